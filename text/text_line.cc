@@ -1,0 +1,122 @@
+#include "text/text_line.h"
+
+#include "text/fatal_error.h"
+
+namespace korva {
+namespace {
+
+constexpr unsigned char kFullWidthLowerA = 0x81;  // second byte of 0x82 0x81
+constexpr unsigned char kFullWidthLowerZ = 0x9A;
+constexpr unsigned char kFullWidthCaseShift = 0x21;  // 0x82 0x81 -> 0x82 0x60
+
+// Upper-cases the character of `width` bytes at s[pos] into out[pos].
+inline void UpperCaseChar(std::string_view s, std::size_t pos, std::size_t width, char* out) {
+  auto first = static_cast<unsigned char>(s[pos]);
+  if (width == 1) {
+    out[0] = static_cast<char>(first >= 'a' && first <= 'z' ? first - 0x20 : first);
+    return;
+  }
+  auto second = static_cast<unsigned char>(s[pos + 1]);
+  if (first == 0x82 && second >= kFullWidthLowerA && second <= kFullWidthLowerZ) {
+    second = static_cast<unsigned char>(second - kFullWidthCaseShift);
+  }
+  out[0] = static_cast<char>(first);
+  out[1] = static_cast<char>(second);
+}
+
+}  // namespace
+
+int CharLength(std::string_view s) {
+  int count = 0;
+  for (std::size_t pos = 0; pos < s.size(); ++pos) {
+    if (IsLeadByte(static_cast<unsigned char>(s[pos]))) {
+      if (pos + 1 == s.size()) break;  // a lone lead byte at the end
+      ++pos;
+    }
+    ++count;
+  }
+  return count;
+}
+
+TextLine CharSlice(std::string_view s, int start, int count, std::source_location where) {
+  if (start < 1 || count < 0) Fail(err::kIllegalArgument, where);
+  std::size_t pos = 0;
+  for (int skipped = 1; skipped < start && pos < s.size(); ++skipped) pos += CharWidthAt(s, pos);
+  std::size_t end = pos;
+  for (int taken = 0; taken < count && end < s.size(); ++taken) end += CharWidthAt(s, end);
+  return TextLine(s.substr(pos, end - pos));
+}
+
+TextLine ByteSlice(std::string_view s, int start, int count, std::source_location where) {
+  if (start < 1 || count < 0) Fail(err::kIllegalArgument, where);
+  auto from = static_cast<std::size_t>(start - 1);
+  if (from >= s.size()) return TextLine();
+  return TextLine(s.substr(from, static_cast<std::size_t>(count)));
+}
+
+std::string_view Left(std::string_view s, std::size_t n) { return s.substr(0, n); }
+
+std::string_view Right(std::string_view s, std::size_t n) {
+  return n >= s.size() ? s : s.substr(s.size() - n);
+}
+
+int FindByte(std::string_view s, std::string_view t) {
+  std::size_t found = s.find(t);
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+void UpperCaseInto(std::string_view s, TextLine& out) {
+  out.resize(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    std::size_t width = CharWidthAt(s, pos);
+    UpperCaseChar(s, pos, width, &out[pos]);
+    pos += width;
+  }
+}
+
+TextLine UpperCase(std::string_view s) {
+  TextLine out;
+  UpperCaseInto(s, out);
+  return out;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  // Each string keeps its own character boundaries: a byte can be a second
+  // byte in one and a character of its own in the other.
+  std::size_t pos_a = 0;
+  std::size_t pos_b = 0;
+  char upper_a[2];
+  char upper_b[2];
+  std::size_t have_a = 0;
+  std::size_t have_b = 0;
+  std::size_t used_a = 0;
+  std::size_t used_b = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (used_a == have_a) {
+      have_a = CharWidthAt(a, pos_a);
+      UpperCaseChar(a, pos_a, have_a, upper_a);
+      pos_a += have_a;
+      used_a = 0;
+    }
+    if (used_b == have_b) {
+      have_b = CharWidthAt(b, pos_b);
+      UpperCaseChar(b, pos_b, have_b, upper_b);
+      pos_b += have_b;
+      used_b = 0;
+    }
+    if (upper_a[used_a++] != upper_b[used_b++]) return false;
+  }
+  return true;
+}
+
+TextLine Concat(std::string_view a, std::string_view b, std::source_location where) {
+  if (a.size() + b.size() > kMaxTextLine) Fail(err::kIllegalArgument, where);
+  TextLine joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a);
+  joined.append(b);
+  return joined;
+}
+
+}  // namespace korva

@@ -1,0 +1,63 @@
+// Shift-JIS text as bytes: characters, slices, case.
+#ifndef KORVA_TEXT_TEXT_LINE_H_
+#define KORVA_TEXT_TEXT_LINE_H_
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// A line of Shift-JIS bytes without terminator, at most kMaxTextLine bytes.
+using TextLine = std::string;
+
+inline constexpr std::size_t kMaxTextLine = 32767;
+
+// Passing this count to CharSlice or ByteSlice means "to the end".
+inline constexpr int kToEnd = 32767;
+
+// 0x81-0x9F and 0xE0-0xFC start a double-byte character.
+constexpr bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Byte length of the character starting at `pos`: 2 for a lead byte with a
+// byte after it, else 1 (a lone lead byte at the end is one byte).
+inline std::size_t CharWidthAt(std::string_view s, std::size_t pos) {
+  return IsLeadByte(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size() ? 2 : 1;
+}
+
+// Number of characters; a lead byte that is the last byte is not counted.
+int CharLength(std::string_view s);
+
+// Characters start .. start+count-1 (1-based). Fails with error 5 when
+// start < 1 or count < 0.
+TextLine CharSlice(std::string_view s, int start, int count,
+                   std::source_location where = std::source_location::current());
+
+// Bytes start .. start+count-1 (1-based); start below 1 fails with error 5.
+TextLine ByteSlice(std::string_view s, int start, int count = kToEnd,
+                   std::source_location where = std::source_location::current());
+
+std::string_view Left(std::string_view s, std::size_t n);
+std::string_view Right(std::string_view s, std::size_t n);
+
+// 1-based byte position of the first occurrence of `t`, 0 when absent.
+int FindByte(std::string_view s, std::string_view t);
+
+// a-z and full-width a-z upper-cased; second bytes of double-byte
+// characters are never taken for ASCII letters.
+TextLine UpperCase(std::string_view s);
+void UpperCaseInto(std::string_view s, TextLine& out);
+
+// UpperCase(a) == UpperCase(b), without building either copy.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// a + b; fails with error 5 when the result would pass kMaxTextLine.
+TextLine Concat(std::string_view a, std::string_view b,
+                std::source_location where = std::source_location::current());
+
+}  // namespace korva
+
+#endif  // KORVA_TEXT_TEXT_LINE_H_
