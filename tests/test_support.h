@@ -1,0 +1,3 @@
+#ifndef KORVA_TESTS_TEST_SUPPORT_H_
+#define KORVA_TESTS_TEST_SUPPORT_H_
+#endif

@@ -1,0 +1,191 @@
+#include "text/line_file.h"
+
+#include <cstring>
+
+#include "text/fatal_error.h"
+
+namespace korva {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+constexpr char kEndOfFile = '\x1A';
+
+// Bytes that need more than copying while a line is read.
+constexpr bool IsSpecialByte(unsigned char c) {
+  return c == kCr || c == kLf || c == kNul || c == static_cast<unsigned char>(kEndOfFile);
+}
+
+}  // namespace
+
+struct LineFiles::Channel {
+  std::unique_ptr<InputFile> input;
+  std::unique_ptr<OutputFile> output;
+  std::vector<char> buffer;
+  std::size_t pos = 0;  // input: next byte to read; output: bytes held
+  std::size_t end = 0;  // input: bytes held
+  bool ended = false;   // input: the end of the file or a 0x1A was met
+
+  const FileIdentity& identity() const { return input ? input->identity() : output->identity(); }
+};
+
+LineFiles::LineFiles(Host& host) : host_(host) {}
+
+LineFiles::~LineFiles() { CloseAllQuietly(); }
+
+LineFiles::Channel& LineFiles::OpenChannel(int channel, Where where) {
+  if (channel < 1 || channel > kChannelCount || !channels_[channel - 1]) Fail(err::kBadFileName, where);
+  return *channels_[channel - 1];
+}
+
+LineFiles::Channel& LineFiles::InputChannel(int channel, Where where) {
+  Channel& open = OpenChannel(channel, where);
+  if (!open.input) Fail(err::kBadFileName, where);
+  return open;
+}
+
+LineFiles::Channel& LineFiles::OutputChannel(int channel, Where where) {
+  Channel& open = OpenChannel(channel, where);
+  if (!open.output) Fail(err::kBadFileName, where);
+  return open;
+}
+
+void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
+  if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
+  if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
+  auto opened = std::make_unique<Channel>();
+  if (int code = host_.OpenInput(name, &opened->input)) Fail(code, where);
+  opened->buffer.resize(kBufferSize);
+  channels_[channel - 1] = std::move(opened);
+}
+
+void LineFiles::FailIfOpen(const TextLine& name, Where where) {
+  FileIdentity identity;
+  if (int code = host_.Identify(name, &identity)) Fail(code, where);
+  for (const auto& open : channels_) {
+    if (open && open->identity().SameFileAs(identity)) Fail(err::kFileAlreadyOpen, where);
+  }
+}
+
+void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
+  if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
+  if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
+  FailIfOpen(name, where);
+  auto created = std::make_unique<Channel>();
+  if (int code = host_.CreateOutput(name, &created->output)) Fail(code, where);
+  created->buffer.resize(kBufferSize);
+  channels_[channel - 1] = std::move(created);
+}
+
+bool LineFiles::Refill(Channel& input, Where where) {
+  if (input.ended) return false;
+  std::size_t count = 0;
+  if (int code = input.input->Read(input.buffer.data(), input.buffer.size(), &count)) {
+    Fail(code, where);
+  }
+  input.pos = 0;
+  input.end = count;
+  if (count == 0) input.ended = true;
+  return count != 0;
+}
+
+bool LineFiles::AtEnd(int channel, Where where) {
+  Channel& input = InputChannel(channel, where);
+  if (input.pos == input.end && !Refill(input, where)) return true;
+  if (input.buffer[input.pos] == kEndOfFile) {
+    // Nothing after a 0x1A is ever read.
+    input.ended = true;
+    input.pos = input.end;
+    return true;
+  }
+  return false;
+}
+
+void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
+  if (AtEnd(channel, where)) Fail(err::kInputPastEnd, where);
+  Channel& input = InputChannel(channel, where);
+  line.clear();
+  bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
+  for (;;) {
+    if (input.pos == input.end && !Refill(input, where)) return;  // last line, no CR
+    const char* bytes = input.buffer.data();
+    std::size_t run = input.pos;
+    while (run < input.end && !IsSpecialByte(static_cast<unsigned char>(bytes[run]))) ++run;
+    if (run > input.pos) {
+      if (line.size() + (run - input.pos) > kMaxTextLine) Fail(err::kIllegalArgument, where);
+      line.append(bytes + input.pos, run - input.pos);
+      input.pos = run;
+      after_bare_lf = false;
+      continue;
+    }
+    char special = bytes[input.pos++];
+    if (special == kNul) continue;
+    if (special == kEndOfFile) {
+      input.ended = true;
+      input.pos = input.end;
+      return;
+    }
+    if (special == kCr && !after_bare_lf) {
+      if (input.pos < input.end || Refill(input, where)) {
+        if (input.buffer[input.pos] == kLf) ++input.pos;
+      }
+      return;
+    }
+    if (line.size() == kMaxTextLine) Fail(err::kIllegalArgument, where);
+    line.push_back(special);
+    after_bare_lf = special == kLf;
+  }
+}
+
+void LineFiles::Flush(Channel& output, Where where) {
+  if (output.pos == 0) return;
+  std::size_t held = output.pos;
+  output.pos = 0;
+  if (int code = output.output->Write(output.buffer.data(), held)) Fail(code, where);
+}
+
+void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
+  Channel& output = OutputChannel(channel, where);
+  if (output.buffer.size() - output.pos < line.size() + 2) Flush(output, where);
+  char* to = output.buffer.data() + output.pos;
+  std::memcpy(to, line.data(), line.size());
+  to[line.size()] = kCr;
+  to[line.size() + 1] = kLf;
+  output.pos += line.size() + 2;
+}
+
+std::int32_t LineFiles::Length(int channel, Where where) {
+  Channel& input = InputChannel(channel, where);
+  // Sizes beyond 2 GiB wrap, as a 32-bit signed length does.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(input.input->Size()));
+}
+
+void LineFiles::Close(int channel, Where where) {
+  if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
+  std::unique_ptr<Channel> closing = std::move(channels_[channel - 1]);
+  if (!closing || !closing->output) return;
+  Flush(*closing, where);
+  if (int code = closing->output->Close()) Fail(code, where);
+}
+
+void LineFiles::CloseAll(Where where) {
+  for (int channel = 1; channel <= kChannelCount; ++channel) Close(channel, where);
+}
+
+void LineFiles::CloseAllQuietly() noexcept {
+  for (auto& open : channels_) {
+    std::unique_ptr<Channel> closing = std::move(open);
+    if (!closing || !closing->output) continue;
+    if (closing->pos > 0) closing->output->Write(closing->buffer.data(), closing->pos);
+    closing->output->Close();
+  }
+}
+
+void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {
+  FailIfOpen(from, where);
+  FailIfOpen(to, where);
+  if (int code = host_.ReplaceFile(from, to)) Fail(code, where);
+}
+
+}  // namespace korva

@@ -1,0 +1,72 @@
+// Line files on numbered channels: channel 1 reads, channel 2 writes.
+//
+// Reading follows the DOS line rules: CR ends a line and an LF right after
+// it is consumed; an LF elsewhere is an ordinary byte, and so is a CR right
+// after such LFs; NUL bytes are dropped; 0x1A ends the file. Lines are
+// written with CR LF. Both directions go through large buffers, since every
+// byte of the message file passes here.
+#ifndef KORVA_TEXT_LINE_FILE_H_
+#define KORVA_TEXT_LINE_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "text/text_line.h"
+
+namespace korva {
+
+class LineFiles {
+ public:
+  static constexpr int kChannelCount = 2;
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  explicit LineFiles(Host& host);
+  ~LineFiles();
+  LineFiles(const LineFiles&) = delete;
+  LineFiles& operator=(const LineFiles&) = delete;
+
+  using Where = std::source_location;
+
+  void OpenInput(const TextLine& name, int channel, Where where = Where::current());
+  // Fails with 55 when `name` is the file open on another channel.
+  void OpenOutput(const TextLine& name, int channel, Where where = Where::current());
+
+  // Reads the next line into `line`; fails with 62 when no byte remains and
+  // with 5 for a line over kMaxTextLine bytes.
+  void ReadLine(int channel, TextLine& line, Where where = Where::current());
+  // True when no byte remains before the end of the file or a 0x1A byte.
+  bool AtEnd(int channel, Where where = Where::current());
+  void WriteLine(int channel, std::string_view line, Where where = Where::current());
+  // The size of the open file, as a 32-bit signed number.
+  std::int32_t Length(int channel, Where where = Where::current());
+
+  void Close(int channel, Where where = Where::current());
+  void CloseAll(Where where = Where::current());
+  // After a failure: flushes what can be flushed, reports nothing.
+  void CloseAllQuietly() noexcept;
+
+  // Puts the file `from` in the place of `to` in one step (see
+  // Host::ReplaceFile); fails with 55 when either is open.
+  void RenameFile(const TextLine& from, const TextLine& to, Where where = Where::current());
+
+ private:
+  struct Channel;
+
+  Channel& OpenChannel(int channel, Where where);
+  Channel& InputChannel(int channel, Where where);
+  Channel& OutputChannel(int channel, Where where);
+  bool Refill(Channel& input, Where where);
+  void Flush(Channel& output, Where where);
+  void FailIfOpen(const TextLine& name, Where where);
+
+  Host& host_;
+  std::unique_ptr<Channel> channels_[kChannelCount];
+};
+
+}  // namespace korva
+
+#endif  // KORVA_TEXT_LINE_FILE_H_
