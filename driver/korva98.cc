@@ -1,0 +1,132 @@
+#include "driver/korva98.h"
+
+#include <new>
+#include <source_location>
+#include <string_view>
+
+#include "config/config_block.h"
+#include "config/loader.h"
+#include "driver/s_fdev.h"
+#include "driver/s_getpat.h"
+#include "signer/processor.h"
+#include "text/clock.h"
+#include "text/command_tail.h"
+#include "text/fatal_error.h"
+#include "text/line_file.h"
+#include "text/number.h"
+#include "text/random_source.h"
+#include "text/screen.h"
+
+namespace korva {
+namespace {
+
+constexpr int kInput = 1;
+constexpr int kOutput = 2;
+
+// ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98
+constexpr std::string_view kBanner =
+    "\x82q\x82x\x90\xEA\x97p\x83}\x83\x8B\x83`\x83V\x83O\x83l\x83`\x83\x83\x8D\xEC\x90\xAC\x83"
+    "c\x81[\x83\x8B\x81@\x81w\x82j\x82n\x82q\x82u\x82`\x81x\x81@ver0.15/98";
+
+constexpr std::string_view kUsage[] = {
+    // 　使い方：例）　B:\ZUT\TEXT>KORVA98 20 [path]QOF.TXT ﾘﾀｰﾝ
+    "\x81@\x8Eg\x82\xA2\x95\xFB\x81" "F\x97\xE1\x81j\x81@B:\\ZUT\\TEXT>KORVA98 20 [path]QOF.TXT "
+    "\xD8\xC0\xB0\xDD",
+    "",
+    // 　　　カレントディレクトリに KORVA.CFG が必要です
+    "\x81@\x81@\x81@\x83J\x83\x8C\x83\x93\x83g\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xC9"
+    " KORVA.CFG \x82\xAA\x95K\x97v\x82\xC5\x82\xB7",
+    // (6 blanks)ファイル名の前の数字は通常シグネチャ最大登録可能数です。
+    "      \x83t\x83@\x83" "C\x83\x8B\x96\xBC\x82\xCC\x91O\x82\xCC\x90\x94\x8E\x9A\x82\xCD\x92\xCA"
+    "\x8F\xED\x83V\x83O\x83l\x83`\x83\x83\x8D\xC5\x91\xE5\x93o\x98^\x89\xC2\x94\x5C\x90\x94\x82\xC5"
+    "\x82\xB7\x81" "B",
+    // (6 blanks)01～99の数値を２桁で指定して下さい
+    "      01\x81`99\x82\xCC\x90\x94\x92l\x82\xF0\x82Q\x8C\x85\x82\xC5\x8Ew\x92\xE8\x82\xB5\x82\xC4"
+    "\x89\xBA\x82\xB3\x82\xA2",
+};
+
+constexpr std::string_view kConfigFileName = "korva.cfg";
+constexpr std::string_view kWorkFileExtension = ".tmp";
+
+// The steps of the run; failures leave through FatalError.
+class Run {
+ public:
+  explicit Run(Host& host) : host_(host), files_(host) {}
+
+  int Steps() {
+    ShowLine(host_, "");
+    ShowLine(host_, kBanner);
+    ShowLine(host_, "");
+    TextLine parameters;
+    if (int code = host_.CommandArguments(&parameters)) Fail(code);
+    TextLine tail = CommandTail(parameters);
+    if (tail.empty()) {
+      for (std::string_view line : kUsage) ShowLine(host_, line);
+      return kExitDone;
+    }
+
+    double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
+    if (capacity < 0) Fail(err::kSubscriptOutOfRange);
+    ConfigBlock block(static_cast<int>(capacity));
+    TextLine file = tail.size() < 4 ? TextLine() : ByteSlice(tail, 4);
+    random_.Seed(Seconds(host_.Now()));
+
+    TextLine path;
+    TextLine base;
+    TextLine ext;
+    S_GETPAT(file, path);
+    S_FDEV(base, ext, file);
+
+    files_.OpenInput(Concat(path, kConfigFileName), kInput);
+    random_.ReseedFromLength(files_.Length(kInput));
+    if (LoadConfigBlock(files_, base, block) == LoadResult::kMalformed) {
+      ShowLine(host_, ConfigFailureText());
+      files_.CloseAll();
+      return kExitConfigRejected;
+    }
+    files_.Close(kInput);
+
+    // One spelling of the work file name serves both creating and renaming.
+    TextLine message_file = Concat(path, file);
+    TextLine work_file = Concat(Concat(path, base), kWorkFileExtension);
+    files_.OpenInput(message_file, kInput);
+    files_.OpenOutput(work_file, kOutput);
+    random_.ReseedFromLength(files_.Length(kInput));
+    Process(files_, block, random_);
+
+    files_.CloseAll();
+    files_.RenameFile(work_file, message_file);
+    return kExitDone;
+  }
+
+  int Report(const FatalError& error) {
+    host_.Show(FatalReport(error));
+    files_.CloseAllQuietly();
+    if (host_.Interactive()) {
+      host_.Show(KeyPromptText());
+      host_.WaitForKey();
+      host_.Show("\r\n");
+    }
+    return kExitFatal;
+  }
+
+ private:
+  Host& host_;
+  LineFiles files_;
+  RandomSource random_;
+};
+
+}  // namespace
+
+int RunKorva98(Host& host) {
+  Run run(host);
+  try {
+    return run.Steps();
+  } catch (const FatalError& error) {
+    return run.Report(error);
+  } catch (const std::bad_alloc&) {
+    return run.Report(FatalError(err::kOutOfStringSpace, std::source_location::current()));
+  }
+}
+
+}  // namespace korva

@@ -1,0 +1,113 @@
+#include "signer/processor.h"
+
+#include <array>
+#include <string_view>
+
+#include "text/s_find2.h"
+#include "text/s_separa.h"
+
+namespace korva {
+namespace {
+
+constexpr int kInput = 1;
+constexpr int kOutput = 2;
+constexpr int kFieldSlots = 10;
+constexpr std::string_view kBodyEnd = "/ES";
+constexpr std::string_view kMailKey = "_mail_";
+
+class MessagePass {
+ public:
+  MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random)
+      : files_(files), block_(block), random_(random) {}
+
+  void Run() {
+    for (;;) {
+      random_.Draw();  // drawn and thrown away before every line read
+      files_.ReadLine(kInput, line_);
+      files_.WriteLine(kOutput, line_);
+      dest_key_.clear();
+      for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
+      if (files_.AtEnd(kInput)) return;
+      TakeDestination();
+      if (!dest_key_.empty()) CopyBody();
+      if (files_.AtEnd(kInput)) return;
+    }
+  }
+
+ private:
+  // Sets dest_key_ from a header line; it stays "" for any other line and
+  // for an excluded destination.
+  void TakeDestination() {
+    UpperCaseInto(Left(line_, 2), kind_);
+    if (kind_ == "DW" || kind_ == "DR") {
+      SplitHeader();
+      UpperCaseInto(fields_[2], dest_key_);
+    } else if (kind_ == "DJ") {
+      SplitHeader();
+      UpperCaseInto(fields_[4], dest_key_);
+    } else if (kind_ == "DM") {
+      dest_key_ = kMailKey;
+    }
+    if (S_FIND2(block_.LineList, dest_key_, 1, block_.LastLine, true, true) > 0) dest_key_.clear();
+  }
+
+  void SplitHeader() {
+    int count = 0;  // not needed: only fields 2 and 4 are used
+    S_SEPARA(count, fields_, line_, separator_);
+  }
+
+  // Copies body lines up to and including "/ES". A body the file ends
+  // before its "/ES" stops the run: ReadLine fails with 62.
+  void CopyBody() {
+    for (;;) {
+      random_.Draw();
+      files_.ReadLine(kInput, line_);
+      if (EqualIgnoringCase(line_, kBodyEnd)) {
+        files_.WriteLine(kOutput, line_);
+        return;
+      }
+      if (line_ != block_.PlaceholderLine) {
+        files_.WriteLine(kOutput, line_);
+        continue;
+      }
+      WriteSignature();
+    }
+  }
+
+  // A board's own entry when the destination has a board section, else a
+  // general signature. Rows and entries never filled write nothing.
+  void WriteSignature() {
+    const BoardSections& boards = block_.BoardTable;
+    int board = S_FIND2(boards.name, dest_key_, 1, block_.LastBoard, true, true);
+    if (board > 0) {
+      int entry = random_.DrawIndex(boards.last_entry[board]);
+      WriteLines(boards.entries[board][entry]);
+      return;
+    }
+    int row = random_.DrawIndex(block_.LastSign);
+    if (row < static_cast<int>(block_.SignTable.size())) WriteLines(block_.SignTable[row]);
+  }
+
+  void WriteLines(const SignatureLines& signature) {
+    for (int slot = 1; slot <= 3; ++slot) {
+      if (!signature[slot].empty()) files_.WriteLine(kOutput, signature[slot]);
+    }
+  }
+
+  LineFiles& files_;
+  const ConfigBlock& block_;
+  RandomSource& random_;
+  const TextLine separator_ = ";";
+  TextLine line_;
+  TextLine kind_;
+  TextLine dest_key_;
+  std::array<TextLine, kFieldSlots + 1> fields_;
+};
+
+}  // namespace
+
+void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random) {
+  MessagePass(files, block, random).Run();
+}
+
+}  // namespace korva
