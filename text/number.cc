@@ -123,6 +123,7 @@ double TextNumber(std::string_view s) {
   std::size_t start = rest.find_first_not_of(" \t\n");
   if (start == std::string_view::npos) return 0;
   rest.remove_prefix(start);
+  if (rest.front() == '\r') return 0;  // CRs are skipped inside a number only
   if (rest.front() == '&') {
     if (rest.size() > 1 && rest[1] == 'H') return RadixNumber(rest.substr(2), 16);
     if (rest.size() > 1 && rest[1] == 'O') return RadixNumber(rest.substr(2), 8);

@@ -1,0 +1,75 @@
+#include "text/fatal_error.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <regex>
+#include <string>
+
+namespace korva {
+namespace {
+
+// The texts are stored as Shift-JIS bytes; here they are written as UTF-8
+// and converted by the C library, so a wrong byte on either side shows.
+std::string ToShiftJis(const std::string& utf8) {
+  iconv_t convert = iconv_open("CP932", "UTF-8");
+  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8;
+  std::string out(in.size() * 2, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t from_left = in.size();
+  std::size_t to_left = out.size();
+  EXPECT_NE(iconv(convert, &from, &from_left, &to, &to_left), static_cast<std::size_t>(-1));
+  iconv_close(convert);
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+TEST(ErrorMessageTest, EveryNumberHasItsText) {
+  struct Case {
+    int code;
+    std::string utf8;
+  } cases[] = {
+      {5, "引数が許される範囲ではありません(ERR=5)"},
+      {9, "配列の添字が許される範囲にありません(ERR=9)"},
+      {14, "文字領域が足りません(ERR=14)"},
+      {25, "デバイスが異常です(ERR=25)"},
+      {52, "ファイル名･ファイル番号が不適切です(ERR=52)"},
+      {53, "ファイルが見つかりません(ERR=53)"},
+      {55, "既に OPEN されています(ERR=55)"},
+      {57, "I/O デバイス に異常があります(ERR=57)"},
+      {58, "既にファイルが存在します(ERR=58)"},
+      {61, "ディスクに書き込むスペースがありません(ERR=61)"},
+      {62, "ファイルの終わりに達しました(ERR=62)"},
+      {64, "ファイル名が不適切です(ERR=64)"},
+      {67, "ファイルが多すぎます(ERR=67)"},
+      {68, "デバイスが準備されていません(ERR=68)"},
+      {70, "ファイル･ディスクが書き込み禁止です(ERR=70)"},
+      {71, "ディスクが準備されていません(ERR=71)"},
+      {72, "ディスクが異常です(ERR=72)"},
+      {75, "パス名が不適切です(ERR=75)"},
+      {76, "パス名が見つかりません(ERR=76)"},
+      {6, "未定義のエラーが発生しました(ERR=?\?)"},
+      {0, "未定義のエラーが発生しました(ERR=?\?)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorMessage(c.code), ToShiftJis(c.utf8)) << c.code;
+  EXPECT_EQ(KeyPromptText(), "\r\n" + ToShiftJis("何かキーを押してください"));
+}
+
+TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {
+  FatalError here(62, std::source_location::current());
+  std::string report = FatalReport(here);
+  std::string expected_start = "\r\n" + ErrorMessage(62) + "\r\nmodule=KORVA98  at address ";
+  ASSERT_EQ(report.substr(0, expected_start.size()), expected_start);
+  std::string address = report.substr(expected_start.size());
+  EXPECT_TRUE(std::regex_match(address, std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n"))) << address;
+  // The same call site gives the same address; another line another one.
+  EXPECT_EQ(FatalReport(here), report);
+  FatalError elsewhere(62, std::source_location::current());
+  EXPECT_NE(CallAddress(elsewhere.where()), CallAddress(here.where()));
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,207 @@
+#include "text/line_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/memory_host.h"
+#include "text/fatal_error.h"
+
+namespace korva {
+namespace {
+
+struct ReadCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+// Reads every line of `bytes` the way the passes do: until AtEnd.
+std::vector<std::string> ReadAll(const std::string& bytes) {
+  MemoryHost host;
+  host.Put("IN.TXT", bytes);
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", 1);
+  std::vector<std::string> lines;
+  TextLine line;
+  while (!files.AtEnd(1)) {
+    files.ReadLine(1, line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ReadLineTest, FollowsTheDosLineRules) {
+  const std::vector<ReadCase> cases = {
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"bare cr", "a\rb\r", {"a", "b"}},
+      {"bare lf is a byte", "a\r\nb\nc\r", {"a", "b\nc"}},
+      {"lf only is one line", "a\nb\nc\n", {"a\nb\nc\n"}},
+      {"cr after lf is a byte", "a\n\rb\r", {"a\n\rb"}},
+      {"cr after a run of lf", "a\n\n\rb\rc\r", {"a\n\n\rb", "c"}},
+      {"second cr ends the line", "a\n\r\rb\r", {"a\n\r", "b"}},
+      {"lf after crlf starts a line", "a\r\n\n\rb\r", {"a", "\n\rb"}},
+      {"nul dropped", std::string("a\0b\r\n", 5), {"ab"}},
+      {"ctrl-z ends the file", "x\r\n\x1Ay\r\n", {"x"}},
+      {"ctrl-z inside a line", "ab\x1A" "cd\r\n", {"ab"}},
+      {"no final cr", "a\r\nlast", {"a", "last"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"cr cr", "a\r\rb", {"a", "", "b"}},
+      {"only nul", std::string("\0\0", 2), {""}},
+      {"double-byte text", "\x8A\xBF\x8E\x9A\r\n", {"\x8A\xBF\x8E\x9A"}},
+  };
+  for (const ReadCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.name;
+}
+
+TEST(ReadLineTest, LinesCrossingBufferBoundaries) {
+  // The first CR is the last byte of a buffer and its LF the first byte of
+  // the next; a later line spans the second boundary.
+  const std::size_t block = LineFiles::kBufferSize;
+  std::vector<std::string> lines;
+  std::size_t size = 0;
+  auto add = [&](std::string line) {
+    size += line.size() + 2;
+    lines.push_back(std::move(line));
+  };
+  while (size + 2 * 1002 < block) add(std::string(1000, 'a'));
+  add(std::string(block - 1 - size, 'b'));
+  EXPECT_EQ(size, block + 1);
+  add("c");
+  while (size + 2 * 1002 < 2 * block) add(std::string(1000, 'd'));
+  add(std::string(5000, 'e'));
+  add("");
+  add("f");
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  EXPECT_EQ(ReadAll(bytes), lines);
+}
+
+int ReadFailure(const std::string& bytes, int reads) {
+  MemoryHost host;
+  host.Put("IN.TXT", bytes);
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", 1);
+  TextLine line;
+  try {
+    for (int i = 0; i < reads; ++i) files.ReadLine(1, line);
+  } catch (const FatalError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+TEST(ReadLineTest, Failures) {
+  EXPECT_EQ(ReadFailure("", 1), 62);
+  EXPECT_EQ(ReadFailure("a\r\n", 2), 62);
+  EXPECT_EQ(ReadFailure("a\r\n\x1A" "b\r\n", 2), 62);
+  EXPECT_EQ(ReadFailure(std::string(kMaxTextLine, 'x') + "\r\n", 1), 0);
+  EXPECT_EQ(ReadFailure(std::string(kMaxTextLine + 1, 'x') + "\r\n", 1), 5);
+  EXPECT_EQ(ReadFailure(std::string(kMaxTextLine, 'x') + "\n\r", 1), 5);
+  // NUL bytes do not count towards the limit.
+  EXPECT_EQ(ReadFailure(std::string(kMaxTextLine, 'x') + std::string(9, '\0') + "\r", 1), 0);
+}
+
+TEST(AtEndTest, DoesNotConsume) {
+  MemoryHost host;
+  host.Put("IN.TXT", "a\r\nb");
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", 1);
+  TextLine line;
+  EXPECT_FALSE(files.AtEnd(1));
+  EXPECT_FALSE(files.AtEnd(1));
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, "a");
+  EXPECT_FALSE(files.AtEnd(1));
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, "b");
+  EXPECT_TRUE(files.AtEnd(1));
+  EXPECT_EQ(files.Length(1), 4);
+}
+
+TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {
+  MemoryHost host;
+  host.Put("IN.TXT", "a\rb\nc\r\nlast");
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", 1);
+  files.OpenOutput("OUT.TXT", 2);
+  TextLine line;
+  while (!files.AtEnd(1)) {
+    files.ReadLine(1, line);
+    files.WriteLine(2, line);
+  }
+  files.WriteLine(2, "");
+  files.CloseAll();
+  EXPECT_EQ(host.Bytes("OUT.TXT"), "a\r\nb\nc\r\nlast\r\n\r\n");
+}
+
+TEST(WriteLineTest, LargeOutputIsWrittenWhole) {
+  MemoryHost host;
+  LineFiles files(host);
+  files.OpenOutput("OUT.TXT", 2);
+  std::string line(kMaxTextLine, 'y');
+  const int count = 40;  // several buffers' worth
+  for (int i = 0; i < count; ++i) files.WriteLine(2, line);
+  files.Close(2);
+  EXPECT_EQ(host.Bytes("OUT.TXT").size(), count * (line.size() + 2));
+}
+
+int OpenFailure(MemoryHost& host, LineFiles& files, const std::string& name, bool output) {
+  try {
+    if (output) {
+      files.OpenOutput(name, 2);
+    } else {
+      files.OpenInput(name, 1);
+    }
+  } catch (const FatalError& error) {
+    return error.code();
+  }
+  (void)host;
+  return 0;
+}
+
+TEST(OpenTest, ErrorsOfOpening) {
+  MemoryHost host;
+  host.Put("MAIL.TMP", "x\r\n");
+  LineFiles files(host);
+  EXPECT_EQ(OpenFailure(host, files, "NONE.TXT", false), 53);
+  EXPECT_EQ(OpenFailure(host, files, "", false), 52);
+  EXPECT_EQ(OpenFailure(host, files, "MAIL.TMP", false), 0);
+  // The file open on channel 1 cannot be created on channel 2, whatever
+  // the case of its name; the open file is left untouched.
+  EXPECT_EQ(OpenFailure(host, files, "mail.tmp", true), 55);
+  EXPECT_EQ(OpenFailure(host, files, "MAIL.tmp", true), 55);
+  EXPECT_EQ(host.Bytes("MAIL.TMP"), "x\r\n");
+  EXPECT_EQ(OpenFailure(host, files, "MAIL.TMP", false), 55);  // channel 1 is taken
+  EXPECT_EQ(OpenFailure(host, files, "OTHER.TMP", true), 0);
+}
+
+TEST(CloseTest, WriteFailureIsReportedWhereTheDataIsFlushed) {
+  MemoryHost host;
+  host.write_limit = 3;
+  LineFiles files(host);
+  files.OpenOutput("OUT.TXT", 2);
+  files.WriteLine(2, "hello");  // held in the buffer
+  try {
+    files.CloseAll();
+    ADD_FAILURE();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), 61);
+  }
+}
+
+TEST(RenameFileTest, RefusesOpenFilesAndReplacesInOneStep) {
+  MemoryHost host;
+  host.Put("MAIL.TXT", "old\r\n");
+  LineFiles files(host);
+  files.OpenInput("MAIL.TXT", 1);
+  files.OpenOutput("MAIL.tmp", 2);
+  files.WriteLine(2, "new");
+  EXPECT_THROW(files.RenameFile("MAIL.tmp", "MAIL.TXT"), FatalError);
+  files.CloseAll();
+  files.RenameFile("MAIL.tmp", "MAIL.TXT");
+  EXPECT_EQ(host.Bytes("MAIL.TXT"), "new\r\n");
+  EXPECT_FALSE(host.Has("MAIL.tmp"));
+}
+
+}  // namespace
+}  // namespace korva

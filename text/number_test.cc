@@ -1,0 +1,81 @@
+#include "text/number.h"
+
+#include <gtest/gtest.h>
+
+namespace korva {
+namespace {
+
+TEST(TextNumberTest, ReadsTheNumberAtTheStart) {
+  struct Case {
+    std::string s;
+    double value;
+  } cases[] = {
+      {"20", 20},
+      {"5 ", 5},
+      {" 7x", 7},
+      {"ab", 0},
+      {"", 0},
+      {"1A", 1},
+      {"1 2", 12},
+      {"\t\n 3", 3},
+      {"-1", -1},
+      {"+4", 4},
+      {"- 5", -5},
+      {"2.5", 2.5},
+      {".5", 0.5},
+      {"1.2.3", 1.2},
+      {"1E2", 100},
+      {"1D2", 100},
+      {"1e-1", 0.1},
+      {"1E", 1},
+      {"3 E 1", 30},
+      {"1\r2", 12},          // CR inside the number is skipped
+      {"\r5", 0},            // but not before it
+      {"1,5", 1},            // cut at ","
+      {std::string("1\0" "5", 3), 1},  // cut at NUL
+      {"&H1F", 31},
+      {"&h1f", 31},
+      {"&O17", 15},
+      {"&17", 15},
+      {"&18", 1},
+      {"&H 1", 0},           // no blanks inside &H numbers
+      {"&", 0},
+      {"\x82\x50\x82\x51", 12},           // １２
+      {"\x81\x7C\x82\x50", -1},           // －１
+      {"\x81\x40\x82\x55", 6},            // full-width blank, ６
+      {"\x82\x50\x81\x43\x82\x51", 1},    // １，２
+      {"\x81\x95\x82\x67\x82\x86", 15},   // ＆Ｈｆ
+      {"01FOO", 1},
+      {"-1NAME", -1},
+      {"\x8A\xBF" "1", 0},                // 漢1: a character that is no number
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(TextNumber(c.s), c.value) << "'" << c.s << "'";
+}
+
+TEST(RoundingTest, HalvesGoToTheEvenNumber) {
+  struct Case {
+    double x;
+    double rounded;
+    double floor;
+  } cases[] = {
+      {2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -3}, {0.4999, 0, 0}, {-0.5, -0, -1}, {7, 7, 7}, {1.51, 2, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundToWhole(c.x), c.rounded) << c.x;
+    EXPECT_EQ(Floor(c.x), c.floor) << c.x;
+  }
+}
+
+TEST(NumberTextTest, WritesBlankAndDigits) {
+  EXPECT_EQ(NumberText(7), " 7");
+  EXPECT_EQ(NumberText(12), " 12");
+  EXPECT_EQ(NumberText(0), " 0");
+  struct Case {
+    int n;
+    std::string text;
+  } cases[] = {{1, "01"}, {5, "05"}, {9, "09"}, {10, "10"}, {20, "20"}, {99, "99"}, {100, "00"}};
+  for (const Case& c : cases) EXPECT_EQ(TwoDigits(c.n), c.text) << c.n;
+}
+
+}  // namespace
+}  // namespace korva
