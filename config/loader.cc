@@ -1,0 +1,186 @@
+#include "config/loader.h"
+
+#include <source_location>
+
+#include "text/number.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kConfigChannel = 1;
+
+// "ＣＦＧファイルがおかしいです"
+constexpr std::string_view kFailureText =
+    "\x82" "b\x82" "e\x82" "f\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA8\x82\xA9\x82\xB5\x82\xA2"
+    "\x82\xC5\x82\xB7";
+
+constexpr std::string_view kSignPrefix = "SIGN_";
+constexpr std::string_view kBoardPrefix = "BOARD_";
+constexpr std::string_view kLinePrefix = "LINE_";
+
+constexpr int kSignatureSlots = 3;  // slots 1 .. 3 of a signature
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number n in from .. to for which UpperCase(line) is prefix +
+// TwoDigits(n), or 0 when there is none. For n in 1 .. 99 TwoDigits gives
+// exactly the two-digit texts "01" .. "99", so the test is on the digits
+// themselves and "SIGN_1", "SIGN_001" or "SIGN_00" never match. Nothing is
+// allocated: this runs for every line of the block.
+int HeaderNumber(std::string_view line, std::string_view prefix, int from, int to) {
+  if (line.size() != prefix.size() + 2) return 0;
+  if (!EqualIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
+  char tens = line[prefix.size()];
+  char ones = line[prefix.size() + 1];
+  if (!IsDigit(tens) || !IsDigit(ones)) return 0;
+  int n = (tens - '0') * 10 + (ones - '0');
+  return n >= from && n <= to ? n : 0;
+}
+
+// The reading of one block. `line_` is the current line: a section reader
+// leaves the last line it read there, and the later header tests of the
+// same block line look at that line.
+class BlockReader {
+ public:
+  using Where = std::source_location;
+
+  BlockReader(LineFiles& files, ConfigBlock& block) : files_(files), block_(block) {}
+
+  // Skips lines up to the block name line. The end test comes before the
+  // comparison, so a name line that is the file's last line is not taken.
+  bool FindBlock(const TextLine& base) {
+    for (;;) {
+      if (!ReadLineBeforeEnd()) return false;
+      if (EqualIgnoringCase(line_, base)) return true;
+    }
+  }
+
+  LoadResult ReadBlock() {
+    for (;;) {
+      Read(line_);
+      // "END" is tested before the end of the file, so it may be the last line.
+      if (line_ == "END") return LoadResult::kLoaded;
+      if (AtEnd()) return LoadResult::kMalformed;
+      // The placeholder is taken without an end test; the DEF_SIGN line
+      // stays the current line.
+      if (EqualIgnoringCase(line_, "DEF_SIGN")) Read(block_.PlaceholderLine);
+      if (!SignPass() || !BoardPass() || !LinePass()) return LoadResult::kMalformed;
+    }
+  }
+
+ private:
+  // Headers are tested in increasing order against the current line, which
+  // each section read replaces: the closing line of section n can start
+  // section m of the same pass only when m > n.
+  bool SignPass() {
+    for (int n = HeaderNumber(line_, kSignPrefix, 1, kSignSections); n != 0;
+         n = HeaderNumber(line_, kSignPrefix, n + 1, kSignSections)) {
+      if (!ReadSignSection(n)) return false;
+    }
+    return true;
+  }
+
+  bool BoardPass() {
+    for (int n = HeaderNumber(line_, kBoardPrefix, 1, kBoardSections); n != 0;
+         n = HeaderNumber(line_, kBoardPrefix, n + 1, kBoardSections)) {
+      if (!ReadBoardSection(n)) return false;
+    }
+    return true;
+  }
+
+  bool LinePass() {
+    for (int n = HeaderNumber(line_, kLinePrefix, 1, kLineSlots); n != 0;
+         n = HeaderNumber(line_, kLinePrefix, n + 1, kLineSlots)) {
+      if (!ReadLineSection(n)) return false;
+    }
+    return true;
+  }
+
+  // One to three lines, closed by "SIGN_END" (exact case) or by the third.
+  bool ReadSignSection(int n) {
+    // SignTable has no row for it: the configuration does not fit the
+    // capacity the user gave, which is as wrong as a broken file.
+    if (n > block_.SignCapacity()) return false;
+    block_.LastSign = n;
+    SignatureLines& signature = block_.SignTable[static_cast<std::size_t>(n)];
+    for (int slot = 1; slot <= kSignatureSlots; ++slot) {
+      if (!ReadLineBeforeEnd()) return false;
+      if (line_ == "SIGN_END") return true;
+      signature[static_cast<std::size_t>(slot)] = line_;
+    }
+    return true;
+  }
+
+  // Entries until "BOARD_END" (any case) where an entry header is expected.
+  bool ReadBoardSection(int n) {
+    block_.LastBoard = n;
+    for (;;) {
+      Read(line_);  // no end test: a last line here leaves the next read to fail
+      if (EqualIgnoringCase(line_, "BOARD_END")) return true;
+      if (!ReadBoardEntry(n)) return false;
+    }
+  }
+
+  // The current line is an entry header: the entry number in its first two
+  // characters, the board name after them; then one to three entry lines,
+  // closed by "END" (any case) or by the third.
+  bool ReadBoardEntry(int n) {
+    BoardSections& boards = block_.BoardTable;
+    auto section = static_cast<std::size_t>(n);
+    boards.name[section] = ByteSlice(line_, 3);
+    double number = RoundToWhole(TextNumber(Left(line_, 2)));
+    // Two characters can read as up to 99 or as a negative number; neither
+    // has an entry slot. 0 does: it is what a stray "END" header gives.
+    if (!(number >= 0 && number <= kBoardEntries)) return false;
+    int entry = static_cast<int>(number);
+    boards.last_entry[section] = entry;
+    SignatureLines& lines = boards.entries[section][static_cast<std::size_t>(entry)];
+    for (int slot = 1; slot <= kSignatureSlots; ++slot) {
+      if (!ReadLineBeforeEnd()) return false;
+      if (EqualIgnoringCase(line_, "END")) return true;
+      lines[static_cast<std::size_t>(slot)] = line_;
+    }
+    return true;
+  }
+
+  // Names up to "LINE_END" (exact case); the slot keeps the last one.
+  bool ReadLineSection(int n) {
+    block_.LastLine = n;
+    for (;;) {
+      if (!ReadLineBeforeEnd()) return false;
+      if (line_ == "LINE_END") return true;
+      block_.LineList[static_cast<std::size_t>(n)] = line_;
+    }
+  }
+
+  // Reads the next line into the current line; false when it was the file's
+  // last one. The call site is passed on, so that a failing read is reported
+  // at the line of the loader that asked for it.
+  bool ReadLineBeforeEnd(Where where = Where::current()) {
+    Read(line_, where);
+    return !AtEnd(where);
+  }
+
+  void Read(TextLine& into, Where where = Where::current()) {
+    files_.ReadLine(kConfigChannel, into, where);
+  }
+
+  bool AtEnd(Where where = Where::current()) { return files_.AtEnd(kConfigChannel, where); }
+
+  LineFiles& files_;
+  ConfigBlock& block_;
+  TextLine line_;
+};
+
+}  // namespace
+
+LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block) {
+  BlockReader reader(files, block);
+  if (!reader.FindBlock(base)) return LoadResult::kMalformed;
+  return reader.ReadBlock();
+}
+
+std::string_view ConfigFailureText() { return kFailureText; }
+
+}  // namespace korva
