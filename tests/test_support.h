@@ -1,3 +1,44 @@
+// Running the built korva98 in a scratch directory, for end-to-end tests.
 #ifndef KORVA_TESTS_TEST_SUPPORT_H_
 #define KORVA_TESTS_TEST_SUPPORT_H_
-#endif
+
+#include <string>
+#include <vector>
+
+#include "platform/scratch_dir.h"
+
+namespace korva::testing {
+
+struct ToolRun {
+  int status = -1;     // exit status, or -1 when the tool did not exit normally
+  std::string output;  // standard output, bytes as written
+};
+
+struct ToolOptions {
+  std::string cwd;                   // where the tool runs
+  std::vector<std::string> args;     // after the program name
+  std::string locale = "C";          // LC_ALL for the run
+  std::string faketime;              // when set, runs under faketime -f '<this>'
+};
+
+// Runs korva98 with standard input from /dev/null.
+ToolRun RunTool(const ToolOptions& options);
+
+// Shorthand: korva98 `args` in `dir`, clock pinned at `faketime` when given.
+ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::string faketime = "");
+
+// Lines joined with CR LF, each line ended.
+std::string CrLf(const std::vector<std::string>& lines);
+
+// UTF-8 text turned into Shift-JIS by the C library.
+std::string Sjis(const std::string& utf8);
+
+// The screen bytes every run starts with: empty line, banner, empty line.
+std::string BannerScreen();
+
+// The report lines of a fatal error, without the address.
+std::string ReportStart(int code, const std::string& module = "KORVA98 ");
+
+}  // namespace korva::testing
+
+#endif  // KORVA_TESTS_TEST_SUPPORT_H_

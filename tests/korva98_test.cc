@@ -1,0 +1,167 @@
+// The whole program, run as the user runs it: exit status, screen bytes and
+// the files left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/test_support.h"
+
+namespace korva::testing {
+namespace {
+
+std::string UsageScreen() {
+  std::ifstream in(KORVA_TEST_DATA "/usage-screen.sjis", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A block that copies every message as it is (no placeholder in them).
+const std::string kPlainConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END",
+                                       "NONE", "END", "M*", "END"});
+const std::string kMessages = CrLf({"DW;FOO;x", "hello", "/ES"});
+
+TEST(Korva98Test, WithoutParametersShowsTheUsage) {
+  ScratchDir dir;
+  dir.Put("MAIL.TXT", kMessages);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    ToolOptions options;
+    options.cwd = dir.path();
+    options.locale = locale;
+    for (auto args : {std::vector<std::string>{}, std::vector<std::string>{" ", "  "}}) {
+      options.args = args;
+      ToolRun run = RunTool(options);
+      EXPECT_EQ(run.status, 0) << locale;
+      // Redirected output stays Shift-JIS whatever the locale.
+      EXPECT_EQ(run.output, UsageScreen()) << locale;
+    }
+  }
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+}
+
+struct FailureCase {
+  std::string name;
+  std::vector<std::string> args;
+  bool with_config;
+  int code;
+};
+
+TEST(Korva98Test, FailuresAreReportedAndTouchNothing) {
+  const std::vector<FailureCase> cases = {
+      {"missing directory", {"20", "NODIR/MAIL.TXT"}, true, 76},
+      {"missing configuration", {"20", "MAIL.TXT"}, false, 53},
+      {"unknown drive", {"20", "B:\\DATA\\MAIL.TXT"}, true, 68},
+      {"missing message file", {"20", "NONE.TXT"}, true, 53},
+      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55},
+      {"message file named like the work file, lower case", {"20", "mail.tmp"}, true, 55},
+      {"capacity below 0", {"-1", "MAIL.TXT"}, true, 9},
+      {"wildcard in the name", {"20", "M*.TXT"}, true, 64},
+  };
+  for (const FailureCase& c : cases) {
+    ScratchDir dir;
+    if (c.with_config) dir.Put("korva.cfg", kPlainConfig);
+    dir.Put("MAIL.TMP", kMessages);
+    dir.Put("MAIL.TXT", kMessages);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.name;
+    std::string expected = BannerScreen() + ReportStart(c.code);
+    EXPECT_EQ(run.output.substr(0, expected.size()), expected) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output.size(), expected.size() + 11) << c.name;  // SSSS:OOOO CR LF
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.name;
+    EXPECT_EQ(dir.Bytes("MAIL.TMP"), kMessages) << c.name;
+    EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), c.with_config ? kPlainConfig : "<missing>") << c.name;
+  }
+}
+
+TEST(Korva98Test, TheSameFailureShowsTheSameAddress) {
+  ScratchDir dir;
+  ToolRun first = RunTool(dir, {"20", "MAIL.TXT"});
+  ToolRun second = RunTool(dir, {"20", "OTHER.TXT"});
+  EXPECT_EQ(first.status, 2);
+  EXPECT_EQ(first.output, second.output);
+}
+
+TEST(Korva98Test, NoFileArgumentFailsOnTheEmptyName) {
+  ScratchDir dir;
+  // The empty base name matches the configuration's first empty line.
+  dir.Put("korva.cfg", CrLf({"OTHER", "", "END"}));
+  ToolRun run = RunTool(dir, {"20"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output.substr(0, BannerScreen().size() + ReportStart(52).size()),
+            BannerScreen() + ReportStart(52));
+  EXPECT_EQ(dir.Bytes("korva.cfg"), CrLf({"OTHER", "", "END"}));
+}
+
+TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", CrLf({"NEWS", "END"}));  // no block for MAIL
+  dir.Put("MAIL.TXT", kMessages);
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+}
+
+TEST(Korva98Test, ACompletedRunReplacesTheMessageFile) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kPlainConfig);
+  dir.Put("MAIL.TXT", "DW;FOO;x\rhello\r\n/ES\rplain\nline\r\nlast", 0640);
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, BannerScreen());
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), CrLf({"DW;FOO;x", "hello", "/ES", "plain\nline", "last"}));
+  EXPECT_EQ(dir.Mode("MAIL.TXT"), 0640u);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+}
+
+TEST(Korva98Test, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
+  ScratchDir dir;
+  dir.MakeDir("Data/Sub");
+  dir.Put("Data/Sub/KORVA.CFG", kPlainConfig);
+  dir.Put("Data/Sub/Mail.Txt", kMessages);
+  ToolRun run = RunTool(dir, {"20", "data/sub/mail.txt"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Bytes("Data/Sub/Mail.Txt"), kMessages);
+  EXPECT_FALSE(dir.Has("Data/Sub/MAIL.tmp"));
+  EXPECT_FALSE(dir.Has("Data/Sub/MAIL.TXT"));
+}
+
+TEST(Korva98Test, ReadOnlyMessageFileIsKeptWithTheWorkFile) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kPlainConfig);
+  dir.Put("MAIL.TXT", kMessages, 0444);
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output.substr(0, BannerScreen().size() + ReportStart(75).size()),
+            BannerScreen() + ReportStart(75));
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+  EXPECT_EQ(dir.Bytes("MAIL.tmp"), kMessages);  // complete
+}
+
+TEST(Korva98Test, ArgumentsAreConvertedFromTheLocale) {
+  ScratchDir dir;
+  std::string base = Sjis("メール");
+  dir.Put("korva.cfg", CrLf({base, "END"}));
+  dir.Put("メール.TXT", kMessages);
+  ToolOptions options;
+  options.cwd = dir.path();
+  options.locale = "C.UTF-8";
+  options.args = {"20", "メール.TXT"};
+  ToolRun run = RunTool(options);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Bytes("メール.TXT"), kMessages);
+  EXPECT_FALSE(dir.Has("メール.tmp") || dir.Has("\x83\x81\x81[\x83\x8B.tmp"));
+
+  // A character Shift-JIS cannot hold stops the run before any file is opened.
+  options.args = {"20", "\xF0\x9F\x98\x80.TXT"};
+  run = RunTool(options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output.substr(0, BannerScreen().size() + ReportStart(64).size()),
+            BannerScreen() + ReportStart(64));
+}
+
+}  // namespace
+}  // namespace korva::testing
