@@ -1,0 +1,140 @@
+#include "platform/charset.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "text/text_line.h"
+
+namespace korva {
+
+namespace {
+
+constexpr const char* kCp932 = "CP932";
+
+// The locale names under which the bytes already are CP932 (or plain
+// ASCII, which CP932 holds unchanged).
+constexpr std::string_view kCp932Bytes[] = {
+    "CP932", "SHIFT_JIS", "SJIS", "WINDOWS-31J", "SHIFT-JIS",
+    "ANSI_X3.4-1968", "ASCII", "US-ASCII", "",
+};
+
+std::string AsciiUpper(std::string_view s) {
+  std::string upper(s);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool IsCp932Codeset(std::string_view upper_codeset) {
+  for (std::string_view name : kCp932Bytes) {
+    if (upper_codeset == name) return true;
+  }
+  return false;
+}
+
+constexpr bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Bytes to step over at a character that did not convert: a lead byte
+// takes its second byte along only when that one could be a second byte,
+// so that a CR or LF after a stray lead byte survives.
+std::size_t BadCharWidth(std::string_view s, std::size_t pos) {
+  if (IsLeadByte(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size() &&
+      IsTrailByte(static_cast<unsigned char>(s[pos + 1]))) {
+    return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+IconvConverter::IconvConverter(const char* to_code, const char* from_code)
+    : descriptor_(iconv_open(to_code, from_code)) {}
+
+IconvConverter::~IconvConverter() {
+  if (usable()) iconv_close(descriptor_);
+}
+
+std::size_t IconvConverter::Convert(std::string_view in, std::string* out) {
+  if (in.empty()) return 0;
+  iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // initial state
+  // iconv's interface is not const-correct; it only reads the input.
+  char* in_next = const_cast<char*>(in.data());
+  std::size_t in_left = in.size();
+  char buffer[512];
+  for (;;) {
+    char* out_next = buffer;
+    std::size_t out_left = sizeof buffer;
+    std::size_t result = iconv(descriptor_, &in_next, &in_left, &out_next, &out_left);
+    out->append(buffer, static_cast<std::size_t>(out_next - buffer));
+    if (result != static_cast<std::size_t>(-1)) break;
+    if (errno != E2BIG) return in.size() - in_left;
+  }
+  // Sets with shift states end with a return to the initial state.
+  char* out_next = buffer;
+  std::size_t out_left = sizeof buffer;
+  iconv(descriptor_, nullptr, nullptr, &out_next, &out_left);
+  out->append(buffer, static_cast<std::size_t>(out_next - buffer));
+  return in.size();
+}
+
+Charset::Charset(std::string codeset) : codeset_(std::move(codeset)) {
+  std::string upper = AsciiUpper(codeset_);
+  is_utf8_ = upper == "UTF-8" || upper == "UTF8";
+  if (IsCp932Codeset(upper)) return;
+  auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset_.c_str());
+  auto from_cp932 = std::make_unique<IconvConverter>(codeset_.c_str(), kCp932);
+  // A set iconv cannot convert is better passed through than refused.
+  if (!to_cp932->usable() || !from_cp932->usable()) return;
+  to_cp932_ = std::move(to_cp932);
+  from_cp932_ = std::move(from_cp932);
+}
+
+bool Charset::ToCp932(std::string_view host, std::string* cp932) {
+  cp932->clear();
+  if (!to_cp932_) {
+    cp932->assign(host);
+    return true;
+  }
+  return to_cp932_->Convert(host, cp932) == host.size();
+}
+
+bool Charset::FromCp932(std::string_view cp932, std::string* host) {
+  host->clear();
+  if (!from_cp932_) {
+    host->assign(cp932);
+    return true;
+  }
+  return from_cp932_->Convert(cp932, host) == cp932.size();
+}
+
+std::string Charset::FromCp932ForDisplay(std::string_view cp932) {
+  if (!from_cp932_) return std::string(cp932);
+  std::string host;
+  std::size_t pos = 0;
+  for (;;) {
+    pos += from_cp932_->Convert(cp932.substr(pos), &host);
+    if (pos >= cp932.size()) break;
+    host.push_back('?');
+    pos += BadCharWidth(cp932, pos);
+  }
+  return host;
+}
+
+std::string Charset::FoldCase(std::string_view host_name) const {
+  std::string folded(host_name);
+  const bool lead_bytes = passes_cp932_through();
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    char& c = folded[i];
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (lead_bytes && IsLeadByte(static_cast<unsigned char>(c))) {
+      ++i;  // the second byte is part of the character, never a letter
+    }
+  }
+  return folded;
+}
+
+}  // namespace korva

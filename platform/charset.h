@@ -1,0 +1,77 @@
+// The character set of the user's locale and the conversions between it
+// and CP932, the system's own text.
+//
+// In an ASCII or CP932 locale the bytes the operating system hands over
+// already are CP932 and pass through unchanged; in any other locale they
+// are converted with iconv.
+#ifndef KORVA_PLATFORM_CHARSET_H_
+#define KORVA_PLATFORM_CHARSET_H_
+
+#include <iconv.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// One iconv conversion descriptor, closed when this goes away.
+class IconvConverter {
+ public:
+  IconvConverter(const char* to_code, const char* from_code);
+  ~IconvConverter();
+  IconvConverter(const IconvConverter&) = delete;
+  IconvConverter& operator=(const IconvConverter&) = delete;
+
+  // False when iconv does not know one of the two character sets.
+  bool usable() const { return descriptor_ != kInvalid; }
+
+  // Appends the conversion of `in` to `out` up to the first byte sequence
+  // that is invalid, incomplete or has no form in the target set, and
+  // returns how many bytes of `in` were converted (in.size() on success).
+  std::size_t Convert(std::string_view in, std::string* out);
+
+ private:
+  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
+  iconv_t descriptor_;
+};
+
+class Charset {
+ public:
+  // `codeset` as nl_langinfo(CODESET) reports it, e.g. "UTF-8" or
+  // "ANSI_X3.4-1968". A set iconv does not know is treated like ASCII:
+  // the bytes pass through as they are.
+  explicit Charset(std::string codeset);
+
+  const std::string& codeset() const { return codeset_; }
+  // True when host bytes are CP932 as they stand (ASCII or CP932 locale),
+  // so the lead-byte rule applies to them.
+  bool passes_cp932_through() const { return !to_cp932_; }
+  bool is_utf8() const { return is_utf8_; }
+
+  // Host text to CP932; false when a character has no CP932 form or the
+  // bytes are not valid in the locale's set.
+  bool ToCp932(std::string_view host, std::string* cp932);
+  // CP932 to host text; false when a character has no form in the
+  // locale's set or the bytes are not valid CP932.
+  bool FromCp932(std::string_view cp932, std::string* host);
+  // CP932 to host text for display: a character that does not convert
+  // becomes one '?', so that no stray bytes reach the terminal.
+  std::string FromCp932ForDisplay(std::string_view cp932);
+
+  // The name with ASCII letters upper-cased, as names are compared on a
+  // case-insensitive file system. When host bytes are CP932 the second
+  // byte of a double-byte character is left alone.
+  std::string FoldCase(std::string_view host_name) const;
+
+ private:
+  std::string codeset_;
+  bool is_utf8_ = false;
+  std::unique_ptr<IconvConverter> to_cp932_;    // null when passing through
+  std::unique_ptr<IconvConverter> from_cp932_;  // null when passing through
+};
+
+}  // namespace korva
+
+#endif  // KORVA_PLATFORM_CHARSET_H_

@@ -1,0 +1,260 @@
+#include "platform/posix_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/scratch_dir.h"
+#include "text/fatal_error.h"
+#include "text/text_line.h"
+
+namespace korva {
+namespace {
+
+struct ArgumentsCase {
+  const char* codeset;
+  std::vector<const char*> argv;
+  int error;
+  std::string text;
+};
+
+TEST(PosixHostArgumentsTest, ArgumentsJoinWithBlanksInCp932) {
+  const std::vector<ArgumentsCase> cases = {
+      {"UTF-8", {"korva98"}, 0, ""},
+      {"UTF-8", {"korva98", "05", "/home/u/mail.txt"}, 0, "05 /home/u/mail.txt"},
+      {"UTF-8", {"korva98", "20", "\xEF\xBD\x9E\xE3\x82\xBD.txt"}, 0, "20 \x81\x60\x83\x5C.txt"},
+      {"UTF-8", {"korva98", "", "a"}, 0, " a"},
+      {"UTF-8", {"korva98", "05", "caf\xC3\xA9.txt"}, err::kMalformedName, ""},
+      {"UTF-8", {"korva98", "05", "\x83\x5C.txt"}, err::kMalformedName, ""},  // raw CP932
+      {"ANSI_X3.4-1968", {"korva98", "05", "\x83\x5C.txt"}, 0, "05 \x83\x5C.txt"},
+      {"SJIS", {"korva98", "\xFF\x85\x40"}, 0, "\xFF\x85\x40"},
+  };
+  for (const ArgumentsCase& c : cases) {
+    PosixHost host(static_cast<int>(c.argv.size()), c.argv.data(), c.codeset);
+    std::string text = "stale";
+    EXPECT_EQ(host.CommandArguments(&text), c.error) << c.codeset << " " << c.text;
+    if (c.error == 0) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
+}
+
+// A host in a UTF-8 locale with a scratch directory to work in; names are
+// typed the way they reach the host, upper-cased.
+class PosixHostTest : public testing::Test {
+ protected:
+  std::string Typed(std::string_view relative) const { return UpperCase(dir_ / relative); }
+
+  int Create(const std::string& name, std::string_view bytes) {
+    std::unique_ptr<OutputFile> file;
+    if (int error = host_.CreateOutput(name, &file)) return error;
+    if (int error = file->Write(bytes.data(), bytes.size())) return error;
+    return file->Close();
+  }
+
+  int ReadAll(const std::string& name, std::string* bytes) {
+    std::unique_ptr<InputFile> file;
+    if (int error = host_.OpenInput(name, &file)) return error;
+    bytes->clear();
+    char buffer[7];  // small, so that reading takes several calls
+    for (;;) {
+      std::size_t count = 0;
+      if (int error = file->Read(buffer, sizeof buffer, &count)) return error;
+      if (count == 0) break;
+      bytes->append(buffer, count);
+    }
+    EXPECT_EQ(file->Size(), static_cast<std::int64_t>(bytes->size()));
+    return 0;
+  }
+
+  FileIdentity Identity(const std::string& name) {
+    FileIdentity identity;
+    EXPECT_EQ(host_.Identify(name, &identity), 0) << name;
+    return identity;
+  }
+
+  ScratchDir dir_;
+  const char* argv_[1] = {"korva98"};
+  PosixHost host_{1, argv_, "UTF-8"};
+};
+
+TEST_F(PosixHostTest, WrittenBytesReadBackUnchanged) {
+  const std::string bytes("a\r\nb\nc\r\x1A\0\x83\x5C\xFF" "end", 15);
+  ASSERT_EQ(Create(Typed("MAIL.TMP"), bytes), 0);
+  EXPECT_EQ(dir_.Bytes("MAIL.TMP"), bytes);  // created under the name as given
+  std::string read;
+  ASSERT_EQ(ReadAll(Typed("mail.tmp"), &read), 0);
+  EXPECT_EQ(read, bytes);
+}
+
+TEST_F(PosixHostTest, CreateOutputEmptiesAnExistingFileAndKeepsItsName) {
+  dir_.Put("Mail.tmp", "old and longer content");
+  ASSERT_EQ(Create(Typed("MAIL.TMP"), "new"), 0);
+  EXPECT_EQ(dir_.Bytes("Mail.tmp"), "new");
+  EXPECT_FALSE(dir_.Has("MAIL.TMP"));
+}
+
+TEST_F(PosixHostTest, CreateOutputMakesUtf8NamesFromCp932) {
+  ASSERT_EQ(Create(Typed("") + "\x83\x5C\x81\x60.TXT", "x"), 0);
+  EXPECT_EQ(dir_.Bytes("\xE3\x82\xBD\xEF\xBD\x9E.TXT"), "x");
+}
+
+TEST_F(PosixHostTest, FilesInACp932LocaleKeepTheirBytes) {
+  PosixHost host(1, argv_, "ANSI_X3.4-1968");
+  std::unique_ptr<OutputFile> file;
+  ASSERT_EQ(host.CreateOutput(Typed("") + "\x83\x5C.TXT", &file), 0);
+  ASSERT_EQ(file->Close(), 0);
+  EXPECT_TRUE(dir_.Has("\x83\x5C.TXT"));
+}
+
+struct FailureCase {
+  const char* what;
+  bool output;           // CreateOutput, else OpenInput
+  std::string relative;  // under the scratch directory; "" uses `name`
+  std::string name;
+  int error;
+};
+
+TEST_F(PosixHostTest, FailuresComeBackAsDosErrorNumbers) {
+  dir_.MakeDir("data");
+  dir_.Put("plain", "");
+  const std::vector<FailureCase> cases = {
+      {"missing file", false, "DATA/MISSING.TXT", "", err::kFileNotFound},
+      {"missing directory part", false, "NODIR/MAIL.TXT", "", err::kPathNotFound},
+      {"missing directory part on create", true, "NODIR\\MAIL.TMP", "", err::kPathNotFound},
+      {"file used as a directory", false, "PLAIN/MAIL.TXT", "", err::kPathNotFound},
+      {"directory opened as input", false, "DATA", "", err::kPathAccess},
+      {"directory created as output", true, "DATA", "", err::kPathAccess},
+      {"drive letter", false, "", "B:\\DATA\\MAIL.TXT", err::kDeviceUnavailable},
+      {"empty name", false, "", "", err::kBadFileName},
+      {"empty output name", true, "", "", err::kBadFileName},
+      {"wildcard", true, "DATA\\*.TMP", "", err::kMalformedName},
+      {"name without CP932 meaning", false, "\x85\x40", "", err::kMalformedName},
+  };
+  for (const FailureCase& c : cases) {
+    const std::string name = c.relative.empty() ? c.name : Typed("") + c.relative;
+    if (c.output) {
+      std::unique_ptr<OutputFile> file;
+      EXPECT_EQ(host_.CreateOutput(name, &file), c.error) << c.what;
+      EXPECT_EQ(file, nullptr) << c.what;
+    } else {
+      std::unique_ptr<InputFile> file;
+      EXPECT_EQ(host_.OpenInput(name, &file), c.error) << c.what;
+      EXPECT_EQ(file, nullptr) << c.what;
+    }
+  }
+}
+
+TEST_F(PosixHostTest, ReplaceFileKeepsTheTargetsNameAndModeBits) {
+  dir_.Put("Mail.txt", "old", 0640);
+  dir_.Put("mail.tmp", "new", 0600);
+  ASSERT_EQ(host_.ReplaceFile(Typed("MAIL.TMP"), Typed("MAIL.TXT")), 0);
+  EXPECT_EQ(dir_.Bytes("Mail.txt"), "new");
+  EXPECT_EQ(dir_.Mode("Mail.txt"), 0640u);
+  EXPECT_FALSE(dir_.Has("mail.tmp"));
+  EXPECT_FALSE(dir_.Has("MAIL.TXT"));
+}
+
+TEST_F(PosixHostTest, ReplaceFileRefusesAReadOnlyTargetAndKeepsBoth) {
+  dir_.Put("MAIL.TXT", "old", 0444);
+  dir_.Put("MAIL.TMP", "new", 0644);
+  EXPECT_EQ(host_.ReplaceFile(Typed("MAIL.TMP"), Typed("MAIL.TXT")), err::kPathAccess);
+  EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
+  EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new");
+  EXPECT_EQ(dir_.Mode("MAIL.TMP"), 0644u);
+}
+
+TEST_F(PosixHostTest, ReplaceFileFailuresLeaveBothFiles) {
+  dir_.MakeDir("data");
+  dir_.Put("MAIL.TMP", "new", 0644);
+  dir_.Put("MAIL.TXT", "old", 0644);
+  struct Case {
+    const char* what;
+    std::string from, to;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"missing target", "MAIL.TMP", "GONE.TXT", err::kFileNotFound},
+      {"target in a missing directory", "MAIL.TMP", "NODIR/MAIL.TXT", err::kPathNotFound},
+      {"target is a directory", "MAIL.TMP", "DATA", err::kPathAccess},
+      {"missing source", "GONE.TMP", "MAIL.TXT", err::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host_.ReplaceFile(Typed(c.from), Typed(c.to)), c.error) << c.what;
+    EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old") << c.what;
+    EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new") << c.what;
+  }
+  EXPECT_EQ(host_.ReplaceFile("B:\\MAIL.TMP", Typed("MAIL.TXT")), err::kDeviceUnavailable);
+}
+
+TEST_F(PosixHostTest, IdentifySeesOneFileUnderEveryNameForIt) {
+  // Not there yet: the names alone must tell.
+  EXPECT_TRUE(Identity(Typed("MAIL.TMP")).SameFileAs(Identity(dir_ / "mail.tmp")));
+  EXPECT_FALSE(Identity(Typed("MAIL.TMP")).exists);
+
+  dir_.Put("mail.tmp", "x");
+  dir_.Put("other.tmp", "x");
+  ASSERT_EQ(link((dir_ / "mail.tmp").c_str(), (dir_ / "hard").c_str()), 0);
+  ASSERT_EQ(symlink("mail.tmp", (dir_ / "soft").c_str()), 0);
+  const FileIdentity mail = Identity(Typed("MAIL.TMP"));
+  EXPECT_TRUE(mail.exists);
+  EXPECT_TRUE(mail.SameFileAs(Identity(dir_ / "mail.tmp")));
+  EXPECT_TRUE(mail.SameFileAs(Identity(dir_ / "./mail.tmp")));
+  EXPECT_TRUE(mail.SameFileAs(Identity(Typed("HARD"))));
+  EXPECT_TRUE(mail.SameFileAs(Identity(Typed("SOFT"))));
+  EXPECT_FALSE(mail.SameFileAs(Identity(Typed("OTHER.TMP"))));
+
+  std::unique_ptr<InputFile> input;
+  ASSERT_EQ(host_.OpenInput(Typed("HARD"), &input), 0);
+  std::unique_ptr<OutputFile> output;
+  ASSERT_EQ(host_.CreateOutput(dir_ / "Mail.Tmp", &output), 0);
+  EXPECT_TRUE(input->identity().SameFileAs(output->identity()));
+  EXPECT_TRUE(output->identity().SameFileAs(mail));
+}
+
+TEST_F(PosixHostTest, IdentityNamesAreAbsoluteAndFolded) {
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  const FileIdentity relative = Identity("DATA\\.\\MAIL.TXT");
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(relative.folded_name, UpperCase(dir_ / "DATA/MAIL.TXT"));
+  EXPECT_TRUE(relative.SameFileAs(Identity(dir_ / "data/mail.txt")));
+}
+
+TEST_F(PosixHostTest, ShowWritesCp932BytesToRedirectedOutput) {
+  ScratchDir out;
+  const std::string capture = out / "stdout";
+  const int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+  host_.Show("\x81\x60\x83\x5C\r\n");
+  ASSERT_EQ(dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
+  close(saved);
+  close(file);
+  EXPECT_EQ(out.Bytes("stdout"), "\x81\x60\x83\x5C\r\n");
+}
+
+TEST_F(PosixHostTest, NowReadsTheLocalTimeOfDay) {
+  const std::time_t before = std::time(nullptr);
+  const ClockReading now = host_.Now();
+  std::tm local;
+  ASSERT_NE(localtime_r(&before, &local), nullptr);
+  const int expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const int seconds = now.hour * 3600 + now.minute * 60 + now.second;
+  EXPECT_GE((seconds - expected + 86400) % 86400, 0);
+  EXPECT_LE((seconds - expected + 86400) % 86400, 2);
+  EXPECT_GE(now.hundredths, 0);
+  EXPECT_LE(now.hundredths, 99);
+}
+
+}  // namespace
+}  // namespace korva
