@@ -1,6 +1,6 @@
 #include "config/loader.h"
 
-#include <source_location>
+#include "text/call_site.h"
 
 #include "text/number.h"
 
@@ -43,7 +43,7 @@ int HeaderNumber(std::string_view line, std::string_view prefix, int from, int t
 // same block line look at that line.
 class BlockReader {
  public:
-  using Where = std::source_location;
+  using Where = CallSite;
 
   BlockReader(LineFiles& files, ConfigBlock& block) : files_(files), block_(block) {}
 

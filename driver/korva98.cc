@@ -1,7 +1,7 @@
 #include "driver/korva98.h"
 
 #include <new>
-#include <source_location>
+#include "text/call_site.h"
 #include <string_view>
 
 #include "config/config_block.h"
@@ -125,7 +125,7 @@ int RunKorva98(Host& host) {
   } catch (const FatalError& error) {
     return run.Report(error);
   } catch (const std::bad_alloc&) {
-    return run.Report(FatalError(err::kOutOfStringSpace, std::source_location::current()));
+    return run.Report(FatalError(err::kOutOfStringSpace, CallSite::current()));
   }
 }
 

@@ -104,7 +104,7 @@ std::uint16_t SegmentOf(std::string_view file) {
 
 }  // namespace
 
-void Fail(int code, std::source_location where) { throw FatalError(code, where); }
+void Fail(int code, CallSite where) { throw FatalError(code, where); }
 
 std::string ErrorMessage(int code) {
   for (const ErrorText& entry : kErrorTexts) {
@@ -113,7 +113,7 @@ std::string ErrorMessage(int code) {
   return kUndefinedErrorText;
 }
 
-std::string ModuleName(const std::source_location& where) {
+std::string ModuleName(const CallSite& where) {
   std::string_view file = BaseName(where.file_name());
   std::string name(kMainModule);
   for (const ModuleFile& entry : kModuleFiles) {
@@ -123,7 +123,7 @@ std::string ModuleName(const std::source_location& where) {
   return name;
 }
 
-std::string CallAddress(const std::source_location& where) {
+std::string CallAddress(const CallSite& where) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", SegmentOf(BaseName(where.file_name())),
                 static_cast<unsigned>(where.line() & 0xFFFF));

@@ -4,7 +4,7 @@
 #define KORVA_TEXT_FATAL_ERROR_H_
 
 #include <exception>
-#include <source_location>
+#include "text/call_site.h"
 #include <string>
 #include <string_view>
 
@@ -35,27 +35,27 @@ inline constexpr int kPathNotFound = 76;
 
 class FatalError : public std::exception {
  public:
-  FatalError(int code, std::source_location where) : code_(code), where_(where) {}
+  FatalError(int code, CallSite where) : code_(code), where_(where) {}
 
   int code() const { return code_; }
-  const std::source_location& where() const { return where_; }
+  const CallSite& where() const { return where_; }
   const char* what() const noexcept override { return "korva98 fatal error"; }
 
  private:
   int code_;
-  std::source_location where_;
+  CallSite where_;
 };
 
-[[noreturn]] void Fail(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void Fail(int code, CallSite where = CallSite::current());
 
 // The message text of an error number, in Shift-JIS.
 std::string ErrorMessage(int code);
 
 // The module whose code holds the call site, padded to 8 characters.
-std::string ModuleName(const std::source_location& where);
+std::string ModuleName(const CallSite& where);
 
 // A stable identification of the call site in the form SSSS:OOOO.
-std::string CallAddress(const std::source_location& where);
+std::string CallAddress(const CallSite& where);
 
 // The report lines: CR LF, message, CR LF, "module=... at address ...", CR LF.
 std::string FatalReport(const FatalError& error);

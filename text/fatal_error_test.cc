@@ -59,7 +59,7 @@ TEST(ErrorMessageTest, EveryNumberHasItsText) {
 }
 
 TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {
-  FatalError here(62, std::source_location::current());
+  FatalError here(62, CallSite::current());
   std::string report = FatalReport(here);
   std::string expected_start = "\r\n" + ErrorMessage(62) + "\r\nmodule=KORVA98  at address ";
   ASSERT_EQ(report.substr(0, expected_start.size()), expected_start);
@@ -67,7 +67,7 @@ TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {
   EXPECT_TRUE(std::regex_match(address, std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n"))) << address;
   // The same call site gives the same address; another line another one.
   EXPECT_EQ(FatalReport(here), report);
-  FatalError elsewhere(62, std::source_location::current());
+  FatalError elsewhere(62, CallSite::current());
   EXPECT_NE(CallAddress(elsewhere.where()), CallAddress(here.where()));
 }
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
+#include "text/call_site.h"
 #include <string_view>
 #include <vector>
 
@@ -29,7 +29,7 @@ class LineFiles {
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
 
-  using Where = std::source_location;
+  using Where = CallSite;
 
   void OpenInput(const TextLine& name, int channel, Where where = Where::current());
   // Fails with 55 when `name` is the file open on another channel.

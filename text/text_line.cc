@@ -38,7 +38,7 @@ int CharLength(std::string_view s) {
   return count;
 }
 
-TextLine CharSlice(std::string_view s, int start, int count, std::source_location where) {
+TextLine CharSlice(std::string_view s, int start, int count, CallSite where) {
   if (start < 1 || count < 0) Fail(err::kIllegalArgument, where);
   std::size_t pos = 0;
   for (int skipped = 1; skipped < start && pos < s.size(); ++skipped) pos += CharWidthAt(s, pos);
@@ -47,7 +47,7 @@ TextLine CharSlice(std::string_view s, int start, int count, std::source_locatio
   return TextLine(s.substr(pos, end - pos));
 }
 
-TextLine ByteSlice(std::string_view s, int start, int count, std::source_location where) {
+TextLine ByteSlice(std::string_view s, int start, int count, CallSite where) {
   if (start < 1 || count < 0) Fail(err::kIllegalArgument, where);
   auto from = static_cast<std::size_t>(start - 1);
   if (from >= s.size()) return TextLine();
@@ -110,7 +110,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-TextLine Concat(std::string_view a, std::string_view b, std::source_location where) {
+TextLine Concat(std::string_view a, std::string_view b, CallSite where) {
   if (a.size() + b.size() > kMaxTextLine) Fail(err::kIllegalArgument, where);
   TextLine joined;
   joined.reserve(a.size() + b.size());

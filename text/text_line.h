@@ -3,7 +3,7 @@
 #define KORVA_TEXT_TEXT_LINE_H_
 
 #include <cstddef>
-#include <source_location>
+#include "text/call_site.h"
 #include <string>
 #include <string_view>
 
@@ -34,11 +34,11 @@ int CharLength(std::string_view s);
 // Characters start .. start+count-1 (1-based). Fails with error 5 when
 // start < 1 or count < 0.
 TextLine CharSlice(std::string_view s, int start, int count,
-                   std::source_location where = std::source_location::current());
+                   CallSite where = CallSite::current());
 
 // Bytes start .. start+count-1 (1-based); start below 1 fails with error 5.
 TextLine ByteSlice(std::string_view s, int start, int count = kToEnd,
-                   std::source_location where = std::source_location::current());
+                   CallSite where = CallSite::current());
 
 std::string_view Left(std::string_view s, std::size_t n);
 std::string_view Right(std::string_view s, std::size_t n);
@@ -56,7 +56,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // a + b; fails with error 5 when the result would pass kMaxTextLine.
 TextLine Concat(std::string_view a, std::string_view b,
-                std::source_location where = std::source_location::current());
+                CallSite where = CallSite::current());
 
 }  // namespace korva
 
