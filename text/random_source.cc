@@ -1,0 +1,74 @@
+#include "text/random_source.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "text/number.h"
+
+namespace korva {
+namespace {
+
+constexpr std::uint32_t kMultiplier = 0xFD43FD;  // 16598013
+constexpr std::uint32_t kIncrement = 0xC39EC3;   // 12820163
+constexpr float kStateRange = 16777216.0f;       // 2^24
+
+// Whole numbers from here on are not all representable in single precision.
+constexpr std::int32_t kSingleExactLimit = 1 << 24;
+
+constexpr std::int32_t kSeedModulus = 35000;
+
+// Rounds a whole number to single precision (to nearest, ties to even). The
+// volatile store makes it a true float even where a compiler could keep a
+// wider register value (x87 excess precision).
+float RoundToSingle(std::int64_t n) {
+  volatile float rounded = static_cast<float>(n);
+  return rounded;
+}
+
+// The draw that left `state`, times `factor`, rounded once to single
+// precision. The draw is state / 2^24, so the exact product is
+// state * factor / 2^24: the 64-bit integer product is exact, converting it
+// is the one rounding, and scaling by 2^-24 is exact again. Going through a
+// float or double product instead could round twice for large factors.
+float ScaledDraw(std::uint32_t state, std::int64_t factor) {
+  return RoundToSingle(static_cast<std::int64_t>(state) * factor) / kStateRange;
+}
+
+}  // namespace
+
+float RandomSource::Draw() {
+  // Unsigned arithmetic wraps modulo 2^32, of which 2^24 is a divisor.
+  state_ = (state_ * kMultiplier + kIncrement) & kStateMask;
+  return static_cast<float>(state_) / kStateRange;  // exact: state_ < 2^24
+}
+
+void RandomSource::Seed(double value) {
+  // The bit pattern as a number, byte 0 lowest: this does not depend on the
+  // host's byte order, as double and uint64 share it.
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bytes_4_5 = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
+  const auto bytes_6_7 = static_cast<std::uint32_t>(bits >> 48);
+  state_ = (state_ & 0xFF) | ((bytes_4_5 ^ bytes_6_7) << 8);
+}
+
+void RandomSource::ReseedFromLength(std::int32_t length) {
+  Draw();
+  const auto thousandths = static_cast<std::int64_t>(Floor(ScaledDraw(state_, 1000)));
+  std::int64_t sum = std::int64_t{length} + thousandths;
+  // A length below 2^24 is added in single precision, one at or above it
+  // exactly; only sums from 2^24 on can tell the two apart.
+  if (length < kSingleExactLimit) sum = static_cast<std::int64_t>(RoundToSingle(sum));
+  // A length within 999 of 2^31 makes the sum pass the 32-bit range: it is
+  // taken modulo 2^32 as a signed 32-bit number, so it turns negative.
+  const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+  Seed(wrapped % kSeedModulus);  // truncating: the result has the sign of the sum
+}
+
+int RandomSource::DrawIndex(int count) {
+  Draw();
+  // The rounding can lift a product just below a whole number onto it, but
+  // never onto count itself, so the result stays within 1 ... count.
+  return static_cast<int>(Floor(ScaledDraw(state_, count))) + 1;
+}
+
+}  // namespace korva
