@@ -1,5 +1,6 @@
 #include "text/line_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/fatal_error.h"
@@ -15,6 +16,30 @@ constexpr char kEndOfFile = '\x1A';
 // Bytes that need more than copying while a line is read.
 constexpr bool IsSpecialByte(unsigned char c) {
   return c == kCr || c == kLf || c == kNul || c == static_cast<unsigned char>(kEndOfFile);
+}
+
+// The end of the run of ordinary bytes starting at `from`. All special
+// bytes are below 0x1B, so eight bytes at a time are first tested for any
+// byte below 0x1B; a word that has one is looked at byte by byte.
+std::size_t OrdinaryRunEnd(const char* bytes, std::size_t from, std::size_t end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t pos = from;
+  for (;;) {
+    while (pos + 8 <= end) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + pos, sizeof word);
+      if (((word - kOnes * 0x1B) & ~word & kHighBits) != 0) break;
+      pos += 8;
+    }
+    // A TAB, say, is below 0x1B without being special: look at these eight
+    // bytes one by one, then go on a word at a time.
+    std::size_t stop = std::min(pos + 8, end);
+    for (; pos < stop; ++pos) {
+      if (IsSpecialByte(static_cast<unsigned char>(bytes[pos]))) return pos;
+    }
+    if (pos == end) return end;
+  }
 }
 
 }  // namespace
@@ -110,8 +135,7 @@ void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
   for (;;) {
     if (input.pos == input.end && !Refill(input, where)) return;  // last line, no CR
     const char* bytes = input.buffer.data();
-    std::size_t run = input.pos;
-    while (run < input.end && !IsSpecialByte(static_cast<unsigned char>(bytes[run]))) ++run;
+    std::size_t run = OrdinaryRunEnd(bytes, input.pos, input.end);
     if (run > input.pos) {
       if (line.size() + (run - input.pos) > kMaxTextLine) Fail(err::kIllegalArgument, where);
       line.append(bytes + input.pos, run - input.pos);

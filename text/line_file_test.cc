@@ -76,6 +76,52 @@ TEST(ReadLineTest, LinesCrossingBufferBoundaries) {
   EXPECT_EQ(ReadAll(bytes), lines);
 }
 
+// The line rules written as plainly as possible, one byte at a time.
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+  std::string data = bytes.substr(0, bytes.find('\x1A'));
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    std::string line;
+    bool ended = false;
+    while (pos < data.size() && !ended) {
+      char c = data[pos++];
+      if (c == '\0') continue;
+      if (c == '\r' && (line.empty() || line.back() != '\n' || pos - 1 == 0 ||
+                        data.find_last_not_of('\0', pos - 2) == std::string::npos ||
+                        data[data.find_last_not_of('\0', pos - 2)] != '\n' ||
+                        line.back() != '\n')) {
+        ended = true;
+        if (pos < data.size() && data[pos] == '\n') ++pos;
+      } else {
+        line.push_back(c);
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ReadLineTest, AgreesWithAPlainReaderOnMixedBytes) {
+  // Special bytes and TABs at every alignment of the word-at-a-time scan.
+  const char alphabet[] = {'a', 'b', '\t', '\r', '\n', '\0', '\x1A', '\x1B', '\x82', '\xA0'};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    std::size_t length = next() % 80;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Mostly ordinary bytes, so that runs of several words occur.
+      unsigned pick = next() % 40;
+      bytes.push_back(pick < sizeof alphabet ? alphabet[pick] : static_cast<char>('c' + pick % 20));
+    }
+    EXPECT_EQ(ReadAll(bytes), ReferenceLines(bytes)) << ::testing::PrintToString(bytes);
+  }
+}
+
 int ReadFailure(const std::string& bytes, int reads) {
   MemoryHost host;
   host.Put("IN.TXT", bytes);
