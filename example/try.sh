@@ -4,7 +4,7 @@
 # example itself is never touched.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exe=${KORVA98:-$here/../build/release/korva98}
+exe=$(realpath "${KORVA98:-$here/../build/release/korva98}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$here/korva.cfg" "$here/MAIL.TXT" "$scratch/"
