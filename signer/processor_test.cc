@@ -1,0 +1,311 @@
+#include "signer/processor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/memory_host.h"
+#include "text/fatal_error.h"
+
+namespace korva {
+namespace {
+
+// The generator written out plainly, so that the tests count draws and
+// place them without going through the code under test.
+constexpr std::uint64_t kRange = 1 << 24;
+constexpr std::uint64_t kMultiplier = 16598013;
+constexpr std::uint64_t kIncrement = 12820163;
+constexpr std::uint64_t kInverse = 602453;  // kMultiplier * kInverse = 1 modulo 2^24
+
+std::uint32_t StateAfter(std::uint64_t state, int draws) {
+  for (int i = 0; i < draws; ++i) state = (state * kMultiplier + kIncrement) % kRange;
+  return static_cast<std::uint32_t>(state);
+}
+
+// The start state whose `draw`-th draw leaves `state`.
+std::uint32_t StartFor(int draw, std::uint64_t state) {
+  for (int i = 0; i < draw; ++i) state = (state + kRange - kIncrement) % kRange * kInverse % kRange;
+  return static_cast<std::uint32_t>(state);
+}
+
+// A state in the middle of the share of [0, 1) that DrawIndex(count) maps
+// to `entry`, far from any rounding question at the edges.
+std::uint32_t MiddleOf(int entry, int count) {
+  return static_cast<std::uint32_t>((2 * entry - 1) * kRange / (2 * count));
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// DEF_SIGN «--»; SIGN_01 «S1»; SIGN_02 «S2a» «S2b»; BOARD_01 with entries
+// «01FOO» «F1» and «02FOO» «F2»; LINE_01 «BAR»; capacity 20.
+ConfigBlock StandardBlock() {
+  ConfigBlock block(20);
+  block.PlaceholderLine = "--";
+  block.SignTable[1] = {"", "S1", "", ""};
+  block.SignTable[2] = {"", "S2a", "S2b", ""};
+  block.LastSign = 2;
+  block.BoardTable.name[1] = "FOO";
+  block.BoardTable.last_entry[1] = 2;
+  block.BoardTable.entries[1][1] = {"", "F1", "", ""};
+  block.BoardTable.entries[1][2] = {"", "F2", "", ""};
+  block.LastBoard = 1;
+  block.LineList[1] = "BAR";
+  block.LastLine = 1;
+  return block;
+}
+
+struct PassResult {
+  std::string output;
+  std::uint32_t state;
+};
+
+PassResult RunPass(const std::string& input, const ConfigBlock& block, std::uint32_t start) {
+  MemoryHost host;
+  host.Put("MAIL.TXT", input);
+  LineFiles files(host);
+  files.OpenInput("MAIL.TXT", 1);
+  files.OpenOutput("MAIL.tmp", 2);
+  RandomSource random(start);
+  Process(files, block, random);
+  files.CloseAll();
+  return {host.Bytes("MAIL.tmp"), random.state()};
+}
+
+// The draw that chooses a signature, placed so that it picks `entry` of
+// `count`. draw 0: no draw is placed.
+struct Pick {
+  int draw = 0;
+  int entry = 1;
+  int count = 1;
+};
+
+struct PassCase {
+  std::string name;
+  std::string input;  // bytes of the message file
+  std::vector<std::string> output;
+  int draws;  // one per line read, one per placeholder
+  Pick pick = {};
+  void (*adjust)(ConfigBlock&) = nullptr;
+};
+
+std::uint32_t StartOf(const Pick& pick) {
+  return pick.draw == 0 ? 4660 : StartFor(pick.draw, MiddleOf(pick.entry, pick.count));
+}
+
+void RunCases(const std::vector<PassCase>& cases) {
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigBlock block = StandardBlock();
+    if (c.adjust) c.adjust(block);
+    const std::uint32_t start = StartOf(c.pick);
+    PassResult result = RunPass(c.input, block, start);
+    EXPECT_EQ(result.output, CrLf(c.output));
+    // A missing or extra draw anywhere shows here, even where it does not
+    // change the choice.
+    EXPECT_EQ(result.state, StateAfter(start, c.draws));
+  }
+}
+
+// «／ＥＳ»
+const std::string kFullWidthEnd = "\x81\x5E\x82\x64\x82\x72";
+
+TEST(ProcessTest, ChoosesBoardOrGeneralSignatures) {
+  RunCases({
+      {"one message, first board entry", CrLf({"DW;FOO;Hello", "--", "/ES"}),
+       {"DW;FOO;Hello", "F1", "/ES"}, 4, {3, 1, 2}},
+      {"one message, second board entry", CrLf({"DW;FOO;Hello", "--", "/ES"}),
+       {"DW;FOO;Hello", "F2", "/ES"}, 4, {3, 2, 2}},
+      {"destination upper-cased, body text kept", CrLf({"DW;foo;Title", "hello", "--", "/ES"}),
+       {"DW;foo;Title", "hello", "F2", "/ES"}, 5, {4, 2, 2}},
+      {"general signature of one line", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "S1", "/ES"}, 4, {3, 1, 2}},
+      {"general signature of two lines", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "S2a", "S2b", "/ES"}, 4, {3, 2, 2}},
+      {"DR takes field 2", CrLf({"DR;FOO;x", "--", "/ES"}), {"DR;FOO;x", "F2", "/ES"}, 4,
+       {3, 2, 2}},
+      {"DJ takes field 4", CrLf({"DJ;a;b;FOO", "--", "/ES"}), {"DJ;a;b;FOO", "F2", "/ES"}, 4,
+       {3, 2, 2}},
+      {"DJ ignores field 2", CrLf({"DJ;FOO;b;other", "--", "/ES"}),
+       {"DJ;FOO;b;other", "S2a", "S2b", "/ES"}, 4, {3, 2, 2}},
+      {"DJ with 15 fields", CrLf({"DJ;a;b;FOO;5;6;7;8;9;10;11;12;13;14;15", "--", "/ES"}),
+       {"DJ;a;b;FOO;5;6;7;8;9;10;11;12;13;14;15", "F2", "/ES"}, 4, {3, 2, 2}},
+      {"DM without a _mail_ board", CrLf({"DM;someone", "--", "/ES"}),
+       {"DM;someone", "S2a", "S2b", "/ES"}, 4, {3, 2, 2}},
+      {"DM served by a board named _MAIL_", CrLf({"DM;someone", "--", "/ES"}),
+       {"DM;someone", "M2", "/ES"}, 4, {3, 2, 2},
+       [](ConfigBlock& b) {
+         b.BoardTable.name[2] = "_MAIL_";
+         b.BoardTable.last_entry[2] = 2;
+         b.BoardTable.entries[2][1] = {"", "M1", "", ""};
+         b.BoardTable.entries[2][2] = {"", "M2", "", ""};
+         b.LastBoard = 2;
+       }},
+      {"board names compared ignoring case", CrLf({"DR;Foo;x", "--", "/ES"}),
+       {"DR;Foo;x", "F2", "/ES"}, 4, {3, 2, 2},
+       [](ConfigBlock& b) { b.BoardTable.name[1] = "foo"; }},
+      {"board entry drawn up to the section's last entry", CrLf({"DW;FOO;x", "--", "/ES"}),
+       {"DW;FOO;x", "F3a", "F3b", "F3c", "/ES"}, 4, {3, 3, 3},
+       [](ConfigBlock& b) {
+         b.BoardTable.last_entry[1] = 3;
+         b.BoardTable.entries[1][3] = {"", "F3a", "F3b", "F3c"};
+       }},
+      {"general row drawn up to LastSign, not the capacity", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "S3", "/ES"}, 4, {3, 3, 3},
+       [](ConfigBlock& b) {
+         for (int row = 3; row <= 20; ++row) {
+           b.SignTable[row] = {"", "S" + std::to_string(row), "", ""};
+         }
+         b.LastSign = 3;
+       }},
+      {"a board section beyond LastBoard is not found", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "S2a", "S2b", "/ES"}, 4, {3, 2, 2},
+       [](ConfigBlock& b) {
+         b.BoardTable.name[2] = "OTHER";
+         b.BoardTable.last_entry[2] = 2;
+         b.BoardTable.entries[2][2] = {"", "O2", "", ""};
+       }},
+  });
+}
+
+TEST(ProcessTest, ExcludedDestinationsPassUnchanged) {
+  RunCases({
+      {"excluded, ignoring case", CrLf({"DW;bar;x", "--", "/ES"}), {"DW;bar;x", "--", "/ES"}, 3},
+      {"a part of the name does not exclude", CrLf({"DW;ba;x", "--", "/ES"}),
+       {"DW;ba;x", "S1", "/ES"}, 4, {3, 1, 2}},
+      {"a longer name is not excluded", CrLf({"DW;BARX;x", "--", "/ES"}),
+       {"DW;BARX;x", "S1", "/ES"}, 4, {3, 1, 2}},
+      {"a LINE_ name in lower case excludes", CrLf({"DW;Bar;x", "--", "/ES"}),
+       {"DW;Bar;x", "--", "/ES"}, 3, {}, [](ConfigBlock& b) { b.LineList[1] = "bar"; }},
+      {"DM excluded by a _mail_ line", CrLf({"DM;someone", "--", "/ES"}),
+       {"DM;someone", "--", "/ES"}, 3, {}, [](ConfigBlock& b) { b.LineList[1] = "_mail_"; }},
+      {"a LINE_ slot beyond LastLine does not exclude", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "S1", "/ES"}, 4, {3, 1, 2}, [](ConfigBlock& b) { b.LineList[2] = "OTHER"; }},
+      // Outside a body every line is tested as a header again.
+      {"a header in an excluded message's body starts a body",
+       CrLf({"DW;bar;x", "--", "DW;FOO;x", "--", "/ES"}),
+       {"DW;bar;x", "--", "DW;FOO;x", "F2", "/ES"}, 6, {5, 2, 2}},
+  });
+}
+
+TEST(ProcessTest, FindsHeadersAndBodyEnds) {
+  RunCases({
+      {"lower-case kind and end", CrLf({"dw;foo;x", "--", "/es", "--"}),
+       {"dw;foo;x", "F2", "/es", "--"}, 5, {3, 2, 2}},
+      {"placeholders outside bodies", CrLf({"--", "DW;FOO;x", "/ES", "--"}),
+       {"--", "DW;FOO;x", "/ES", "--"}, 4},
+      {"only the exact placeholder is replaced", CrLf({"DW;FOO;x", "--x", " --", "-- ", "", "/ES"}),
+       {"DW;FOO;x", "--x", " --", "-- ", "", "/ES"}, 6},
+      {"a header inside a body is an ordinary line",
+       CrLf({"DW;other;x", "DW;foo;y", "--", "/ES"}),
+       {"DW;other;x", "DW;foo;y", "S2a", "S2b", "/ES"}, 5, {4, 2, 2}},
+      {"headers without a destination",
+       CrLf({"DW", "--", "/ES", "DWFOO", "--", "/ES", "DW;;FOO", "--", "/ES", "DJ;a;FOO", "--",
+             "/ES"}),
+       {"DW", "--", "/ES", "DWFOO", "--", "/ES", "DW;;FOO", "--", "/ES", "DJ;a;FOO", "--", "/ES"},
+       12},
+      {"no destination carries over to the next line",
+       CrLf({"DW;FOO;x", "/ES", "plain", "--", "/ES"}),
+       {"DW;FOO;x", "/ES", "plain", "--", "/ES"}, 5},
+      {"no field carries over to the next header", CrLf({"DW;FOO;x", "/ES", "DW;;y", "--", "/ES"}),
+       {"DW;FOO;x", "/ES", "DW;;y", "--", "/ES"}, 5},
+      {"/ES with a blank or in full width goes on",
+       CrLf({"DW;FOO;x", "/ES ", kFullWidthEnd, "--", "/ES"}),
+       {"DW;FOO;x", "/ES ", kFullWidthEnd, "F2", "/ES"}, 6, {5, 2, 2}},
+      {"a last line that is a header", CrLf({"note", "DW;FOO;x"}), {"note", "DW;FOO;x"}, 2},
+      {"a last header without a line end", "note\r\nDW;FOO;x", {"note", "DW;FOO;x"}, 2},
+  });
+}
+
+TEST(ProcessTest, FollowsTheLineRulesOfTheMessageFile) {
+  RunCases({
+      {"0x1A ends the file", "DW;FOO;x\r\n--\r\n/ES\r\n\x1A" "DW;FOO;y\r\n--\r\n",
+       {"DW;FOO;x", "F2", "/ES"}, 4, {3, 2, 2}},
+      {"0x1A right after a header", "DW;FOO;x\r\n\x1A--\r\n/ES\r\n", {"DW;FOO;x"}, 1},
+      {"bare CR and a last line without terminator", "DW;FOO;x\r--\r/ES\rlast",
+       {"DW;FOO;x", "F2", "/ES", "last"}, 5, {3, 2, 2}},
+      {"an LF alone is part of the line", "DW;FOO;x\r\n--\nx\r\n/ES\r\n",
+       {"DW;FOO;x", "--\nx", "/ES"}, 3},
+  });
+}
+
+TEST(ProcessTest, WritesOnlyTheLinesASignatureHas) {
+  RunCases({
+      // DEF_SIGN missing: the placeholder is "", and so is every empty line.
+      {"no placeholder line", CrLf({"", "DW;other;x", "", "--", "/ES"}),
+       {"", "DW;other;x", "S1", "--", "/ES"}, 6, {4, 1, 2},
+       [](ConfigBlock& b) { b.PlaceholderLine.clear(); }},
+      {"empty slots are skipped", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "A", "B", "/ES"}, 4, {3, 2, 2},
+       [](ConfigBlock& b) { b.SignTable[2] = {"", "A", "", "B"}; }},
+      {"a drawn entry never filled writes nothing", CrLf({"DW;FOO;x", "--", "/ES"}),
+       {"DW;FOO;x", "/ES"}, 4, {3, 3, 3}, [](ConfigBlock& b) { b.BoardTable.last_entry[1] = 3; }},
+      // DrawIndex(0) still draws, and gives row 1, which is empty.
+      {"LastSign 0 writes nothing", CrLf({"DW;other;x", "--", "/ES"}), {"DW;other;x", "/ES"}, 4, {},
+       [](ConfigBlock& b) {
+         b.SignTable.assign(21, SignatureLines{});
+         b.LastSign = 0;
+       }},
+      // Capacity 0: SignTable has row 0 only, so row 1 is beyond it.
+      {"a row beyond SignTable writes nothing", CrLf({"DW;other;x", "--", "/ES"}),
+       {"DW;other;x", "/ES"}, 4, {},
+       [](ConfigBlock& b) {
+         b.SignTable.assign(1, SignatureLines{});
+         b.LastSign = 0;
+       }},
+  });
+}
+
+TEST(ProcessTest, EachPlaceholderDrawsAnew) {
+  // From state 1 the draws leave 12640960, 8124035, 4294458 (draw 3:
+  // 0.256 x 2 gives row 1), 3961109, 14212996 (draw 5: 0.847 x 2 gives
+  // row 2) and 790583.
+  PassResult result = RunPass(CrLf({"DW;other;x", "--", "--", "/ES"}), StandardBlock(), 1);
+  EXPECT_EQ(result.output, CrLf({"DW;other;x", "S1", "S2a", "S2b", "/ES"}));
+  EXPECT_EQ(result.state, 790583u);
+}
+
+struct CutOffCase {
+  std::string name;
+  std::string input;
+  std::vector<std::string> written;
+  int draws;
+};
+
+TEST(ProcessTest, AFileEndingInsideABodyFails) {
+  const std::vector<CutOffCase> cases = {
+      {"no /ES", CrLf({"DW;FOO;x", "hello", "--x"}), {"DW;FOO;x", "hello", "--x"}, 4},
+      {"last body line without terminator", "DW;FOO;x\r\nhello", {"DW;FOO;x", "hello"}, 3},
+      {"0x1A before /ES", "DW;FOO;x\r\nhello\r\n\x1A/ES\r\n", {"DW;FOO;x", "hello"}, 3},
+      {"empty file", "", {}, 1},
+      {"only 0x1A", "\x1A", {}, 1},
+  };
+  for (const CutOffCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.Put("MAIL.TXT", c.input);
+    LineFiles files(host);
+    files.OpenInput("MAIL.TXT", 1);
+    files.OpenOutput("MAIL.tmp", 2);
+    RandomSource random(4660);
+    try {
+      Process(files, StandardBlock(), random);
+      ADD_FAILURE() << "no failure";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code(), err::kInputPastEnd);
+      EXPECT_EQ(ModuleName(error.where()), "KORVA98 ");
+    }
+    EXPECT_EQ(random.state(), StateAfter(4660, c.draws));
+    files.CloseAll();
+    EXPECT_EQ(host.Bytes("MAIL.tmp"), CrLf(c.written));
+    EXPECT_EQ(host.Bytes("MAIL.TXT"), c.input);
+  }
+}
+
+}  // namespace
+}  // namespace korva
