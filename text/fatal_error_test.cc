@@ -2,31 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <regex>
 #include <string>
+
+#include "tests/test_support.h"
 
 namespace korva {
 namespace {
 
 // The texts are stored as Shift-JIS bytes; here they are written as UTF-8
 // and converted by the C library, so a wrong byte on either side shows.
-std::string ToShiftJis(const std::string& utf8) {
-  iconv_t convert = iconv_open("CP932", "UTF-8");
-  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
-  std::string in = utf8;
-  std::string out(in.size() * 2, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t from_left = in.size();
-  std::size_t to_left = out.size();
-  EXPECT_NE(iconv(convert, &from, &from_left, &to, &to_left), static_cast<std::size_t>(-1));
-  iconv_close(convert);
-  out.resize(out.size() - to_left);
-  return out;
-}
-
 TEST(ErrorMessageTest, EveryNumberHasItsText) {
   struct Case {
     int code;
@@ -54,8 +39,8 @@ TEST(ErrorMessageTest, EveryNumberHasItsText) {
       {6, "未定義のエラーが発生しました(ERR=?\?)"},
       {0, "未定義のエラーが発生しました(ERR=?\?)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorMessage(c.code), ToShiftJis(c.utf8)) << c.code;
-  EXPECT_EQ(KeyPromptText(), "\r\n" + ToShiftJis("何かキーを押してください"));
+  for (const Case& c : cases) EXPECT_EQ(ErrorMessage(c.code), testing::Sjis(c.utf8)) << c.code;
+  EXPECT_EQ(KeyPromptText(), "\r\n" + testing::Sjis("何かキーを押してください"));
 }
 
 TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {

@@ -87,10 +87,8 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
     while (pos < data.size() && !ended) {
       char c = data[pos++];
       if (c == '\0') continue;
-      if (c == '\r' && (line.empty() || line.back() != '\n' || pos - 1 == 0 ||
-                        data.find_last_not_of('\0', pos - 2) == std::string::npos ||
-                        data[data.find_last_not_of('\0', pos - 2)] != '\n' ||
-                        line.back() != '\n')) {
+      // A CR ends the line unless it follows an LF of the line itself.
+      if (c == '\r' && (line.empty() || line.back() != '\n')) {
         ended = true;
         if (pos < data.size() && data[pos] == '\n') ++pos;
       } else {
