@@ -81,7 +81,7 @@ class MessagePass {
     int board = S_FIND2(boards.name, dest_key_, 1, block_.LastBoard, true, true);
     if (board > 0) {
       int entry = random_.DrawIndex(boards.last_entry[board]);
-      WriteLines(boards.entries[board][entry]);
+      if (entry <= kBoardEntries) WriteLines(boards.entries[board][entry]);
       return;
     }
     int row = random_.DrawIndex(block_.LastSign);
