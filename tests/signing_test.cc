@@ -50,6 +50,7 @@ struct SignedRun {
 };
 
 TEST(SigningTest, SignaturesFollowFromTheClockAndTheFileSizes) {
+  KORVA_NEEDS_FAKETIME();
   ASSERT_EQ(kConfig.size(), 257u);
   const std::vector<SignedRun> runs = {
       // Seed(7): 7.0 is 0x401C000000000000, so x = 0x401C00 = 4201472.
@@ -120,6 +121,7 @@ bool IsAddressLine(const std::string& text) {
 }
 
 TEST(SigningTest, ABodyCutOffByTheEndOfTheFileStopsTheRun) {
+  KORVA_NEEDS_FAKETIME();
   ScratchDir dir;
   dir.Put("korva.cfg", kConfig);
   const std::string messages = CrLf({"DW;other;x", "--x", "hello"});
@@ -142,6 +144,7 @@ struct LineEndCase {
 };
 
 TEST(SigningTest, EveryLineComesOutWithCrLf) {
+  KORVA_NEEDS_FAKETIME();
   // _MAIL_ has a single entry, so the DM placeholder is «M1» whatever the
   // draws.
   const std::vector<LineEndCase> cases = {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "text/fatal_error.h"
@@ -21,6 +22,10 @@ std::string ReadAll(int fd) {
 }
 
 }  // namespace
+
+bool HaveFaketime() {
+  return std::system("command -v faketime >/dev/null 2>&1") == 0;
+}
 
 ToolRun RunTool(const ToolOptions& options) {
   std::vector<std::string> argv;

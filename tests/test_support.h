@@ -2,6 +2,7 @@
 #ifndef KORVA_TESTS_TEST_SUPPORT_H_
 #define KORVA_TESTS_TEST_SUPPORT_H_
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ ToolRun RunTool(const ToolOptions& options);
 
 // Shorthand: korva98 `args` in `dir`, clock pinned at `faketime` when given.
 ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::string faketime = "");
+
+// Whether `faketime` is on the PATH.
+bool HaveFaketime();
+
+// Tests that pin the clock skip without faketime, unless the environment
+// says KORVA_REQUIRE_FAKETIME (as CI does), where its absence is a failure.
+#define KORVA_NEEDS_FAKETIME()                                                     \
+  do {                                                                             \
+    if (!::korva::testing::HaveFaketime()) {                                       \
+      if (std::getenv("KORVA_REQUIRE_FAKETIME")) FAIL() << "faketime is missing";  \
+      GTEST_SKIP() << "faketime is not installed (apt-get install faketime)";      \
+    }                                                                              \
+  } while (false)
 
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
