@@ -57,17 +57,13 @@ class Run {
     ShowLine(host_, "");
     ShowLine(host_, kBanner);
     ShowLine(host_, "");
-    TextLine parameters;
-    if (int code = host_.CommandArguments(&parameters)) Fail(code);
-    TextLine tail = CommandTail(parameters);
+    TextLine tail = ReadCommandTail();
     if (tail.empty()) {
       for (std::string_view line : kUsage) ShowLine(host_, line);
       return kExitDone;
     }
 
-    double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
-    if (capacity < 0) Fail(err::kSubscriptOutOfRange);
-    ConfigBlock block(static_cast<int>(capacity));
+    ConfigBlock block(SignCapacity(tail));
     TextLine file = tail.size() < 4 ? TextLine() : ByteSlice(tail, 4);
     random_.Seed(Seconds(host_.Now()));
 
@@ -77,25 +73,11 @@ class Run {
     S_GETPAT(file, path);
     S_FDEV(base, ext, file);
 
-    files_.OpenInput(Concat(path, kConfigFileName), kInput);
-    random_.ReseedFromLength(files_.Length(kInput));
-    if (LoadConfigBlock(files_, base, block) == LoadResult::kMalformed) {
+    if (!LoadConfiguration(path, base, block)) {
       ShowLine(host_, ConfigFailureText());
-      files_.CloseAll();
       return kExitConfigRejected;
     }
-    files_.Close(kInput);
-
-    // One spelling of the work file name serves both creating and renaming.
-    TextLine message_file = Concat(path, file);
-    TextLine work_file = Concat(Concat(path, base), kWorkFileExtension);
-    files_.OpenInput(message_file, kInput);
-    files_.OpenOutput(work_file, kOutput);
-    random_.ReseedFromLength(files_.Length(kInput));
-    Process(files_, block, random_);
-
-    files_.CloseAll();
-    files_.RenameFile(work_file, message_file);
+    SignMessageFile(Concat(path, file), Concat(Concat(path, base), kWorkFileExtension), block);
     return kExitDone;
   }
 
@@ -111,6 +93,40 @@ class Run {
   }
 
  private:
+  TextLine ReadCommandTail() {
+    TextLine parameters;
+    if (int code = host_.CommandArguments(&parameters)) Fail(code);
+    return CommandTail(parameters);
+  }
+
+  // The first two bytes of the tail, rounded; below 0 there is no table.
+  static int SignCapacity(const TextLine& tail) {
+    double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
+    if (capacity < 0) Fail(err::kSubscriptOutOfRange);
+    return static_cast<int>(capacity);
+  }
+
+  bool LoadConfiguration(const TextLine& path, const TextLine& base, ConfigBlock& block) {
+    files_.OpenInput(Concat(path, kConfigFileName), kInput);
+    random_.ReseedFromLength(files_.Length(kInput));
+    LoadResult result = LoadConfigBlock(files_, base, block);
+    files_.Close(kInput);
+    return result == LoadResult::kLoaded;
+  }
+
+  // Writes the signed messages to the work file, which then takes the
+  // message file's place in one step. One spelling of the work file name
+  // serves both creating and renaming.
+  void SignMessageFile(const TextLine& message_file, const TextLine& work_file,
+                       const ConfigBlock& block) {
+    files_.OpenInput(message_file, kInput);
+    files_.OpenOutput(work_file, kOutput);
+    random_.ReseedFromLength(files_.Length(kInput));
+    Process(files_, block, random_);
+    files_.CloseAll();
+    files_.RenameFile(work_file, message_file);
+  }
+
   Host& host_;
   LineFiles files_;
   RandomSource random_;
