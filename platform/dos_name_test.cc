@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_dir.h"
+#include "tests/scratch_dir.h"
 #include "text/fatal_error.h"
 #include "text/text_line.h"
 

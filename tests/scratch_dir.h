@@ -1,7 +1,7 @@
 // A fresh directory under /tmp for a test, removed with everything in it
 // when the test ends. Header only: it serves the tests, not the program.
-#ifndef KORVA_PLATFORM_SCRATCH_DIR_H_
-#define KORVA_PLATFORM_SCRATCH_DIR_H_
+#ifndef KORVA_TESTS_SCRATCH_DIR_H_
+#define KORVA_TESTS_SCRATCH_DIR_H_
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,4 +74,4 @@ class ScratchDir {
 
 }  // namespace korva
 
-#endif  // KORVA_PLATFORM_SCRATCH_DIR_H_
+#endif  // KORVA_TESTS_SCRATCH_DIR_H_
