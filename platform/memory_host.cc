@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/fatal_error.h"
+#include "text/text_line.h"
+
 namespace korva {
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileName = 52;
-constexpr int kPathAccess = 75;
-
+// Names compare as DOS names do: ASCII letters without case, the second
+// byte of a double-byte character never taken for a letter.
 std::string Key(const std::string& name) {
   std::string key = name;
-  bool second_byte = false;
-  for (char& c : key) {
-    auto byte = static_cast<unsigned char>(c);
-    if (second_byte) {
-      second_byte = false;
-    } else if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
-      second_byte = true;
-    } else if (byte >= 'a' && byte <= 'z') {
-      c = static_cast<char>(byte - 0x20);
-    }
+  for (std::size_t pos = 0; pos < key.size(); pos += CharWidthAt(key, pos)) {
+    char& c = key[pos];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   }
   return key;
 }
@@ -53,7 +47,7 @@ class MemoryOutput final : public OutputFile {
 
   int Write(const char* data, std::size_t size) override {
     MemoryHost::File* file = host_.Find(name_);
-    if (!file) return kFileNotFound;
+    if (!file) return err::kFileNotFound;
     if (host_.write_limit != std::string::npos && file->bytes.size() + size > host_.write_limit) {
       file->bytes.append(data, host_.write_limit - std::min(host_.write_limit, file->bytes.size()));
       return host_.write_failure;
@@ -94,7 +88,7 @@ int MemoryHost::CommandArguments(std::string* text) {
 }
 
 int MemoryHost::Identify(const std::string& name, FileIdentity* identity) {
-  if (name.empty()) return kBadFileName;
+  if (name.empty()) return err::kBadFileName;
   identity->folded_name = Key(name);
   identity->exists = Has(name);
   return 0;
@@ -104,7 +98,7 @@ int MemoryHost::OpenInput(const std::string& name, std::unique_ptr<InputFile>* f
   FileIdentity identity;
   if (int code = Identify(name, &identity)) return code;
   const File* found = Find(name);
-  if (!found) return kFileNotFound;
+  if (!found) return err::kFileNotFound;
   *file = std::make_unique<MemoryInput>(found->bytes, identity);
   return 0;
 }
@@ -113,7 +107,7 @@ int MemoryHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
   FileIdentity identity;
   if (int code = Identify(name, &identity)) return code;
   File* existing = Find(name);
-  if (existing && existing->read_only) return kPathAccess;
+  if (existing && existing->read_only) return err::kPathAccess;
   if (existing) {
     existing->bytes.clear();
   } else {
@@ -126,8 +120,8 @@ int MemoryHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
 int MemoryHost::ReplaceFile(const std::string& from, const std::string& to) {
   File* source = Find(from);
   File* target = Find(to);
-  if (!source || !target) return kFileNotFound;
-  if (target->read_only) return kPathAccess;
+  if (!source || !target) return err::kFileNotFound;
+  if (target->read_only) return err::kPathAccess;
   std::string bytes = std::move(source->bytes);
   files_.erase(Key(from));
   Find(to)->bytes = std::move(bytes);

@@ -189,7 +189,7 @@ TEST(WriteLineTest, LargeOutputIsWrittenWhole) {
   EXPECT_EQ(host.Bytes("OUT.TXT").size(), count * (line.size() + 2));
 }
 
-int OpenFailure(MemoryHost& host, LineFiles& files, const std::string& name, bool output) {
+int OpenFailure(LineFiles& files, const std::string& name, bool output) {
   try {
     if (output) {
       files.OpenOutput(name, 2);
@@ -199,7 +199,6 @@ int OpenFailure(MemoryHost& host, LineFiles& files, const std::string& name, boo
   } catch (const FatalError& error) {
     return error.code();
   }
-  (void)host;
   return 0;
 }
 
@@ -207,16 +206,16 @@ TEST(OpenTest, ErrorsOfOpening) {
   MemoryHost host;
   host.Put("MAIL.TMP", "x\r\n");
   LineFiles files(host);
-  EXPECT_EQ(OpenFailure(host, files, "NONE.TXT", false), 53);
-  EXPECT_EQ(OpenFailure(host, files, "", false), 52);
-  EXPECT_EQ(OpenFailure(host, files, "MAIL.TMP", false), 0);
+  EXPECT_EQ(OpenFailure(files, "NONE.TXT", false), 53);
+  EXPECT_EQ(OpenFailure(files, "", false), 52);
+  EXPECT_EQ(OpenFailure(files, "MAIL.TMP", false), 0);
   // The file open on channel 1 cannot be created on channel 2, whatever
   // the case of its name; the open file is left untouched.
-  EXPECT_EQ(OpenFailure(host, files, "mail.tmp", true), 55);
-  EXPECT_EQ(OpenFailure(host, files, "MAIL.tmp", true), 55);
+  EXPECT_EQ(OpenFailure(files, "mail.tmp", true), 55);
+  EXPECT_EQ(OpenFailure(files, "MAIL.tmp", true), 55);
   EXPECT_EQ(host.Bytes("MAIL.TMP"), "x\r\n");
-  EXPECT_EQ(OpenFailure(host, files, "MAIL.TMP", false), 55);  // channel 1 is taken
-  EXPECT_EQ(OpenFailure(host, files, "OTHER.TMP", true), 0);
+  EXPECT_EQ(OpenFailure(files, "MAIL.TMP", false), 55);  // channel 1 is taken
+  EXPECT_EQ(OpenFailure(files, "OTHER.TMP", true), 0);
 }
 
 TEST(CloseTest, WriteFailureIsReportedWhereTheDataIsFlushed) {
