@@ -23,6 +23,8 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
+bool ToolHasSanitizer() { return KORVA_TOOL_SANITIZED != 0; }
+
 bool HaveFaketime() {
   return std::system("command -v faketime >/dev/null 2>&1") == 0;
 }

@@ -31,10 +31,18 @@ ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::strin
 // Whether `faketime` is on the PATH.
 bool HaveFaketime();
 
+// Whether the tool was built with the address sanitizer. Its allocator
+// reads the clock while it starts, before libfaketime is ready, and the two
+// can deadlock; the clock-pinned runs are left to the plain build there.
+bool ToolHasSanitizer();
+
 // Tests that pin the clock skip without faketime, unless the environment
 // says KORVA_REQUIRE_FAKETIME (as CI does), where its absence is a failure.
 #define KORVA_NEEDS_FAKETIME()                                                     \
   do {                                                                             \
+    if (::korva::testing::ToolHasSanitizer()) {                                    \
+      GTEST_SKIP() << "faketime deadlocks with the sanitizer's allocator";         \
+    }                                                                              \
     if (!::korva::testing::HaveFaketime()) {                                       \
       if (std::getenv("KORVA_REQUIRE_FAKETIME")) FAIL() << "faketime is missing";  \
       GTEST_SKIP() << "faketime is not installed (apt-get install faketime)";      \
