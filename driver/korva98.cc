@@ -1,14 +1,16 @@
 #include "driver/korva98.h"
 
 #include <new>
-#include "text/call_site.h"
+#include <string>
 #include <string_view>
 
 #include "config/config_block.h"
 #include "config/loader.h"
+#include "driver/options.h"
 #include "driver/s_fdev.h"
 #include "driver/s_getpat.h"
 #include "signer/processor.h"
+#include "text/call_site.h"
 #include "text/clock.h"
 #include "text/command_tail.h"
 #include "text/fatal_error.h"
@@ -45,6 +47,9 @@ constexpr std::string_view kUsage[] = {
     "\x89\xBA\x82\xB3\x82\xA2",
 };
 
+// Set by the build from the project's version.
+constexpr std::string_view kVersion = KORVA_VERSION;
+
 constexpr std::string_view kConfigFileName = "korva.cfg";
 constexpr std::string_view kWorkFileExtension = ".tmp";
 
@@ -54,12 +59,30 @@ class Run {
   explicit Run(Host& host) : host_(host), files_(host) {}
 
   int Steps() {
-    ShowLine(host_, "");
-    ShowLine(host_, kBanner);
-    ShowLine(host_, "");
-    TextLine tail = ReadCommandTail();
+    std::string parameters;
+    int parameters_code = host_.CommandArguments(&parameters);
+    // Parameters that cannot be read hold no option; their failure is
+    // reported after the banner, as for any run.
+    Options options = parameters_code ? Options() : ReadOptions(parameters);
+    switch (options.action) {
+      case Action::kVersion:
+        ShowLine(host_, Concat("korva98 ", kVersion));
+        return kExitDone;
+      case Action::kHelp:
+        ShowUsageScreen();
+        return kExitDone;
+      case Action::kUnknownOption:
+        ShowUsageScreen();
+        return kExitBadOption;
+      case Action::kRun:
+        break;
+    }
+
+    ShowBanner();
+    if (parameters_code) Fail(parameters_code);
+    TextLine tail = CommandTail(options.rest);
     if (tail.empty()) {
-      for (std::string_view line : kUsage) ShowLine(host_, line);
+      ShowUsage();
       return kExitDone;
     }
 
@@ -93,10 +116,19 @@ class Run {
   }
 
  private:
-  TextLine ReadCommandTail() {
-    TextLine parameters;
-    if (int code = host_.CommandArguments(&parameters)) Fail(code);
-    return CommandTail(parameters);
+  void ShowBanner() {
+    ShowLine(host_, "");
+    ShowLine(host_, kBanner);
+    ShowLine(host_, "");
+  }
+
+  void ShowUsage() {
+    for (std::string_view line : kUsage) ShowLine(host_, line);
+  }
+
+  void ShowUsageScreen() {
+    ShowBanner();
+    ShowUsage();
   }
 
   // The first two bytes of the tail, rounded; below 0 there is no table.

@@ -10,6 +10,7 @@ namespace korva {
 inline constexpr int kExitDone = 0;  // also after the usage text
 inline constexpr int kExitConfigRejected = 1;
 inline constexpr int kExitFatal = 2;
+inline constexpr int kExitBadOption = 2;  // an unknown option, with the usage
 
 // Runs the program once on `host` and returns its exit status.
 int RunKorva98(Host& host);

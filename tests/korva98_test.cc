@@ -40,6 +40,32 @@ TEST(Korva98Test, WithoutParametersShowsTheUsage) {
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
+TEST(Korva98Test, OptionsAsTheFirstParameter) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, 0, UsageScreen()},
+      {{"-h"}, 0, UsageScreen()},
+      {{"/?"}, 0, UsageScreen()},
+      {{"--help", "20", "MAIL.TXT"}, 0, UsageScreen()},
+      {{"--version"}, 0, "korva98 " KORVA_VERSION "\r\n"},
+      {{"--x"}, 2, UsageScreen()},
+      {{"--x", "20", "MAIL.TXT"}, 2, UsageScreen()},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kPlainConfig);
+    dir.Put("MAIL.TXT", kMessages);
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_EQ(run.output, c.output) << c.args[0];
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.args[0];
+    EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.args[0];
+  }
+}
+
 struct FailureCase {
   std::string name;
   std::vector<std::string> args;
