@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_host.h"
+#include "tests/memory_host.h"
 #include "text/fatal_error.h"
 #include "text/line_file.h"
 

@@ -2,7 +2,7 @@
 #ifndef KORVA_DRIVER_KORVA98_H_
 #define KORVA_DRIVER_KORVA98_H_
 
-#include "platform/host.h"
+#include "text/host.h"
 
 namespace korva {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_host.h"
+#include "tests/memory_host.h"
 #include "text/fatal_error.h"
 
 namespace korva {

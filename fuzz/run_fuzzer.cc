@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "driver/korva98.h"
-#include "platform/memory_host.h"
+#include "tests/memory_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "text/text_line.h"
+#include "ground/sjis.h"
 
 namespace korva {
 
@@ -18,11 +18,9 @@ constexpr std::string_view kCp932Bytes[] = {
     "ANSI_X3.4-1968", "ASCII", "US-ASCII", "",
 };
 
-std::string AsciiUpper(std::string_view s) {
+std::string UpperCodeset(std::string_view s) {
   std::string upper(s);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = AsciiUpper(c);
   return upper;
 }
 
@@ -31,10 +29,6 @@ bool IsCp932Codeset(std::string_view upper_codeset) {
     if (upper_codeset == name) return true;
   }
   return false;
-}
-
-constexpr bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
 // Bytes to step over at a character that did not convert: a lead byte
@@ -81,7 +75,7 @@ std::size_t IconvConverter::Convert(std::string_view in, std::string* out) {
 }
 
 Charset::Charset(std::string codeset) : codeset_(std::move(codeset)) {
-  std::string upper = AsciiUpper(codeset_);
+  std::string upper = UpperCodeset(codeset_);
   is_utf8_ = upper == "UTF-8" || upper == "UTF8";
   if (IsCp932Codeset(upper)) return;
   auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset_.c_str());
@@ -125,14 +119,10 @@ std::string Charset::FromCp932ForDisplay(std::string_view cp932) {
 
 std::string Charset::FoldCase(std::string_view host_name) const {
   std::string folded(host_name);
-  const bool lead_bytes = passes_cp932_through();
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    char& c = folded[i];
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (lead_bytes && IsLeadByte(static_cast<unsigned char>(c))) {
-      ++i;  // the second byte is part of the character, never a letter
-    }
+  if (passes_cp932_through()) {
+    UpperCaseAsciiLetters(folded);
+  } else {
+    for (char& c : folded) c = AsciiUpper(c);
   }
   return folded;
 }

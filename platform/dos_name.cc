@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "text/fatal_error.h"
-#include "text/text_line.h"
+#include "ground/dos_errors.h"
+#include "ground/sjis.h"
 
 namespace korva {
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "text/fatal_error.h"
+#include "ground/dos_errors.h"
 
 namespace korva {
 

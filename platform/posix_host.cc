@@ -11,9 +11,9 @@
 #include <ctime>
 #include <utility>
 
+#include "ground/dos_errors.h"
 #include "platform/dos_name.h"
 #include "platform/posix_errors.h"
-#include "text/fatal_error.h"
 
 namespace korva {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/charset.h"
-#include "platform/host.h"
+#include "text/host.h"
 
 namespace korva {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_host.h"
+#include "tests/memory_host.h"
 #include "text/fatal_error.h"
 
 namespace korva {

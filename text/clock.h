@@ -2,7 +2,7 @@
 #ifndef KORVA_TEXT_CLOCK_H_
 #define KORVA_TEXT_CLOCK_H_
 
-#include "platform/host.h"
+#include "ground/host_types.h"
 
 namespace korva {
 

@@ -8,11 +8,7 @@ TextLine CommandTail(std::string_view parameters) {
   std::string_view tail = parameters.substr(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
   TextLine upper(tail);
-  for (std::size_t pos = 0; pos < upper.size();) {
-    std::size_t width = CharWidthAt(upper, pos);
-    if (width == 1 && upper[pos] >= 'a' && upper[pos] <= 'z') upper[pos] = static_cast<char>(upper[pos] - 0x20);
-    pos += width;
-  }
+  UpperCaseAsciiLetters(upper);
   return upper;
 }
 

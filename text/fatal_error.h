@@ -4,34 +4,13 @@
 #define KORVA_TEXT_FATAL_ERROR_H_
 
 #include <exception>
-#include "text/call_site.h"
 #include <string>
 #include <string_view>
 
-namespace korva {
+#include "ground/dos_errors.h"  // the numbers Fail takes
+#include "text/call_site.h"
 
-// Error numbers of the failures this system can meet.
-namespace err {
-inline constexpr int kIllegalArgument = 5;
-inline constexpr int kSubscriptOutOfRange = 9;
-inline constexpr int kOutOfStringSpace = 14;
-inline constexpr int kDeviceFault = 25;
-inline constexpr int kBadFileName = 52;  // empty name or bad channel
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kFileAlreadyOpen = 55;
-inline constexpr int kDeviceIo = 57;
-inline constexpr int kFileExists = 58;
-inline constexpr int kDiskFull = 61;
-inline constexpr int kInputPastEnd = 62;
-inline constexpr int kMalformedName = 64;
-inline constexpr int kTooManyFiles = 67;
-inline constexpr int kDeviceUnavailable = 68;
-inline constexpr int kWriteProtected = 70;
-inline constexpr int kDiskNotReady = 71;
-inline constexpr int kDiskMediaError = 72;
-inline constexpr int kPathAccess = 75;
-inline constexpr int kPathNotFound = 76;
-}  // namespace err
+namespace korva {
 
 class FatalError : public std::exception {
  public:

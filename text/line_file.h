@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "text/host.h"
 #include "text/text_line.h"
 
 namespace korva {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/memory_host.h"
+#include "tests/memory_host.h"
 #include "text/fatal_error.h"
 
 namespace korva {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/host.h"
+#include "text/host.h"
 
 namespace korva {
 

@@ -13,7 +13,7 @@ constexpr unsigned char kFullWidthCaseShift = 0x21;  // 0x82 0x81 -> 0x82 0x60
 inline void UpperCaseChar(std::string_view s, std::size_t pos, std::size_t width, char* out) {
   auto first = static_cast<unsigned char>(s[pos]);
   if (width == 1) {
-    out[0] = static_cast<char>(first >= 'a' && first <= 'z' ? first - 0x20 : first);
+    out[0] = AsciiUpper(s[pos]);
     return;
   }
   auto second = static_cast<unsigned char>(s[pos + 1]);

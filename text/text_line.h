@@ -3,9 +3,11 @@
 #define KORVA_TEXT_TEXT_LINE_H_
 
 #include <cstddef>
-#include "text/call_site.h"
 #include <string>
 #include <string_view>
+
+#include "ground/sjis.h"
+#include "text/call_site.h"
 
 namespace korva {
 
@@ -16,17 +18,6 @@ inline constexpr std::size_t kMaxTextLine = 32767;
 
 // Passing this count to CharSlice or ByteSlice means "to the end".
 inline constexpr int kToEnd = 32767;
-
-// 0x81-0x9F and 0xE0-0xFC start a double-byte character.
-constexpr bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Byte length of the character starting at `pos`: 2 for a lead byte with a
-// byte after it, else 1 (a lone lead byte at the end is one byte).
-inline std::size_t CharWidthAt(std::string_view s, std::size_t pos) {
-  return IsLeadByte(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size() ? 2 : 1;
-}
 
 // Number of characters; a lead byte that is the last byte is not counted.
 int CharLength(std::string_view s);

@@ -1,10 +1,10 @@
-#include "platform/memory_host.h"
+#include "tests/memory_host.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "text/fatal_error.h"
-#include "text/text_line.h"
+#include "ground/dos_errors.h"
+#include "ground/sjis.h"
 
 namespace korva {
 namespace {
@@ -13,10 +13,7 @@ namespace {
 // byte of a double-byte character never taken for a letter.
 std::string Key(const std::string& name) {
   std::string key = name;
-  for (std::size_t pos = 0; pos < key.size(); pos += CharWidthAt(key, pos)) {
-    char& c = key[pos];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
+  UpperCaseAsciiLetters(key);
   return key;
 }
 

@@ -2,13 +2,13 @@
 //
 // Names are matched ignoring ASCII case, as on DOS; there are no
 // directories, so a name is just a key.
-#ifndef KORVA_PLATFORM_MEMORY_HOST_H_
-#define KORVA_PLATFORM_MEMORY_HOST_H_
+#ifndef KORVA_TESTS_MEMORY_HOST_H_
+#define KORVA_TESTS_MEMORY_HOST_H_
 
 #include <map>
 #include <string>
 
-#include "platform/host.h"
+#include "text/host.h"
 
 namespace korva {
 
@@ -53,4 +53,4 @@ class MemoryHost final : public Host {
 
 }  // namespace korva
 
-#endif  // KORVA_PLATFORM_MEMORY_HOST_H_
+#endif  // KORVA_TESTS_MEMORY_HOST_H_

@@ -3,10 +3,10 @@
 // The rest of the system sees DOS behaviour through this interface: names
 // are Shift-JIS (CP932) bytes with "\" or "/" separators, matched without
 // regard to ASCII case, and every failure comes back as the DOS error number
-// of text/fatal_error.h (0 for success). The POSIX implementation maps the
-// operating system onto that; the in-memory one serves the tests.
-#ifndef KORVA_PLATFORM_HOST_H_
-#define KORVA_PLATFORM_HOST_H_
+// of ground/dos_errors.h (0 for success). The hosts in platform/ map an
+// operating system onto that; the in-memory one in tests/ serves the tests.
+#ifndef KORVA_TEXT_HOST_H_
+#define KORVA_TEXT_HOST_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "ground/host_types.h"
+
 namespace korva {
-
-// What tells two names apart: the name found on disk (ASCII case folded)
-// and, for an existing file, its device and inode.
-struct FileIdentity {
-  std::string folded_name;
-  bool exists = false;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-
-  bool SameFileAs(const FileIdentity& other) const {
-    if (folded_name == other.folded_name) return true;
-    return exists && other.exists && device == other.device && inode == other.inode;
-  }
-};
 
 class InputFile {
  public:
@@ -46,13 +34,6 @@ class OutputFile {
   // Makes what was written durable (fsync) and closes the file.
   virtual int Close() = 0;
   virtual const FileIdentity& identity() const = 0;
-};
-
-struct ClockReading {
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
 };
 
 class Host {
@@ -86,4 +67,4 @@ class Host {
 
 }  // namespace korva
 
-#endif  // KORVA_PLATFORM_HOST_H_
+#endif  // KORVA_TEXT_HOST_H_

@@ -1,0 +1,34 @@
+// The plain data the host interface hands over: a reading of the clock and
+// what tells two file names apart.
+#ifndef KORVA_GROUND_HOST_TYPES_H_
+#define KORVA_GROUND_HOST_TYPES_H_
+
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+struct ClockReading {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// What tells two names apart: the name found on disk (ASCII case folded)
+// and, for an existing file, its device and inode.
+struct FileIdentity {
+  std::string folded_name;
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool SameFileAs(const FileIdentity& other) const {
+    if (folded_name == other.folded_name) return true;
+    return exists && other.exists && device == other.device && inode == other.inode;
+  }
+};
+
+}  // namespace korva
+
+#endif  // KORVA_GROUND_HOST_TYPES_H_
