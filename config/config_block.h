@@ -3,14 +3,17 @@
 #define KORVA_CONFIG_CONFIG_BLOCK_H_
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "text/text_line.h"
 
 namespace korva {
 
-// Line slots 0 .. 3 of one signature; slots 1 .. 3 are used.
-using SignatureLines = std::array<TextLine, 4>;
+inline constexpr int kSignatureSlots = 3;  // lines 1 .. 3 of a signature
+
+// Line slots 0 .. kSignatureSlots of one signature; slot 0 is never used.
+using SignatureLines = std::array<TextLine, kSignatureSlots + 1>;
 
 inline constexpr int kBoardSections = 20;  // BOARD_01 .. BOARD_20
 inline constexpr int kBoardEntries = 20;   // entries 01 .. 20 of a section
@@ -26,7 +29,9 @@ struct BoardSections {
 };
 
 // Everything starts as "" and 0; the loader fills it, the processor only
-// reads it. The member names follow the configuration's own vocabulary.
+// reads it. The loader keeps LastSign within SignCapacity() and every
+// last_entry within kBoardEntries. The member names follow the
+// configuration's own vocabulary.
 struct ConfigBlock {
   // SignTable gets rows 0 .. sign_capacity (sign_capacity >= 0).
   explicit ConfigBlock(int sign_capacity) : SignTable(static_cast<std::size_t>(sign_capacity) + 1) {}

@@ -1,14 +1,14 @@
 #include "config/loader.h"
 
-#include "text/call_site.h"
+#include <cstddef>
+#include <string_view>
 
+#include "text/call_site.h"
 #include "text/number.h"
 
 namespace korva {
 
 namespace {
-
-constexpr int kConfigChannel = 1;
 
 // "ＣＦＧファイルがおかしいです"
 constexpr std::string_view kFailureText =
@@ -18,8 +18,6 @@ constexpr std::string_view kFailureText =
 constexpr std::string_view kSignPrefix = "SIGN_";
 constexpr std::string_view kBoardPrefix = "BOARD_";
 constexpr std::string_view kLinePrefix = "LINE_";
-
-constexpr int kSignatureSlots = 3;  // slots 1 .. 3 of a signature
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -163,10 +161,10 @@ class BlockReader {
   }
 
   void Read(TextLine& into, Where where = Where::current()) {
-    files_.ReadLine(kConfigChannel, into, where);
+    files_.ReadLine(kInputChannel, into, where);
   }
 
-  bool AtEnd(Where where = Where::current()) { return files_.AtEnd(kConfigChannel, where); }
+  bool AtEnd(Where where = Where::current()) { return files_.AtEnd(kInputChannel, where); }
 
   LineFiles& files_;
   ConfigBlock& block_;

@@ -22,9 +22,6 @@
 namespace korva {
 namespace {
 
-constexpr int kInput = 1;
-constexpr int kOutput = 2;
-
 // ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98
 constexpr std::string_view kBanner =
     "\x82q\x82x\x90\xEA\x97p\x83}\x83\x8B\x83`\x83V\x83O\x83l\x83`\x83\x83\x8D\xEC\x90\xAC\x83"
@@ -139,10 +136,10 @@ class Run {
   }
 
   bool LoadConfiguration(const TextLine& path, const TextLine& base, ConfigBlock& block) {
-    files_.OpenInput(Concat(path, kConfigFileName), kInput);
-    random_.ReseedFromLength(files_.Length(kInput));
+    files_.OpenInput(Concat(path, kConfigFileName), kInputChannel);
+    random_.ReseedFromLength(files_.Length(kInputChannel));
     LoadResult result = LoadConfigBlock(files_, base, block);
-    files_.Close(kInput);
+    files_.Close(kInputChannel);
     return result == LoadResult::kLoaded;
   }
 
@@ -151,9 +148,9 @@ class Run {
   // serves both creating and renaming.
   void SignMessageFile(const TextLine& message_file, const TextLine& work_file,
                        const ConfigBlock& block) {
-    files_.OpenInput(message_file, kInput);
-    files_.OpenOutput(work_file, kOutput);
-    random_.ReseedFromLength(files_.Length(kInput));
+    files_.OpenInput(message_file, kInputChannel);
+    files_.OpenOutput(work_file, kOutputChannel);
+    random_.ReseedFromLength(files_.Length(kInputChannel));
     Process(files_, block, random_);
     files_.CloseAll();
     files_.RenameFile(work_file, message_file);

@@ -1,6 +1,9 @@
 #include "platform/charset.h"
 
+#include <iconv.h>
+
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 #include "ground/sjis.h"
@@ -44,6 +47,27 @@ std::size_t BadCharWidth(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+// One iconv conversion descriptor, closed when this goes away.
+class IconvConverter {
+ public:
+  IconvConverter(const char* to_code, const char* from_code);
+  ~IconvConverter();
+  IconvConverter(const IconvConverter&) = delete;
+  IconvConverter& operator=(const IconvConverter&) = delete;
+
+  // False when iconv does not know one of the two character sets.
+  bool usable() const { return descriptor_ != kInvalid; }
+
+  // Appends the conversion of `in` to `out` up to the first byte sequence
+  // that is invalid, incomplete or has no form in the target set, and
+  // returns how many bytes of `in` were converted (in.size() on success).
+  std::size_t Convert(std::string_view in, std::string* out);
+
+ private:
+  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
+  iconv_t descriptor_;
+};
+
 IconvConverter::IconvConverter(const char* to_code, const char* from_code)
     : descriptor_(iconv_open(to_code, from_code)) {}
 
@@ -74,17 +98,17 @@ std::size_t IconvConverter::Convert(std::string_view in, std::string* out) {
   return in.size();
 }
 
-Charset::Charset(std::string codeset) : codeset_(std::move(codeset)) {
-  std::string upper = UpperCodeset(codeset_);
-  is_utf8_ = upper == "UTF-8" || upper == "UTF8";
-  if (IsCp932Codeset(upper)) return;
-  auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset_.c_str());
-  auto from_cp932 = std::make_unique<IconvConverter>(codeset_.c_str(), kCp932);
+Charset::Charset(std::string codeset) {
+  if (IsCp932Codeset(UpperCodeset(codeset))) return;
+  auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset.c_str());
+  auto from_cp932 = std::make_unique<IconvConverter>(codeset.c_str(), kCp932);
   // A set iconv cannot convert is better passed through than refused.
   if (!to_cp932->usable() || !from_cp932->usable()) return;
   to_cp932_ = std::move(to_cp932);
   from_cp932_ = std::move(from_cp932);
 }
+
+Charset::~Charset() = default;
 
 bool Charset::ToCp932(std::string_view host, std::string* cp932) {
   cp932->clear();

@@ -7,35 +7,13 @@
 #ifndef KORVA_PLATFORM_CHARSET_H_
 #define KORVA_PLATFORM_CHARSET_H_
 
-#include <iconv.h>
-
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace korva {
 
-// One iconv conversion descriptor, closed when this goes away.
-class IconvConverter {
- public:
-  IconvConverter(const char* to_code, const char* from_code);
-  ~IconvConverter();
-  IconvConverter(const IconvConverter&) = delete;
-  IconvConverter& operator=(const IconvConverter&) = delete;
-
-  // False when iconv does not know one of the two character sets.
-  bool usable() const { return descriptor_ != kInvalid; }
-
-  // Appends the conversion of `in` to `out` up to the first byte sequence
-  // that is invalid, incomplete or has no form in the target set, and
-  // returns how many bytes of `in` were converted (in.size() on success).
-  std::size_t Convert(std::string_view in, std::string* out);
-
- private:
-  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
-  iconv_t descriptor_;
-};
+class IconvConverter;  // one iconv descriptor, kept in charset.cc
 
 class Charset {
  public:
@@ -43,12 +21,13 @@ class Charset {
   // "ANSI_X3.4-1968". A set iconv does not know is treated like ASCII:
   // the bytes pass through as they are.
   explicit Charset(std::string codeset);
+  ~Charset();
+  Charset(const Charset&) = delete;
+  Charset& operator=(const Charset&) = delete;
 
-  const std::string& codeset() const { return codeset_; }
   // True when host bytes are CP932 as they stand (ASCII or CP932 locale),
   // so the lead-byte rule applies to them.
   bool passes_cp932_through() const { return !to_cp932_; }
-  bool is_utf8() const { return is_utf8_; }
 
   // Host text to CP932; false when a character has no CP932 form or the
   // bytes are not valid in the locale's set.
@@ -66,8 +45,6 @@ class Charset {
   std::string FoldCase(std::string_view host_name) const;
 
  private:
-  std::string codeset_;
-  bool is_utf8_ = false;
   std::unique_ptr<IconvConverter> to_cp932_;    // null when passing through
   std::unique_ptr<IconvConverter> from_cp932_;  // null when passing through
 };

@@ -26,7 +26,6 @@ const std::vector<Pair> kConvertible = {
 
 TEST(CharsetTest, Utf8AndCp932ConvertBothWays) {
   Charset utf8("UTF-8");
-  EXPECT_TRUE(utf8.is_utf8());
   EXPECT_FALSE(utf8.passes_cp932_through());
   for (const Pair& pair : kConvertible) {
     std::string out;

@@ -9,8 +9,6 @@
 namespace korva {
 namespace {
 
-constexpr int kInput = 1;
-constexpr int kOutput = 2;
 constexpr int kFieldSlots = 10;
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
@@ -23,14 +21,14 @@ class MessagePass {
   void Run() {
     for (;;) {
       random_.Draw();  // drawn and thrown away before every line read
-      files_.ReadLine(kInput, line_);
-      files_.WriteLine(kOutput, line_);
+      files_.ReadLine(kInputChannel, line_);
+      files_.WriteLine(kOutputChannel, line_);
       dest_key_.clear();
       for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
-      if (files_.AtEnd(kInput)) return;
+      if (files_.AtEnd(kInputChannel)) return;
       TakeDestination();
       if (!dest_key_.empty()) CopyBody();
-      if (files_.AtEnd(kInput)) return;
+      if (files_.AtEnd(kInputChannel)) return;
     }
   }
 
@@ -52,8 +50,7 @@ class MessagePass {
   }
 
   void SplitHeader() {
-    int count = 0;  // not needed: only fields 2 and 4 are used
-    S_SEPARA(count, fields_, line_, separator_);
+    S_SEPARA(fields_, line_, separator_);  // only fields 2 and 4 are used
   }
 
   // Copies body lines up to and including "/ES". A body the file ends
@@ -61,13 +58,13 @@ class MessagePass {
   void CopyBody() {
     for (;;) {
       random_.Draw();
-      files_.ReadLine(kInput, line_);
+      files_.ReadLine(kInputChannel, line_);
       if (EqualIgnoringCase(line_, kBodyEnd)) {
-        files_.WriteLine(kOutput, line_);
+        files_.WriteLine(kOutputChannel, line_);
         return;
       }
       if (line_ != block_.PlaceholderLine) {
-        files_.WriteLine(kOutput, line_);
+        files_.WriteLine(kOutputChannel, line_);
         continue;
       }
       WriteSignature();
@@ -75,13 +72,15 @@ class MessagePass {
   }
 
   // A board's own entry when the destination has a board section, else a
-  // general signature. Rows and entries never filled write nothing.
+  // general signature. Rows and entries never filled write nothing. The
+  // loader keeps last_entry within kBoardEntries, so an entry drawn is
+  // always a slot; a row drawn is not: DrawIndex(0) gives 1, and with a
+  // capacity of 0 the table has row 0 only.
   void WriteSignature() {
     const BoardSections& boards = block_.BoardTable;
     int board = S_FIND2(boards.name, dest_key_, 1, block_.LastBoard, true, true);
     if (board > 0) {
-      int entry = random_.DrawIndex(boards.last_entry[board]);
-      if (entry <= kBoardEntries) WriteLines(boards.entries[board][entry]);
+      WriteLines(boards.entries[board][random_.DrawIndex(boards.last_entry[board])]);
       return;
     }
     int row = random_.DrawIndex(block_.LastSign);
@@ -89,8 +88,8 @@ class MessagePass {
   }
 
   void WriteLines(const SignatureLines& signature) {
-    for (int slot = 1; slot <= 3; ++slot) {
-      if (!signature[slot].empty()) files_.WriteLine(kOutput, signature[slot]);
+    for (int slot = 1; slot <= kSignatureSlots; ++slot) {
+      if (!signature[slot].empty()) files_.WriteLine(kOutputChannel, signature[slot]);
     }
   }
 

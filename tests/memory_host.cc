@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "ground/dos_errors.h"
 #include "ground/sjis.h"

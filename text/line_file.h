@@ -8,16 +8,21 @@
 #ifndef KORVA_TEXT_LINE_FILE_H_
 #define KORVA_TEXT_LINE_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "text/call_site.h"
 #include <string_view>
-#include <vector>
 
+#include "text/call_site.h"
 #include "text/host.h"
 #include "text/text_line.h"
 
 namespace korva {
+
+// The run's two channels: korva.cfg and then the message file are read on
+// the input channel, the work file is written on the output channel.
+inline constexpr int kInputChannel = 1;
+inline constexpr int kOutputChannel = 2;
 
 class LineFiles {
  public:

@@ -21,11 +21,8 @@ bool IsDelimiter(std::string_view c, std::string_view delims) {
 
 }  // namespace
 
-void S_SEPARA(int& count, std::span<TextLine> list, const TextLine& s, const TextLine& delims) {
-  if (s.empty()) {
-    count = 0;
-    return;
-  }
+int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims) {
+  if (s.empty()) return 0;
   std::size_t field = 1;
   for (std::size_t pos = 0; pos < s.size();) {
     std::size_t width = CharWidthAt(s, pos);
@@ -42,7 +39,7 @@ void S_SEPARA(int& count, std::span<TextLine> list, const TextLine& s, const Tex
     }
     pos += width;
   }
-  count = static_cast<int>(field);
+  return static_cast<int>(field);
 }
 
 }  // namespace korva

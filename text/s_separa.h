@@ -8,17 +8,17 @@
 
 namespace korva {
 
-// Appends field k of `s` to list[k] (k from 1) and sets `count` to the
-// number of fields. A field ends at any character of `delims`; characters
+// Appends field k of `s` to list[k] (k from 1) and returns the number of
+// fields. A field ends at any character of `delims`; characters
 // are compared whole, so the second byte of a double-byte character is never
 // taken for a delimiter. The slots are not cleared first: the caller empties
 // them. Fields beyond the end of `list` are counted but dropped. An empty `s`
-// sets count to 0 and leaves the list alone. A field growing past
+// gives 0 and leaves the list alone. A field growing past
 // kMaxTextLine fails with error 5.
 //
-// count is an int: a line of kMaxTextLine delimiters has one field more than
-// a 16-bit count could hold.
-void S_SEPARA(int& count, std::span<TextLine> list, const TextLine& s, const TextLine& delims);
+// The count is an int: a line of kMaxTextLine delimiters has one field more
+// than a 16-bit count could hold.
+int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims);
 
 }  // namespace korva
 

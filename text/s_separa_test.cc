@@ -25,8 +25,7 @@ TEST_P(SplitTest, FillsSlotsAndCounts) {
   const SplitCase& c = GetParam();
   SCOPED_TRACE(c.what);
   std::vector<TextLine> list = c.before;
-  int count = -1;
-  S_SEPARA(count, list, c.s, c.delims);
+  int count = S_SEPARA(list, c.s, c.delims);
   EXPECT_EQ(list, c.after);
   EXPECT_EQ(count, c.count);
 }
@@ -65,12 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitTest, testing::ValuesIn(kSplitCases));
 
 TEST(SplitLimitTest, FieldMayReachButNotPassMaxTextLine) {
   std::vector<TextLine> list = {"", TextLine(kMaxTextLine - 1, 'x')};
-  int count = 0;
-  S_SEPARA(count, list, "y", ";");
+  S_SEPARA(list, "y", ";");
   EXPECT_EQ(list[1].size(), kMaxTextLine);
 
   try {
-    S_SEPARA(count, list, "z", ";");
+    S_SEPARA(list, "z", ";");
     FAIL() << "no error for a field longer than " << kMaxTextLine;
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code(), err::kIllegalArgument);
@@ -82,9 +80,7 @@ TEST(SplitLimitTest, FieldMayReachButNotPassMaxTextLine) {
 
 TEST(SplitLimitTest, CountPassesSixteenBits) {
   std::vector<TextLine> list(11);
-  int count = 0;
-  S_SEPARA(count, list, TextLine(kMaxTextLine, ';'), ";");
-  EXPECT_EQ(count, 32768);
+  EXPECT_EQ(S_SEPARA(list, TextLine(kMaxTextLine, ';'), ";"), 32768);
 }
 
 }  // namespace
