@@ -45,12 +45,23 @@ class BlockReader {
 
   BlockReader(LineFiles& files, ConfigBlock& block) : files_(files), block_(block) {}
 
+  const Rejection& rejection() const { return rejection_; }
+
   // Skips lines up to the block name line. The end test comes before the
   // comparison, so a name line that is the file's last line is not taken.
   bool FindBlock(const TextLine& base) {
     for (;;) {
-      if (!ReadLineBeforeEnd()) return false;
-      if (EqualIgnoringCase(line_, base)) return true;
+      bool more = ReadLineBeforeEnd();
+      bool found = EqualIgnoringCase(line_, base);
+      if (!more) {
+        return found ? Reject(Rejection::Kind::kBlockCutOff)
+                     : Reject(Rejection::Kind::kNoBlock, 0, base);
+      }
+      if (found) {
+        block_start_ = line_number_;
+        block_name_ = line_;
+        return true;
+      }
     }
   }
 
@@ -59,7 +70,10 @@ class BlockReader {
       Read(line_);
       // "END" is tested before the end of the file, so it may be the last line.
       if (line_ == "END") return LoadResult::kLoaded;
-      if (AtEnd()) return LoadResult::kMalformed;
+      if (AtEnd()) {
+        Reject(Rejection::Kind::kBlockCutOff, block_start_, block_name_);
+        return LoadResult::kMalformed;
+      }
       // The placeholder is taken without an end test; the DEF_SIGN line
       // stays the current line.
       if (EqualIgnoringCase(line_, "DEF_SIGN")) Read(block_.PlaceholderLine);
@@ -99,11 +113,15 @@ class BlockReader {
   bool ReadSignSection(int n) {
     // SignTable has no row for it: the configuration does not fit the
     // capacity the user gave, which is as wrong as a broken file.
-    if (n > block_.SignCapacity()) return false;
+    if (n > block_.SignCapacity()) return Reject(Rejection::Kind::kSignBeyondCapacity);
     block_.LastSign = n;
     SignatureLines& signature = block_.SignTable[static_cast<std::size_t>(n)];
+    HeaderMark header = Mark();
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
-      if (!ReadLineBeforeEnd()) return false;
+      if (!ReadLineBeforeEnd()) {
+        return RejectCutOff(line_ == "SIGN_END" || slot == kSignatureSlots,
+                            Rejection::Kind::kSectionCutOff, header);
+      }
       if (line_ == "SIGN_END") return true;
       signature[static_cast<std::size_t>(slot)] = line_;
     }
@@ -130,12 +148,18 @@ class BlockReader {
     double number = RoundToWhole(TextNumber(Left(line_, 2)));
     // Two characters can read as up to 99 or as a negative number; neither
     // has an entry slot. 0 does: it is what a stray "END" header gives.
-    if (!(number >= 0 && number <= kBoardEntries)) return false;
+    if (!(number >= 0 && number <= kBoardEntries)) {
+      return Reject(Rejection::Kind::kEntryNumberOutOfRange);
+    }
     int entry = static_cast<int>(number);
     boards.last_entry[section] = entry;
     SignatureLines& lines = boards.entries[section][static_cast<std::size_t>(entry)];
+    HeaderMark header = Mark();
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
-      if (!ReadLineBeforeEnd()) return false;
+      if (!ReadLineBeforeEnd()) {
+        return RejectCutOff(EqualIgnoringCase(line_, "END") || slot == kSignatureSlots,
+                            Rejection::Kind::kEntryCutOff, header);
+      }
       if (EqualIgnoringCase(line_, "END")) return true;
       lines[static_cast<std::size_t>(slot)] = line_;
     }
@@ -145,8 +169,11 @@ class BlockReader {
   // Names up to "LINE_END" (exact case); the slot keeps the last one.
   bool ReadLineSection(int n) {
     block_.LastLine = n;
+    HeaderMark header = Mark();
     for (;;) {
-      if (!ReadLineBeforeEnd()) return false;
+      if (!ReadLineBeforeEnd()) {
+        return RejectCutOff(line_ == "LINE_END", Rejection::Kind::kSectionCutOff, header);
+      }
       if (line_ == "LINE_END") return true;
       block_.LineList[static_cast<std::size_t>(n)] = line_;
     }
@@ -162,6 +189,31 @@ class BlockReader {
 
   void Read(TextLine& into, Where where = Where::current()) {
     files_.ReadLine(kInputChannel, into, where);
+    ++line_number_;
+  }
+
+  // The header a section or entry reader starts on, kept for a rejection.
+  struct HeaderMark {
+    int line_number;
+    TextLine line;
+  };
+  HeaderMark Mark() const { return {line_number_, line_}; }
+
+  // Records why the configuration is rejected; false, for the readers to
+  // return. Without a line given it is the current one.
+  bool Reject(Rejection::Kind kind) { return Reject(kind, line_number_, line_); }
+  bool Reject(Rejection::Kind kind, const HeaderMark& header) {
+    return Reject(kind, header.line_number, header.line);
+  }
+  // The file ended inside a section or entry. When its last line closed
+  // the section, it is the block that has no "END".
+  bool RejectCutOff(bool section_closed, Rejection::Kind kind, const HeaderMark& header) {
+    if (section_closed) return Reject(Rejection::Kind::kBlockCutOff, block_start_, block_name_);
+    return Reject(kind, header);
+  }
+  bool Reject(Rejection::Kind kind, int line_number, const TextLine& line) {
+    rejection_ = {kind, line_number, line};
+    return false;
   }
 
   bool AtEnd(Where where = Where::current()) { return files_.AtEnd(kInputChannel, where); }
@@ -169,14 +221,20 @@ class BlockReader {
   LineFiles& files_;
   ConfigBlock& block_;
   TextLine line_;
+  int line_number_ = 0;  // of line_
+  int block_start_ = 0;  // line number of the block name line
+  TextLine block_name_;
+  Rejection rejection_;
 };
 
 }  // namespace
 
-LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block) {
+LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block,
+                           Rejection* rejection) {
   BlockReader reader(files, block);
-  if (!reader.FindBlock(base)) return LoadResult::kMalformed;
-  return reader.ReadBlock();
+  LoadResult result = reader.FindBlock(base) ? reader.ReadBlock() : LoadResult::kMalformed;
+  if (rejection) *rejection = reader.rejection();
+  return result;
 }
 
 std::string_view ConfigFailureText() { return kFailureText; }

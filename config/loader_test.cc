@@ -409,5 +409,70 @@ TEST(ConfigFailureTextTest, IsShiftJisBytes) {
             "\x82\xB5\x82\xA2\x82\xC5\x82\xB7");
 }
 
+TEST(RejectionTest, NamesTheBlockSectionOrEntryAndItsLine) {
+  using Kind = Rejection::Kind;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    Kind kind;
+    int line_number;
+    std::string line;
+  } cases[] = {
+      {"no block", Crlf({"NEWS", "END"}), Kind::kNoBlock, 0, "MAIL"},
+      {"empty file but one line", Crlf({"NEWS"}), Kind::kNoBlock, 0, "MAIL"},
+      {"name line is the last line", Crlf({"NEWS", "END", "mail"}), Kind::kBlockCutOff, 3, "mail"},
+      {"block without END", Crlf({"NEWS", "END", "Mail", "DEF_SIGN", "p", "x"}),
+       Kind::kBlockCutOff, 3, "Mail"},
+      {"lower case end", Crlf({"MAIL", "end"}), Kind::kBlockCutOff, 1, "MAIL"},
+      {"LF-only file", LfOnly({"MAIL", "END"}), Kind::kNoBlock, 0, "MAIL"},
+      {"SIGN section", Crlf({"MAIL", "DEF_SIGN", "--", "sign_02", "a", "b"}), Kind::kSectionCutOff,
+       4, "sign_02"},
+      {"LINE section", Crlf({"MAIL", "LINE_10", "A", "line_end"}), Kind::kSectionCutOff, 2,
+       "LINE_10"},
+      {"board entry", Crlf({"MAIL", "BOARD_01", "01FOO", "a", "END", "02FOO", "b"}),
+       Kind::kEntryCutOff, 6, "02FOO"},
+      // A section closed by the file's last line leaves the block without END.
+      {"SIGN_END as the last line", Crlf({"NEWS", "END", "MAIL", "SIGN_01", "a", "SIGN_END"}),
+       Kind::kBlockCutOff, 3, "MAIL"},
+      {"third SIGN line as the last line", Crlf({"MAIL", "SIGN_01", "a", "b", "c"}),
+       Kind::kBlockCutOff, 1, "MAIL"},
+      {"LINE_END as the last line", Crlf({"MAIL", "LINE_01", "A", "LINE_END"}),
+       Kind::kBlockCutOff, 1, "MAIL"},
+      {"entry end as the last line", Crlf({"MAIL", "BOARD_01", "01FOO", "a", "end"}),
+       Kind::kBlockCutOff, 1, "MAIL"},
+      {"third entry line as the last line", Crlf({"MAIL", "BOARD_01", "01FOO", "a", "b", "c"}),
+       Kind::kBlockCutOff, 1, "MAIL"},
+      {"SIGN above the capacity", Crlf({"MAIL", "SIGN_06", "a", "SIGN_END", "END"}),
+       Kind::kSignBeyondCapacity, 2, "SIGN_06"},
+      {"entry number above 20", Crlf({"MAIL", "BOARD_01", "21X", "a", "END", "BOARD_END", "END"}),
+       Kind::kEntryNumberOutOfRange, 3, "21X"},
+      {"entry number below 0", Crlf({"MAIL", "BOARD_01", "-1X", "a", "END", "BOARD_END", "END"}),
+       Kind::kEntryNumberOutOfRange, 3, "-1X"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.Put("KORVA.CFG", c.bytes);
+    LineFiles files(host);
+    files.OpenInput("KORVA.CFG", 1);
+    ConfigBlock block(5);
+    Rejection rejection;
+    EXPECT_EQ(LoadConfigBlock(files, "MAIL", block, &rejection), LoadResult::kMalformed) << c.name;
+    EXPECT_EQ(rejection.kind, c.kind) << c.name;
+    EXPECT_EQ(rejection.line_number, c.line_number) << c.name;
+    EXPECT_EQ(rejection.line, c.line) << c.name;
+  }
+}
+
+TEST(RejectionTest, NoneWhenTheBlockLoads) {
+  MemoryHost host;
+  host.Put("KORVA.CFG", Crlf({"MAIL", "SIGN_05", "a", "SIGN_END", "END"}));
+  LineFiles files(host);
+  files.OpenInput("KORVA.CFG", 1);
+  ConfigBlock block(5);
+  Rejection rejection;
+  EXPECT_EQ(LoadConfigBlock(files, "MAIL", block, &rejection), LoadResult::kLoaded);
+  EXPECT_EQ(rejection.kind, Rejection::Kind::kNone);
+}
+
 }  // namespace
 }  // namespace korva

@@ -6,6 +6,7 @@
 
 #include "config/config_block.h"
 #include "config/loader.h"
+#include "driver/diagnostics.h"
 #include "driver/options.h"
 #include "driver/s_fdev.h"
 #include "driver/s_getpat.h"
@@ -70,6 +71,7 @@ class Run {
         return kExitDone;
       case Action::kUnknownOption:
         ShowUsageScreen();
+        host_.ShowErrorLine(UnknownOptionLine(options.option));
         return kExitBadOption;
       case Action::kRun:
         break;
@@ -93,8 +95,11 @@ class Run {
     S_GETPAT(file, path);
     S_FDEV(base, ext, file);
 
-    if (!LoadConfiguration(path, base, block)) {
+    TextLine config_file = Concat(path, kConfigFileName);
+    Rejection rejection;
+    if (!LoadConfiguration(config_file, base, block, rejection)) {
       ShowLine(host_, ConfigFailureText());
+      host_.ShowErrorLine(RejectionLine(config_file, rejection, block.SignCapacity()));
       return kExitConfigRejected;
     }
     SignMessageFile(Concat(path, file), Concat(Concat(path, base), kWorkFileExtension), block);
@@ -103,6 +108,7 @@ class Run {
 
   int Report(const FatalError& error) {
     host_.Show(FatalReport(error));
+    host_.ShowErrorLine(FatalErrorLine(error));
     files_.CloseAllQuietly();
     if (host_.Interactive()) {
       host_.Show(KeyPromptText());
@@ -135,10 +141,11 @@ class Run {
     return static_cast<int>(capacity);
   }
 
-  bool LoadConfiguration(const TextLine& path, const TextLine& base, ConfigBlock& block) {
-    files_.OpenInput(Concat(path, kConfigFileName), kInputChannel);
+  bool LoadConfiguration(const TextLine& config_file, const TextLine& base, ConfigBlock& block,
+                         Rejection& rejection) {
+    files_.OpenInput(config_file, kInputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
-    LoadResult result = LoadConfigBlock(files_, base, block);
+    LoadResult result = LoadConfigBlock(files_, base, block, &rejection);
     files_.Close(kInputChannel);
     return result == LoadResult::kLoaded;
   }

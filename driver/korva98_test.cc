@@ -53,6 +53,7 @@ TEST(RunKorva98Test, AWriteFailureKeepsTheMessageFile) {
   host.write_limit = 4;
   EXPECT_EQ(RunKorva98(host), kExitFatal);
   EXPECT_NE(host.shown.find(ErrorMessage(61)), std::string::npos);
+  EXPECT_EQ(host.errors, "korva98: MAIL.tmp: " + ErrorMessage(61) + "\n");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 

@@ -262,15 +262,23 @@ ClockReading PosixHost::Now() {
   return reading;
 }
 
-void PosixHost::Show(std::string_view bytes) {
-  // A terminal shows the locale's characters; redirected output stays
-  // CP932, byte for byte.
-  if (!charset_.passes_cp932_through() && isatty(STDOUT_FILENO)) {
+// A terminal shows the locale's characters; redirected output stays CP932,
+// byte for byte.
+void PosixHost::ShowOn(int fd, std::string_view bytes) {
+  if (!charset_.passes_cp932_through() && isatty(fd)) {
     std::string shown = charset_.FromCp932ForDisplay(bytes);
-    WriteAll(STDOUT_FILENO, shown.data(), shown.size());
+    WriteAll(fd, shown.data(), shown.size());
     return;
   }
-  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  WriteAll(fd, bytes.data(), bytes.size());
+}
+
+void PosixHost::Show(std::string_view bytes) { ShowOn(STDOUT_FILENO, bytes); }
+
+void PosixHost::ShowErrorLine(std::string_view line) {
+  std::string bytes(line);
+  bytes.push_back('\n');
+  ShowOn(STDERR_FILENO, bytes);
 }
 
 bool PosixHost::Interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }

@@ -28,10 +28,13 @@ class PosixHost final : public Host {
   int ReplaceFile(const std::string& from, const std::string& to) override;
   ClockReading Now() override;
   void Show(std::string_view bytes) override;
+  void ShowErrorLine(std::string_view line) override;
   bool Interactive() override;
   void WaitForKey() override;
 
  private:
+  void ShowOn(int fd, std::string_view bytes);
+
   std::vector<std::string> arguments_;  // as the OS gave them
   Charset charset_;
 };

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "tests/test_support.h"
+#include "text/fatal_error.h"
 
 namespace korva::testing {
 namespace {
@@ -41,18 +42,20 @@ TEST(Korva98Test, WithoutParametersShowsTheUsage) {
 }
 
 TEST(Korva98Test, OptionsAsTheFirstParameter) {
+  const std::string unknown = "korva98: --x: " + Sjis("不明なオプションです") + "\n";
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string output;
+    std::string errors;
   } cases[] = {
-      {{"--help"}, 0, UsageScreen()},
-      {{"-h"}, 0, UsageScreen()},
-      {{"/?"}, 0, UsageScreen()},
-      {{"--help", "20", "MAIL.TXT"}, 0, UsageScreen()},
-      {{"--version"}, 0, "korva98 " KORVA_VERSION "\r\n"},
-      {{"--x"}, 2, UsageScreen()},
-      {{"--x", "20", "MAIL.TXT"}, 2, UsageScreen()},
+      {{"--help"}, 0, UsageScreen(), ""},
+      {{"-h"}, 0, UsageScreen(), ""},
+      {{"/?"}, 0, UsageScreen(), ""},
+      {{"--help", "20", "MAIL.TXT"}, 0, UsageScreen(), ""},
+      {{"--version"}, 0, "korva98 " KORVA_VERSION "\r\n", ""},
+      {{"--x"}, 2, UsageScreen(), unknown},
+      {{"--x", "20", "MAIL.TXT"}, 2, UsageScreen(), unknown},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -61,6 +64,7 @@ TEST(Korva98Test, OptionsAsTheFirstParameter) {
     ToolRun run = RunTool(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
     EXPECT_EQ(run.output, c.output) << c.args[0];
+    EXPECT_EQ(run.errors, c.errors) << c.args[0];
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.args[0];
     EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.args[0];
   }
@@ -71,18 +75,20 @@ struct FailureCase {
   std::vector<std::string> args;
   bool with_config;
   int code;
+  std::string file;  // named on standard error, "" when none
 };
 
 TEST(Korva98Test, FailuresAreReportedAndTouchNothing) {
   const std::vector<FailureCase> cases = {
-      {"missing directory", {"20", "NODIR/MAIL.TXT"}, true, 76},
-      {"missing configuration", {"20", "MAIL.TXT"}, false, 53},
-      {"unknown drive", {"20", "B:\\DATA\\MAIL.TXT"}, true, 68},
-      {"missing message file", {"20", "NONE.TXT"}, true, 53},
-      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55},
-      {"message file named like the work file, lower case", {"20", "mail.tmp"}, true, 55},
-      {"capacity below 0", {"-1", "MAIL.TXT"}, true, 9},
-      {"wildcard in the name", {"20", "M*.TXT"}, true, 64},
+      {"missing directory", {"20", "NODIR/MAIL.TXT"}, true, 76, "NODIR/korva.cfg"},
+      {"missing configuration", {"20", "MAIL.TXT"}, false, 53, "korva.cfg"},
+      {"unknown drive", {"20", "B:\\DATA\\MAIL.TXT"}, true, 68, "B:\\DATA\\korva.cfg"},
+      {"missing message file", {"20", "none.txt"}, true, 53, "NONE.TXT"},
+      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55, "MAIL.tmp"},
+      {"message file named like the work file, lower case", {"20", "mail.tmp"}, true, 55,
+       "MAIL.tmp"},
+      {"capacity below 0", {"-1", "MAIL.TXT"}, true, 9, ""},
+      {"wildcard in the name", {"20", "M*.TXT"}, true, 64, "M*.TXT"},
   };
   for (const FailureCase& c : cases) {
     ScratchDir dir;
@@ -94,6 +100,8 @@ TEST(Korva98Test, FailuresAreReportedAndTouchNothing) {
     std::string expected = BannerScreen() + ReportStart(c.code);
     EXPECT_EQ(run.output.substr(0, expected.size()), expected) << c.name << "\n" << run.output;
     EXPECT_EQ(run.output.size(), expected.size() + 11) << c.name;  // SSSS:OOOO CR LF
+    std::string subject = c.file.empty() ? "" : c.file + ": ";
+    EXPECT_EQ(run.errors, "korva98: " + subject + ErrorMessage(c.code) + "\n") << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TMP"), kMessages) << c.name;
     EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
@@ -121,14 +129,30 @@ TEST(Korva98Test, NoFileArgumentFailsOnTheEmptyName) {
 }
 
 TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
-  ScratchDir dir;
-  dir.Put("korva.cfg", CrLf({"NEWS", "END"}));  // no block for MAIL
-  dir.Put("MAIL.TXT", kMessages);
-  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
-  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
-  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+  struct Case {
+    std::string config;
+    std::string file;  // the message file argument, in sub/
+    std::string reason;
+  } cases[] = {
+      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", "ブロック MAIL がありません"},
+      {CrLf({"NEWS", "END", "mail", "SIGN_01", "a", "SIGN_END"}), "sub/mail.txt",
+       "3行目のブロック mail がファイルの終わりで切れています"},
+      {CrLf({"MAIL", "BOARD_02", "01FOO", "a"}), "sub/MAIL.TXT",
+       "3行目のエントリ 01FOO がファイルの終わりで切れています"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.MakeDir("sub");
+    dir.Put("sub/korva.cfg", c.config);
+    dir.Put("sub/MAIL.TXT", kMessages);
+    ToolRun run = RunTool(dir, {"20", c.file});
+    EXPECT_EQ(run.status, 1) << c.reason;
+    // Standard output as ever; the reason goes to standard error.
+    EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
+    EXPECT_EQ(run.errors, "korva98: SUB/korva.cfg: " + Sjis(c.reason) + "\n");
+    EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
+    EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
+  }
 }
 
 TEST(Korva98Test, ACompletedRunReplacesTheMessageFile) {

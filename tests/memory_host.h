@@ -24,6 +24,7 @@ class MemoryHost final : public Host {
   std::string arguments;
   ClockReading clock;
   std::string shown;
+  std::string errors;  // standard error: lines ended with LF
   bool interactive = false;
   int keys_waited = 0;
   // When set, a write that would bring an output file past this many bytes
@@ -44,6 +45,10 @@ class MemoryHost final : public Host {
   int ReplaceFile(const std::string& from, const std::string& to) override;
   ClockReading Now() override { return clock; }
   void Show(std::string_view bytes) override { shown.append(bytes); }
+  void ShowErrorLine(std::string_view line) override {
+    errors.append(line);
+    errors.push_back('\n');
+  }
   bool Interactive() override { return interactive; }
   void WaitForKey() override { ++keys_waited; }
 

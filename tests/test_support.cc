@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -13,12 +15,26 @@
 namespace korva::testing {
 namespace {
 
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-  return bytes;
+// Reads both pipes to their ends at once, so that neither can fill up and
+// stall the tool while the other is being read.
+void ReadBoth(int out_fd, std::string* out, int err_fd, std::string* err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {out, err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -41,27 +57,32 @@ ToolRun RunTool(const ToolOptions& options) {
   raw.push_back(nullptr);
 
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  int error_fds[2];
+  if (pipe(pipe_fds) != 0 || pipe(error_fds) != 0) throw std::runtime_error("pipe");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
     dup2(pipe_fds[1], 1);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
+    dup2(error_fds[1], 2);
+    for (int fd : {pipe_fds[0], pipe_fds[1], error_fds[0], error_fds[1]}) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", options.locale.c_str(), 1);
     execvp(raw[0], raw.data());
     _exit(127);
   }
   close(pipe_fds[1]);
+  close(error_fds[1]);
   ToolRun run;
-  run.output = ReadAll(pipe_fds[0]);
+  ReadBoth(pipe_fds[0], &run.output, error_fds[0], &run.errors);
   close(pipe_fds[0]);
+  close(error_fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A crash or a sanitizer's report: let it be seen beside the failing test.
+  if (run.status < 0 || run.status > 2) std::fputs(run.errors.c_str(), stderr);
   return run;
 }
 

@@ -13,6 +13,7 @@ namespace korva::testing {
 struct ToolRun {
   int status = -1;     // exit status, or -1 when the tool did not exit normally
   std::string output;  // standard output, bytes as written
+  std::string errors;  // standard error, bytes as written
 };
 
 struct ToolOptions {

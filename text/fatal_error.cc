@@ -106,6 +106,10 @@ std::uint16_t SegmentOf(std::string_view file) {
 
 void Fail(int code, CallSite where) { throw FatalError(code, where); }
 
+void FailOn(int code, std::string_view file, CallSite where) {
+  throw FatalError(code, where, std::string(file));
+}
+
 std::string ErrorMessage(int code) {
   for (const ErrorText& entry : kErrorTexts) {
     if (entry.code == code) return entry.text;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ground/dos_errors.h"  // the numbers Fail takes
 #include "text/call_site.h"
@@ -14,18 +15,24 @@ namespace korva {
 
 class FatalError : public std::exception {
  public:
-  FatalError(int code, CallSite where) : code_(code), where_(where) {}
+  FatalError(int code, CallSite where, std::string file = {})
+      : code_(code), where_(where), file_(std::move(file)) {}
 
   int code() const { return code_; }
   const CallSite& where() const { return where_; }
+  // The name of the file the failing operation worked on, "" when none.
+  const std::string& file() const { return file_; }
   const char* what() const noexcept override { return "korva98 fatal error"; }
 
  private:
   int code_;
   CallSite where_;
+  std::string file_;
 };
 
 [[noreturn]] void Fail(int code, CallSite where = CallSite::current());
+// The same, for an operation on the file `file`.
+[[noreturn]] void FailOn(int code, std::string_view file, CallSite where = CallSite::current());
 
 // The message text of an error number, in Shift-JIS.
 std::string ErrorMessage(int code);

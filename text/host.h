@@ -59,6 +59,9 @@ class Host {
 
   // Writes CP932 bytes to standard output.
   virtual void Show(std::string_view bytes) = 0;
+  // Writes one line of CP932 text to standard error, for scripts, ended
+  // the way the system ends its lines. A terminal gets it as Show would.
+  virtual void ShowErrorLine(std::string_view line) = 0;
   // True when neither standard input nor standard output is redirected.
   virtual bool Interactive() = 0;
   // A short pause, typed-ahead keys discarded, then one key press.

@@ -46,6 +46,7 @@ std::size_t OrdinaryRunEnd(const char* bytes, std::size_t from, std::size_t end)
 }  // namespace
 
 struct LineFiles::Channel {
+  TextLine name;  // as opened, for the failure report
   std::unique_ptr<InputFile> input;
   std::unique_ptr<OutputFile> output;
   std::vector<char> buffer;
@@ -81,16 +82,17 @@ void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
   auto opened = std::make_unique<Channel>();
-  if (int code = host_.OpenInput(name, &opened->input)) Fail(code, where);
+  opened->name = name;
+  if (int code = host_.OpenInput(name, &opened->input)) FailOn(code, name, where);
   opened->buffer.resize(kBufferSize);
   channels_[channel - 1] = std::move(opened);
 }
 
 void LineFiles::FailIfOpen(const TextLine& name, Where where) {
   FileIdentity identity;
-  if (int code = host_.Identify(name, &identity)) Fail(code, where);
+  if (int code = host_.Identify(name, &identity)) FailOn(code, name, where);
   for (const auto& open : channels_) {
-    if (open && open->identity().SameFileAs(identity)) Fail(err::kFileAlreadyOpen, where);
+    if (open && open->identity().SameFileAs(identity)) FailOn(err::kFileAlreadyOpen, name, where);
   }
 }
 
@@ -99,7 +101,8 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
   FailIfOpen(name, where);
   auto created = std::make_unique<Channel>();
-  if (int code = host_.CreateOutput(name, &created->output)) Fail(code, where);
+  created->name = name;
+  if (int code = host_.CreateOutput(name, &created->output)) FailOn(code, name, where);
   created->buffer.resize(kBufferSize);
   channels_[channel - 1] = std::move(created);
 }
@@ -108,7 +111,7 @@ bool LineFiles::Refill(Channel& input, Where where) {
   if (input.ended) return false;
   std::size_t count = 0;
   if (int code = input.input->Read(input.buffer.data(), input.buffer.size(), &count)) {
-    Fail(code, where);
+    FailOn(code, input.name, where);
   }
   input.pos = 0;
   input.end = count;
@@ -129,8 +132,8 @@ bool LineFiles::AtEnd(int channel, Where where) {
 }
 
 void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
-  if (AtEnd(channel, where)) Fail(err::kInputPastEnd, where);
   Channel& input = InputChannel(channel, where);
+  if (AtEnd(channel, where)) FailOn(err::kInputPastEnd, input.name, where);
   line.clear();
   bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
   for (;;) {
@@ -138,7 +141,9 @@ void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
     const char* bytes = input.buffer.data();
     std::size_t run = OrdinaryRunEnd(bytes, input.pos, input.end);
     if (run > input.pos) {
-      if (line.size() + (run - input.pos) > kMaxTextLine) Fail(err::kIllegalArgument, where);
+      if (line.size() + (run - input.pos) > kMaxTextLine) {
+        FailOn(err::kIllegalArgument, input.name, where);
+      }
       line.append(bytes + input.pos, run - input.pos);
       input.pos = run;
       after_bare_lf = false;
@@ -157,7 +162,7 @@ void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
       }
       return;
     }
-    if (line.size() == kMaxTextLine) Fail(err::kIllegalArgument, where);
+    if (line.size() == kMaxTextLine) FailOn(err::kIllegalArgument, input.name, where);
     line.push_back(special);
     after_bare_lf = special == kLf;
   }
@@ -167,7 +172,9 @@ void LineFiles::Flush(Channel& output, Where where) {
   if (output.pos == 0) return;
   std::size_t held = output.pos;
   output.pos = 0;
-  if (int code = output.output->Write(output.buffer.data(), held)) Fail(code, where);
+  if (int code = output.output->Write(output.buffer.data(), held)) {
+    FailOn(code, output.name, where);
+  }
 }
 
 void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
@@ -191,7 +198,7 @@ void LineFiles::Close(int channel, Where where) {
   std::unique_ptr<Channel> closing = std::move(channels_[channel - 1]);
   if (!closing || !closing->output) return;
   Flush(*closing, where);
-  if (int code = closing->output->Close()) Fail(code, where);
+  if (int code = closing->output->Close()) FailOn(code, closing->name, where);
 }
 
 void LineFiles::CloseAll(Where where) {
@@ -210,7 +217,8 @@ void LineFiles::CloseAllQuietly() noexcept {
 void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {
   FailIfOpen(from, where);
   FailIfOpen(to, where);
-  if (int code = host_.ReplaceFile(from, to)) Fail(code, where);
+  // The report names the file being replaced: the one the user named.
+  if (int code = host_.ReplaceFile(from, to)) FailOn(code, to, where);
 }
 
 }  // namespace korva

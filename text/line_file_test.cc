@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/memory_host.h"
@@ -244,6 +246,71 @@ TEST(RenameFileTest, RefusesOpenFilesAndReplacesInOneStep) {
   files.RenameFile("MAIL.tmp", "MAIL.TXT");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), "new\r\n");
   EXPECT_FALSE(host.Has("MAIL.tmp"));
+}
+
+// The failure names the file the operation worked on, for the line on
+// standard error.
+TEST(FailureFileTest, EveryFileOperationNamesItsFile) {
+  struct Case {
+    std::string name;
+    std::function<void(LineFiles&)> operation;
+    int code;
+    std::string file;
+  } cases[] = {
+      {"open a missing file", [](LineFiles& f) { f.OpenInput("NONE.TXT", 1); }, 53, "NONE.TXT"},
+      {"read past the end",
+       [](LineFiles& f) {
+         TextLine line;
+         f.OpenInput("in.txt", 1);
+         f.ReadLine(1, line);
+         f.ReadLine(1, line);
+       },
+       62, "in.txt"},
+      {"a line too long",
+       [](LineFiles& f) {
+         TextLine line;
+         f.OpenInput("LONG.TXT", 1);
+         f.ReadLine(1, line);
+       },
+       5, "LONG.TXT"},
+      {"create the open file",
+       [](LineFiles& f) {
+         f.OpenInput("IN.TXT", 1);
+         f.OpenOutput("in.txt", 2);
+       },
+       55, "in.txt"},
+      {"write to a full disk",
+       [](LineFiles& f) {
+         f.OpenOutput("OUT.TXT", 2);
+         f.WriteLine(2, "more than the limit");
+         f.CloseAll();
+       },
+       61, "OUT.TXT"},
+      {"replace a read-only file",
+       [](LineFiles& f) {
+         f.OpenOutput("OUT.TXT", 2);
+         f.CloseAll();
+         f.RenameFile("OUT.TXT", "RO.TXT");
+       },
+       75, "RO.TXT"},
+      {"no file at all", [](LineFiles& f) { f.WriteLine(2, "x"); }, 52, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.Put("IN.TXT", "x\r\n");
+    host.Put("LONG.TXT", std::string(kMaxTextLine + 1, 'x'));
+    host.Put("RO.TXT", "x\r\n");
+    host.Find("RO.TXT")->read_only = true;
+    host.write_limit = 4;
+    LineFiles files(host);
+    try {
+      c.operation(files);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code(), c.code) << c.name;
+      EXPECT_EQ(error.file(), c.file) << c.name;
+    }
+  }
 }
 
 }  // namespace
