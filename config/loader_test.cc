@@ -341,6 +341,57 @@ const LoadCase kSectionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sections, LoadConfigBlockTest, testing::ValuesIn(kSectionCases),
                          [](const auto& info) { return info.param.name; });
 
+// Section numbers and the capacity at the ends of their ranges.
+const LoadCase kNumberEndCases[] = {
+    {.name = "LowestSectionNumbers",
+     .bytes = Crlf({"MAIL", "SIGN_01", "s", "SIGN_END", "BOARD_01", "00A", "x", "END", "01B", "y",
+                    "END", "BOARD_END", "LINE_01", "n", "LINE_END", "END"}),
+     .capacity = 1,
+     .check =
+         [](const ConfigBlock& b) {
+           EXPECT_EQ(b.LastSign, 1);
+           EXPECT_EQ(b.SignTable[1], Slots("s"));
+           EXPECT_EQ(b.LastBoard, 1);
+           EXPECT_EQ(b.BoardTable.entries[1][0], Slots("x"));
+           EXPECT_EQ(b.BoardTable.entries[1][1], Slots("y"));
+           EXPECT_EQ(b.BoardTable.last_entry[1], 1);
+           EXPECT_EQ(b.LastLine, 1);
+           EXPECT_EQ(b.LineList[1], "n");
+         }},
+    {.name = "ThreeDigitNumbersAreNoHeaders",
+     .bytes = Crlf({"MAIL", "SIGN_100", "x", "SIGN_END", "BOARD_100", "01FOO", "x", "END",
+                    "BOARD_END", "LINE_100", "x", "LINE_END", "END"}),
+     .capacity = 99,
+     .check =
+         [](const ConfigBlock& b) {
+           EXPECT_EQ(b.LastSign, 0);
+           EXPECT_EQ(b.LastBoard, 0);
+           EXPECT_EQ(b.LastLine, 0);
+         }},
+    {.name = "CapacityZeroWithoutSignSections",
+     .bytes = Crlf({"MAIL", "DEF_SIGN", "--", "END"}),
+     .capacity = 0,
+     .check =
+         [](const ConfigBlock& b) {
+           EXPECT_EQ(b.SignCapacity(), 0);
+           EXPECT_EQ(b.LastSign, 0);
+         }},
+    {.name = "CapacityZeroHasNoRowForSign01",
+     .bytes = Crlf({"MAIL", "SIGN_01", "a", "SIGN_END", "END"}),
+     .capacity = 0,
+     .outcome = Outcome::kMalformed},
+    {.name = "CapacityOneHasNoRowForSign02",
+     .bytes = Crlf({"MAIL", "SIGN_02", "a", "SIGN_END", "END"}),
+     .capacity = 1,
+     .outcome = Outcome::kMalformed},
+    {.name = "Capacity98HasNoRowForSign99",
+     .bytes = Crlf({"MAIL", "SIGN_99", "a", "SIGN_END", "END"}),
+     .capacity = 98,
+     .outcome = Outcome::kMalformed},
+};
+INSTANTIATE_TEST_SUITE_P(NumberEnds, LoadConfigBlockTest, testing::ValuesIn(kNumberEndCases),
+                         [](const auto& info) { return info.param.name; });
+
 const LoadCase kFailureCases[] = {
     {.name = "NameLineIsLastLine",
      .bytes = Crlf({"NEWS", "END", "MAIL"}),

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/range_ends.h"
+
 namespace korva {
 namespace {
 
@@ -92,6 +94,23 @@ TEST(CharsetTest, FoldCaseLeavesSecondBytesAloneOnlyWhenBytesAreCp932) {
   EXPECT_EQ(cp932.FoldCase("mail\x83\x61x.txt"), "MAIL\x83\x61X.TXT");
   EXPECT_EQ(cp932.FoldCase("\x82\x81"), "\x82\x81");  // full-width ａ is no ASCII letter
   EXPECT_EQ(utf8.FoldCase("/tmp/Mail\xE3\x83\x82.txt"), "/TMP/MAIL\xE3\x83\x82.TXT");
+}
+
+TEST(CharsetTest, FoldCaseAtTheRangeEnds) {
+  Charset cp932("CP932");
+  Charset utf8("UTF-8");
+  for (const auto& end : range_ends::kLeadByteEnds) {
+    const std::string name = std::string(1, end.byte) + "ab";
+    EXPECT_EQ(cp932.FoldCase(name), std::string(1, end.byte) + (end.lead ? "aB" : "AB"))
+        << static_cast<int>(static_cast<unsigned char>(end.byte));
+    // Host bytes that are not CP932 have no second bytes to skip.
+    EXPECT_EQ(utf8.FoldCase(name), std::string(1, end.byte) + "AB");
+  }
+  for (const auto& end : range_ends::kAsciiCaseEnds) {
+    EXPECT_EQ(cp932.FoldCase(std::string(1, end.c)), std::string(1, end.upper)) << end.c;
+    EXPECT_EQ(utf8.FoldCase(std::string(1, end.c)), std::string(1, end.upper)) << end.c;
+  }
+  for (const auto& end : range_ends::kFullWidthEnds) EXPECT_EQ(cp932.FoldCase(end.c), end.c);
 }
 
 }  // namespace

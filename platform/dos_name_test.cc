@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/range_ends.h"
 #include "tests/scratch_dir.h"
 #include "text/fatal_error.h"
 #include "text/text_line.h"
@@ -49,6 +50,23 @@ TEST(DosNameTest, ParseSplitsAtBothSeparatorsAndRefusesWhatDosWould) {
     if (c.error != 0) continue;
     EXPECT_EQ(parsed.absolute, c.absolute) << c.name;
     EXPECT_EQ(parsed.components, c.components) << c.name;
+  }
+}
+
+TEST(DosNameTest, ParseFindsSeparatorsByTheLeadByteRule) {
+  for (const auto& end : range_ends::kLeadByteEnds) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(end.byte)));
+    // After a lead byte the "\\" is a second byte, not a separator.
+    const std::string lead(1, end.byte);
+    DosName parsed;
+    EXPECT_EQ(ParseDosName("D" + lead + "\\F", &parsed), 0);
+    if (end.lead) {
+      EXPECT_EQ(parsed.components, std::vector<std::string>{"D" + lead + "\\F"});
+    } else {
+      EXPECT_EQ(parsed.components, (std::vector<std::string>{"D" + lead, "F"}));
+    }
+    // Nor is a "*" after a lead byte a wildcard.
+    EXPECT_EQ(ParseDosName("D" + lead + "*", &parsed), end.lead ? 0 : err::kMalformedName);
   }
 }
 

@@ -167,6 +167,70 @@ TEST(Korva98Test, ACompletedRunReplacesTheMessageFile) {
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
+TEST(Korva98Test, CapacityAtItsEnds) {
+  // With LastSign 0 or 1 every draw gives row 1, so each output is fixed.
+  const std::vector<std::string> kSign01 = {"SIGN_01", "S1", "SIGN_END"};
+  const std::vector<std::string> kSign02 = {"SIGN_02", "S2", "SIGN_END"};
+  // SIGN_01 last, so LastSign is 1 whatever SIGN_99 was accepted into.
+  const std::vector<std::string> kSign99Then01 = {"SIGN_99", "S99", "SIGN_END", "SIGN_01", "S1",
+                                                  "SIGN_END"};
+  const std::string kSigned = CrLf({"DW;FOO;x", "S1", "/ES"});
+  const std::string kUnsigned = CrLf({"DW;FOO;x", "/ES"});
+  const std::string kRejected = CrLf({Sjis("ＣＦＧファイルがおかしいです")});
+  const std::string kPlaceholder = CrLf({"DW;FOO;x", "--", "/ES"});
+  struct Case {
+    std::string capacity;
+    std::vector<std::string> sections;
+    int status;
+    std::string messages_after;
+  } cases[] = {
+      // Capacity 0: the table has row 0 only, and the draw for the
+      // placeholder gives row 1, so it is replaced by nothing.
+      {"00", {}, 0, kUnsigned},
+      {"00", kSign01, 1, kPlaceholder},
+      {"01", kSign01, 0, kSigned},
+      {"01", kSign02, 1, kPlaceholder},
+      {"99", kSign99Then01, 0, kSigned},
+      {"98", kSign99Then01, 1, kPlaceholder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity + " with " + std::to_string(c.sections.size()) + " lines");
+    std::vector<std::string> config = {"MAIL", "DEF_SIGN", "--"};
+    config.insert(config.end(), c.sections.begin(), c.sections.end());
+    config.push_back("END");
+    ScratchDir dir;
+    dir.Put("korva.cfg", CrLf(config));
+    dir.Put("MAIL.TXT", kPlaceholder);
+    ToolRun run = RunTool(dir, {c.capacity, "MAIL.TXT"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, BannerScreen() + (c.status == 1 ? kRejected : ""));
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages_after);
+    EXPECT_FALSE(dir.Has("MAIL.tmp"));
+  }
+}
+
+TEST(Korva98Test, MessageLinesAtTheLengthLimit) {
+  const std::string kConfig = CrLf({"MAIL", "END"});
+  for (std::size_t length : {32766u, 32767u, 32768u}) {
+    SCOPED_TRACE(length);
+    const std::string messages = CrLf({"DW;FOO;x", std::string(length, 'x'), "/ES"});
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", messages);
+    ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+    if (length <= 32767) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output, BannerScreen());
+      EXPECT_FALSE(dir.Has("MAIL.tmp"));
+    } else {
+      EXPECT_EQ(run.status, 2);
+      const std::string expected = BannerScreen() + ReportStart(5);
+      EXPECT_EQ(run.output.substr(0, expected.size()), expected);
+    }
+  }
+}
+
 TEST(Korva98Test, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   ScratchDir dir;
   dir.MakeDir("Data/Sub");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/range_ends.h"
+
 namespace korva {
 namespace {
 
@@ -21,6 +25,22 @@ TEST(CommandTailTest, ReadsParametersAsADosTail) {
       {"20 \x83\x61" "a", "20 \x83\x61" "A"},  // ヂ keeps its second byte
   };
   for (const Case& c : cases) EXPECT_EQ(CommandTail(c.parameters), c.tail) << c.parameters;
+}
+
+TEST(CommandTailTest, RangeEnds) {
+  for (const auto& end : range_ends::kLeadByteEnds) {
+    // After a lead byte, "a" is a second byte and "b" the next character.
+    EXPECT_EQ(CommandTail("20 " + std::string(1, end.byte) + "ab"),
+              "20 " + std::string(1, end.byte) + (end.lead ? "aB" : "AB"))
+        << static_cast<int>(static_cast<unsigned char>(end.byte));
+  }
+  for (const auto& end : range_ends::kAsciiCaseEnds) {
+    EXPECT_EQ(CommandTail(std::string(1, end.c)), std::string(1, end.upper)) << end.c;
+  }
+  // The tail upper-cases ASCII only: full-width letters stay.
+  for (const auto& end : range_ends::kFullWidthEnds) {
+    EXPECT_EQ(CommandTail("20 " + end.c), "20 " + end.c) << end.c;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,6 +146,37 @@ TEST(ReadLineTest, Failures) {
   EXPECT_EQ(ReadFailure(std::string(kMaxTextLine, 'x') + "\n\r", 1), 5);
   // NUL bytes do not count towards the limit.
   EXPECT_EQ(ReadFailure(std::string(kMaxTextLine, 'x') + std::string(9, '\0') + "\r", 1), 0);
+}
+
+TEST(ReadLineTest, LengthsAtTheLimit) {
+  // Each length at the start of the file and across a buffer boundary,
+  // ended by CR LF, by a bare CR, or by the end of the file.
+  std::vector<std::string> filler;
+  std::string filler_bytes;
+  const std::size_t filler_size = LineFiles::kBufferSize - 100;
+  while (filler_bytes.size() < filler_size) {
+    std::size_t room = filler_size - filler_bytes.size() - 2;
+    filler.push_back(std::string(std::min<std::size_t>(998, room), 'f'));
+    filler_bytes += filler.back() + "\r\n";
+  }
+  for (std::size_t length : {32766u, 32767u, 32768u}) {
+    for (bool after_filler : {false, true}) {
+      const std::string line(length, 'x');
+      for (std::string end : {"\r\nnext\r\n", "\rnext\r", ""}) {
+        SCOPED_TRACE(testing::Message() << length << (after_filler ? " across a buffer end " : " ")
+                                        << testing::PrintToString(end));
+        const std::string bytes = (after_filler ? filler_bytes : "") + line + end;
+        if (length > kMaxTextLine) {
+          EXPECT_EQ(ReadFailure(bytes, after_filler ? static_cast<int>(filler.size()) + 1 : 1), 5);
+          continue;
+        }
+        std::vector<std::string> expected = after_filler ? filler : std::vector<std::string>{};
+        expected.push_back(line);
+        if (!end.empty()) expected.push_back("next");
+        EXPECT_EQ(ReadAll(bytes), expected);
+      }
+    }
+  }
 }
 
 TEST(AtEndTest, DoesNotConsume) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/range_ends.h"
 #include "text/fatal_error.h"
 
 namespace korva {
@@ -61,6 +63,24 @@ const SplitCase kSplitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitTest, testing::ValuesIn(kSplitCases));
+
+TEST(SplitTest, LeadByteRangeEnds) {
+  for (const auto& end : range_ends::kLeadByteEnds) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(end.byte)));
+    // After a lead byte the ";" is a second byte, not a delimiter.
+    const std::string lead(1, end.byte);
+    std::vector<TextLine> list(4);
+    int count = S_SEPARA(list, lead + ";x", ";");
+    if (end.lead) {
+      EXPECT_EQ(count, 1);
+      EXPECT_EQ(list[1], lead + ";x");
+    } else {
+      EXPECT_EQ(count, 2);
+      EXPECT_EQ(list[1], lead);
+      EXPECT_EQ(list[2], "x");
+    }
+  }
+}
 
 TEST(SplitLimitTest, FieldMayReachButNotPassMaxTextLine) {
   std::vector<TextLine> list = {"", TextLine(kMaxTextLine - 1, 'x')};

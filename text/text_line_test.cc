@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/range_ends.h"
 #include "text/fatal_error.h"
 
 namespace korva {
@@ -95,6 +96,33 @@ TEST(UpperCaseTest, FoldsAsciiAndFullWidthLettersOnly) {
   }
 }
 
+TEST(UpperCaseTest, RangeEnds) {
+  for (const auto& end : range_ends::kLeadByteEnds) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(end.byte)));
+    // After a lead byte, "a" is a second byte and "b" the next character.
+    const std::string s = std::string(1, end.byte) + "ab";
+    const std::string upper = std::string(1, end.byte) + (end.lead ? "aB" : "AB");
+    EXPECT_EQ(UpperCase(s), upper);
+    EXPECT_TRUE(EqualIgnoringCase(s, upper));
+    EXPECT_EQ(EqualIgnoringCase(s, std::string(1, end.byte) + "AB"), !end.lead);
+    EXPECT_EQ(CharLength(s), end.lead ? 2 : 3);
+  }
+  for (const auto& end : range_ends::kAsciiCaseEnds) {
+    const std::string s(1, end.c);
+    EXPECT_EQ(UpperCase(s), std::string(1, end.upper)) << s;
+    EXPECT_TRUE(EqualIgnoringCase(s, std::string(1, end.upper))) << s;
+  }
+  for (const auto& end : range_ends::kFullWidthEnds) {
+    EXPECT_EQ(UpperCase(end.c), end.upper) << end.c;
+    EXPECT_TRUE(EqualIgnoringCase(end.c, end.upper)) << end.c;
+  }
+  // The bytes beside the letters are not letters of the other case.
+  EXPECT_FALSE(EqualIgnoringCase("`", "@"));
+  EXPECT_FALSE(EqualIgnoringCase("{", "["));
+  EXPECT_FALSE(EqualIgnoringCase("\x82\x80", "\x82\x5F"));
+  EXPECT_FALSE(EqualIgnoringCase("\x82\x9B", "\x82\x7A"));
+}
+
 TEST(EqualIgnoringCaseTest, FollowsEachStringsOwnCharacters) {
   EXPECT_TRUE(EqualIgnoringCase("board", "BOARD"));
   EXPECT_FALSE(EqualIgnoringCase("board", "BOAR"));
@@ -112,6 +140,19 @@ TEST(ConcatTest, RefusesToPassTheLineLimit) {
     ADD_FAILURE();
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code(), 5);
+  }
+}
+
+TEST(ConcatTest, LengthsAtTheLimit) {
+  for (std::size_t length : {32766u, 32767u, 32768u}) {
+    const std::string a(length - 1, 'x');
+    if (length <= kMaxTextLine) {
+      EXPECT_EQ(Concat(a, "y").size(), length);
+      EXPECT_EQ(Concat("", a + "y").size(), length);
+    } else {
+      EXPECT_THROW(Concat(a, "y"), FatalError) << length;
+      EXPECT_THROW(Concat(a + "y", ""), FatalError) << length;
+    }
   }
 }
 
