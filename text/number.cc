@@ -45,8 +45,7 @@ std::string HalfWidthText(std::string_view s) {
     char c = width == 2 ? HalfWidthOf(byte, static_cast<unsigned char>(s[pos + 1]))
                         : static_cast<char>(byte);
     if (c == ',') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    out.push_back(c);
+    out.push_back(AsciiUpper(c));
     pos += width;
   }
   return out;

@@ -52,6 +52,26 @@ TEST(TextNumberTest, ReadsTheNumberAtTheStart) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(TextNumber(c.s), c.value) << "'" << c.s << "'";
 }
 
+TEST(TextNumberTest, CharacterRangeEnds) {
+  struct Case {
+    std::string s;
+    double value;
+  } cases[] = {
+      // Hex digits in either case, and the bytes beside the letters.
+      {"&Ha", 10}, {"&Hf", 15}, {"&HA", 10}, {"&HF", 15}, {"&Hg", 0}, {"&H`", 0},
+      {"&H@", 0}, {"&H{", 0}, {"&H[", 0}, {"1e1", 10}, {"1d1", 10},
+      // Full-width ０ and ９ and the characters beside them.
+      {"\x82\x4F", 0}, {"\x82\x58", 9}, {"7\x82\x4E", 7}, {"7\x82\x59", 7},
+      {"\x82\x51\x82\x4F", 20},
+      // Full-width ａ-ｚ and Ａ-Ｚ as hex digits, and their neighbours.
+      {"&H\x82\x81", 10}, {"&H\x82\x60", 10}, {"&H\x82\x86", 15}, {"&H\x82\x65", 15},
+      {"&H\x82\x80", 0}, {"&H\x82\x5F", 0}, {"&H\x82\x87", 0},
+      // Full-width ｚ and Ｚ are letters: "１ｅ１" is 10, "１ｚ" is 1.
+      {"\x82\x50\x82\x85\x82\x50", 10}, {"\x82\x50\x82\x9A", 1}, {"\x82\x50\x82\x9B", 1},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(TextNumber(c.s), c.value) << "'" << c.s << "'";
+}
+
 TEST(RoundingTest, HalvesGoToTheEvenNumber) {
   struct Case {
     double x;
