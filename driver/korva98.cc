@@ -102,7 +102,7 @@ class Run {
       host_.ShowErrorLine(RejectionLine(config_file, rejection, block.SignCapacity()));
       return kExitConfigRejected;
     }
-    SignMessageFile(Concat(path, file), Concat(Concat(path, base), kWorkFileExtension), block);
+    SignMessageFile(Concat(path, file), block);
     return kExitDone;
   }
 
@@ -153,14 +153,28 @@ class Run {
   // Writes the signed messages to the work file, which then takes the
   // message file's place in one step. One spelling of the work file name
   // serves both creating and renaming.
-  void SignMessageFile(const TextLine& message_file, const TextLine& work_file,
-                       const ConfigBlock& block) {
+  void SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
     files_.OpenInput(message_file, kInputChannel);
+    const TextLine work_file = WorkFileFor(message_file);
     files_.OpenOutput(work_file, kOutputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     Process(files_, block, random_);
     files_.CloseAll();
     files_.RenameFile(work_file, message_file);
+  }
+
+  // Path + base + ".tmp" of the file the message file's name leads to.
+  // For a symbolic link that is the file at its end, so that the work file
+  // lies beside it and the replace stays one step on one file system.
+  TextLine WorkFileFor(const TextLine& message_file) {
+    TextLine file;
+    if (int code = host_.FollowLinks(message_file, &file)) Fail(code);
+    TextLine path;
+    TextLine base;
+    TextLine ext;
+    S_GETPAT(file, path);
+    S_FDEV(base, ext, file);
+    return Concat(Concat(path, base), kWorkFileExtension);
   }
 
   Host& host_;

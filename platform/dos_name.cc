@@ -1,7 +1,6 @@
 #include "platform/dos_name.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,11 +27,6 @@ std::string JoinPath(const std::string& directory, const std::string& component)
   return directory + "/" + component;
 }
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
-
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -42,7 +36,6 @@ int FindEntry(const std::string& directory, const std::string& component,
               const Charset& charset, std::string* entry) {
   *entry = component;
   if (component == "." || component == "..") return 0;
-  if (Exists(JoinPath(directory, component))) return 0;
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.empty() ? "." : directory.c_str()));
   // A directory that cannot be read is left for the system call to report.
   if (!dir) return 0;
@@ -94,6 +87,7 @@ int ResolveDosName(std::string_view name, Charset& charset, HostPath* resolved) 
   if (int error = ParseDosName(name, &parsed)) return error;
   std::string path = parsed.absolute ? "/" : "";
   std::string directory = path;
+  std::string leaf = ".";
   std::string host_component;
   for (const std::string& component : parsed.components) {
     if (!charset.FromCp932(component, &host_component)) return err::kMalformedName;
@@ -106,9 +100,11 @@ int ResolveDosName(std::string_view name, Charset& charset, HostPath* resolved) 
     if (int error = FindEntry(path, host_component, charset, &entry)) return error;
     directory = path;
     path = JoinPath(path, entry);
+    leaf = entry;
   }
   resolved->path = path.empty() ? "." : path;
   resolved->directory = directory.empty() ? "." : directory;
+  resolved->leaf = leaf;
   return 0;
 }
 

@@ -32,15 +32,17 @@ int ParseDosName(std::string_view name, DosName* parsed);
 struct HostPath {
   std::string path;       // for the system calls: "/tmp/x/Korva.cfg", "data/mail.txt"
   std::string directory;  // the directory holding the last component
+  std::string leaf;       // the last component, "." when there is none
 };
 
-// Parses `name` and resolves it component by component: the exact name
-// when it exists, else the one directory entry equal to it ignoring ASCII
-// case, else the component as given (a file yet to be created, or a
-// directory that is missing, which the system call then reports). Fails
-// with 64 when several entries match ignoring case or a component has no
-// form in the locale's character set, besides the failures of
-// ParseDosName.
+// Parses `name` and resolves it component by component: the one directory
+// entry equal to it ignoring ASCII case, else the component as given (a
+// file yet to be created, a directory that is missing or cannot be read,
+// which the system call then reports). Fails with 64 when several entries
+// match ignoring case, even when one matches exactly: the name was
+// upper-cased on its way here, so its case no longer tells which one was
+// meant. Also 64 when a component has no form in the locale's character
+// set, besides the failures of ParseDosName.
 int ResolveDosName(std::string_view name, Charset& charset, HostPath* resolved);
 
 // `path` made absolute against the current directory, with empty and "."

@@ -100,7 +100,6 @@ struct LookupCase {
 TEST_F(DosNameLookupTest, EachComponentIsFoundIgnoringCase) {
   const std::vector<LookupCase> cases = {
       {"KORVA.CFG", "korva.cfg", ""},
-      {"BOTH.DAT", "BOTH.DAT", ""},  // the exact name wins over Both.dat
       {"SUB/FILE", "sub/File", "sub"},
       {"SUB\\DEEPER\\MAIL.TXT", "sub/Deeper/Mail.Txt", "sub/Deeper"},
       {"NEW.TMP", "NEW.TMP", ""},                        // to be created as given
@@ -117,10 +116,15 @@ TEST_F(DosNameLookupTest, EachComponentIsFoundIgnoringCase) {
 }
 
 TEST_F(DosNameLookupTest, TwoNamesDifferingOnlyInCaseAreAmbiguous) {
+  // The typed name is upper-cased on its way here, so an exact match tells
+  // nothing of what was meant: ambiguous whichever spelling comes in.
+  for (const char* name : {"TWIN.TXT", "Twin.txt", "tWIN.txt", "BOTH.DAT", "Both.dat"}) {
+    HostPath resolved;
+    EXPECT_EQ(ResolveDosName(dir_ / name, utf8_, &resolved), err::kMalformedName) << name;
+  }
   HostPath resolved;
-  EXPECT_EQ(ResolveDosName(Typed("TWIN.TXT"), utf8_, &resolved), err::kMalformedName);
-  EXPECT_EQ(ResolveDosName(dir_ / "Twin.txt", utf8_, &resolved), 0);  // exact is fine
-  EXPECT_EQ(resolved.path, dir_ / "Twin.txt");
+  EXPECT_EQ(ResolveDosName(Typed("TWIN.TXT/X"), utf8_, &resolved), err::kMalformedName)
+      << "a directory component too";
 }
 
 TEST_F(DosNameLookupTest, NamesConvertToTheLocaleSetBeforeLookup) {

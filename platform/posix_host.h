@@ -4,10 +4,13 @@
 #ifndef KORVA_PLATFORM_POSIX_HOST_H_
 #define KORVA_PLATFORM_POSIX_HOST_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/posix_calls.h"
 #include "text/host.h"
 
 namespace korva {
@@ -15,17 +18,21 @@ namespace korva {
 class PosixHost final : public Host {
  public:
   // Adopts the user's locale (setlocale) and takes its character set for
-  // the arguments, names and a terminal. Construct it once, first thing.
+  // the arguments, names and a terminal; ignores SIGXFSZ, so that a write
+  // past the file-size limit fails like one to a full disk. Construct it
+  // once, first thing.
   PosixHost(int argc, const char* const* argv);
   // Takes `codeset` as the locale's character set and leaves the process
-  // locale alone, so that tests can run every conversion in one process.
-  PosixHost(int argc, const char* const* argv, std::string codeset);
+  // alone, so that tests can run every conversion in one process; the
+  // files are changed through `calls`.
+  PosixHost(int argc, const char* const* argv, std::string codeset,
+            const PosixCalls& calls = PosixCalls());
 
   int CommandArguments(std::string* text) override;
   int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override;
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override;
-  int ReplaceFile(const std::string& from, const std::string& to) override;
+  int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override;
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
@@ -37,6 +44,10 @@ class PosixHost final : public Host {
 
   std::vector<std::string> arguments_;  // as the OS gave them
   Charset charset_;
+  PosixCalls calls_;
+  // A stale work file may belong to the owner of the file it replaces,
+  // the one opened for input last.
+  uid_t last_input_owner_;
 };
 
 }  // namespace korva

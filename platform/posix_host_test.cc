@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,18 @@ class PosixHostTest : public testing::Test {
     }
     EXPECT_EQ(file->Size(), static_cast<std::int64_t>(bytes->size()));
     return 0;
+  }
+
+  // Writes `bytes` to the work file `work` and puts it in the place of
+  // `target`, expected as `expected` or else as it is now.
+  int ReplaceWith(const std::string& work, std::string_view bytes, const std::string& target,
+                  std::optional<FileIdentity> expected = std::nullopt) {
+    if (!expected) expected = Identity(target);
+    std::unique_ptr<OutputFile> file;
+    if (int error = host_.CreateOutput(work, &file)) return error;
+    if (int error = file->Write(bytes.data(), bytes.size())) return error;
+    if (int error = file->Close()) return error;
+    return file->Replace(target, *expected);
   }
 
   FileIdentity Identity(const std::string& name) {
@@ -151,46 +164,42 @@ TEST_F(PosixHostTest, FailuresComeBackAsDosErrorNumbers) {
   }
 }
 
-TEST_F(PosixHostTest, ReplaceFileKeepsTheTargetsNameAndModeBits) {
+TEST_F(PosixHostTest, ReplaceKeepsTheTargetsNameAndModeBits) {
   dir_.Put("Mail.txt", "old", 0640);
-  dir_.Put("mail.tmp", "new", 0600);
-  ASSERT_EQ(host_.ReplaceFile(Typed("MAIL.TMP"), Typed("MAIL.TXT")), 0);
+  ASSERT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", Typed("MAIL.TXT")), 0);
   EXPECT_EQ(dir_.Bytes("Mail.txt"), "new");
   EXPECT_EQ(dir_.Mode("Mail.txt"), 0640u);
-  EXPECT_FALSE(dir_.Has("mail.tmp"));
+  EXPECT_FALSE(dir_.Has("MAIL.TMP"));
   EXPECT_FALSE(dir_.Has("MAIL.TXT"));
 }
 
-TEST_F(PosixHostTest, ReplaceFileRefusesAReadOnlyTargetAndKeepsBoth) {
+TEST_F(PosixHostTest, ReplaceRefusesAReadOnlyTargetAndKeepsBoth) {
   dir_.Put("MAIL.TXT", "old", 0444);
-  dir_.Put("MAIL.TMP", "new", 0644);
-  EXPECT_EQ(host_.ReplaceFile(Typed("MAIL.TMP"), Typed("MAIL.TXT")), err::kPathAccess);
+  EXPECT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", Typed("MAIL.TXT")), err::kPathAccess);
   EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
   EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new");
-  EXPECT_EQ(dir_.Mode("MAIL.TMP"), 0644u);
 }
 
-TEST_F(PosixHostTest, ReplaceFileFailuresLeaveBothFiles) {
+TEST_F(PosixHostTest, ReplaceFailuresLeaveBothFiles) {
   dir_.MakeDir("data");
-  dir_.Put("MAIL.TMP", "new", 0644);
   dir_.Put("MAIL.TXT", "old", 0644);
   struct Case {
     const char* what;
-    std::string from, to;
+    std::string to;
     int error;
   };
   const std::vector<Case> cases = {
-      {"missing target", "MAIL.TMP", "GONE.TXT", err::kFileNotFound},
-      {"target in a missing directory", "MAIL.TMP", "NODIR/MAIL.TXT", err::kPathNotFound},
-      {"target is a directory", "MAIL.TMP", "DATA", err::kPathAccess},
-      {"missing source", "GONE.TMP", "MAIL.TXT", err::kFileNotFound},
+      {"missing target", Typed("GONE.TXT"), err::kFileNotFound},
+      {"target in a missing directory", Typed("NODIR/MAIL.TXT"), err::kPathNotFound},
+      {"target is a directory", Typed("DATA"), err::kPathAccess},
+      {"drive letter", "B:\\MAIL.TXT", err::kDeviceUnavailable},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host_.ReplaceFile(Typed(c.from), Typed(c.to)), c.error) << c.what;
+    EXPECT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", c.to, Identity(Typed("MAIL.TXT"))), c.error)
+        << c.what;
     EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old") << c.what;
     EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new") << c.what;
   }
-  EXPECT_EQ(host_.ReplaceFile("B:\\MAIL.TMP", Typed("MAIL.TXT")), err::kDeviceUnavailable);
 }
 
 TEST_F(PosixHostTest, IdentifySeesOneFileUnderEveryNameForIt) {
@@ -212,10 +221,8 @@ TEST_F(PosixHostTest, IdentifySeesOneFileUnderEveryNameForIt) {
 
   std::unique_ptr<InputFile> input;
   ASSERT_EQ(host_.OpenInput(Typed("HARD"), &input), 0);
-  std::unique_ptr<OutputFile> output;
-  ASSERT_EQ(host_.CreateOutput(dir_ / "Mail.Tmp", &output), 0);
-  EXPECT_TRUE(input->identity().SameFileAs(output->identity()));
-  EXPECT_TRUE(output->identity().SameFileAs(mail));
+  EXPECT_TRUE(input->identity().SameFileAs(Identity(dir_ / "Mail.Tmp")));
+  EXPECT_TRUE(input->identity().UnchangedSince(mail));
 }
 
 TEST_F(PosixHostTest, IdentityNamesAreAbsoluteAndFolded) {

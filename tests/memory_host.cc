@@ -38,34 +38,74 @@ class MemoryInput final : public InputFile {
   FileIdentity identity_;
 };
 
+}  // namespace
+
 class MemoryOutput final : public OutputFile {
  public:
   MemoryOutput(MemoryHost& host, std::string name, FileIdentity identity)
-      : host_(host), name_(std::move(name)), identity_(std::move(identity)) {}
+      : host_(host), name_(std::move(name)), identity_(std::move(identity)) {
+    host_.held_.insert(Key(name_));
+  }
+  ~MemoryOutput() override { host_.held_.erase(Key(name_)); }
 
   int Write(const char* data, std::size_t size) override {
-    MemoryHost::File* file = host_.Find(name_);
+    MemoryHost::File* file = Mine();
     if (!file) return err::kFileNotFound;
+    ++file->version;
     if (host_.write_limit != std::string::npos && file->bytes.size() + size > host_.write_limit) {
       file->bytes.append(data, host_.write_limit - std::min(host_.write_limit, file->bytes.size()));
+      // A full disk gets its room back at once.
+      if (host_.write_failure == err::kDiskFull) host_.files_.erase(Key(name_));
       return host_.write_failure;
     }
     file->bytes.append(data, size);
     return 0;
   }
-  int Close() override { return 0; }
+
+  int Close() override {
+    if (MemoryHost::File* file = Mine()) host_.last_closed_output = file->bytes;
+    return 0;
+  }
+
+  int Replace(const std::string& target, const FileIdentity& expected) override {
+    MemoryHost::File* source = Mine();
+    MemoryHost::File* replaced = host_.Find(target);
+    if (!replaced) return err::kFileNotFound;
+    if (replaced->read_only) return err::kPathAccess;
+    FileIdentity now;
+    host_.Identify(target, &now);
+    if (!source || !now.UnchangedSince(expected)) return err::kWriteProtected;
+    std::string bytes = std::move(source->bytes);
+    host_.files_.erase(Key(name_));
+    replaced = host_.Find(target);
+    replaced->bytes = std::move(bytes);
+    replaced->inode = identity_.inode;
+    ++replaced->version;
+    return 0;
+  }
+
   const FileIdentity& identity() const override { return identity_; }
 
  private:
+  // The file under this one's name, while it is still this one.
+  MemoryHost::File* Mine() {
+    MemoryHost::File* file = host_.Find(name_);
+    return file && file->inode == identity_.inode ? file : nullptr;
+  }
+
   MemoryHost& host_;
   std::string name_;
   FileIdentity identity_;
 };
 
-}  // namespace
-
 void MemoryHost::Put(const std::string& name, std::string bytes) {
-  files_[Key(name)] = File{name, std::move(bytes), false};
+  files_[Key(name)] = File{name, std::move(bytes), false, false, next_inode_++, 0};
+}
+
+void MemoryHost::Append(const std::string& name, const std::string& bytes) {
+  File* file = Find(name);
+  file->bytes += bytes;
+  ++file->version;
 }
 
 bool MemoryHost::Has(const std::string& name) const { return files_.count(Key(name)) != 0; }
@@ -87,8 +127,19 @@ int MemoryHost::CommandArguments(std::string* text) {
 
 int MemoryHost::Identify(const std::string& name, FileIdentity* identity) {
   if (name.empty()) return err::kBadFileName;
+  *identity = FileIdentity();
   identity->folded_name = Key(name);
-  identity->exists = Has(name);
+  if (const File* file = Find(name)) {
+    identity->exists = true;
+    identity->inode = file->inode;
+    identity->size = static_cast<std::int64_t>(file->bytes.size());
+    identity->modified = file->version;
+  }
+  return 0;
+}
+
+int MemoryHost::FollowLinks(const std::string& name, std::string* target) {
+  *target = name;
   return 0;
 }
 
@@ -97,32 +148,25 @@ int MemoryHost::OpenInput(const std::string& name, std::unique_ptr<InputFile>* f
   if (int code = Identify(name, &identity)) return code;
   const File* found = Find(name);
   if (!found) return err::kFileNotFound;
+  if (found->locked) return err::kWriteProtected;
   *file = std::make_unique<MemoryInput>(found->bytes, identity);
   return 0;
 }
 
 int MemoryHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
-  FileIdentity identity;
-  if (int code = Identify(name, &identity)) return code;
+  if (name.empty()) return err::kBadFileName;
   File* existing = Find(name);
+  if (held_.count(Key(name)) != 0 || (existing && existing->locked)) return err::kWriteProtected;
   if (existing && existing->read_only) return err::kPathAccess;
   if (existing) {
     existing->bytes.clear();
+    ++existing->version;
   } else {
     Put(name, "");
   }
+  FileIdentity identity;
+  Identify(name, &identity);
   *file = std::make_unique<MemoryOutput>(*this, name, identity);
-  return 0;
-}
-
-int MemoryHost::ReplaceFile(const std::string& from, const std::string& to) {
-  File* source = Find(from);
-  File* target = Find(to);
-  if (!source || !target) return err::kFileNotFound;
-  if (target->read_only) return err::kPathAccess;
-  std::string bytes = std::move(source->bytes);
-  files_.erase(Key(from));
-  Find(to)->bytes = std::move(bytes);
   return 0;
 }
 

@@ -1,11 +1,15 @@
 // A host held in memory, for driving the system in tests and fuzz targets.
 //
 // Names are matched ignoring ASCII case, as on DOS; there are no
-// directories, so a name is just a key.
+// directories and no links, so a name is just a key. Files have an inode
+// and a version, which every change bumps, so that the checks before a
+// replace behave as on a real host.
 #ifndef KORVA_TESTS_MEMORY_HOST_H_
 #define KORVA_TESTS_MEMORY_HOST_H_
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "text/host.h"
@@ -18,6 +22,9 @@ class MemoryHost final : public Host {
     std::string name;  // as first created
     std::string bytes;
     bool read_only = false;
+    bool locked = false;  // held by another program: opening it gives 70
+    std::uint64_t inode = 0;
+    std::int64_t version = 0;
   };
 
   // Everything a test sets up or inspects.
@@ -31,8 +38,13 @@ class MemoryHost final : public Host {
   // fails with `write_failure`.
   std::size_t write_limit = std::string::npos;
   int write_failure = 61;
+  // The bytes of the output file closed last, as they were when closed.
+  std::string last_closed_output;
 
+  // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);
+  // Adds `bytes` to the end of `name`, as another program would.
+  void Append(const std::string& name, const std::string& bytes);
   bool Has(const std::string& name) const;
   // The bytes of `name`; empty when it does not exist.
   std::string Bytes(const std::string& name) const;
@@ -42,7 +54,7 @@ class MemoryHost final : public Host {
   int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override;
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override;
-  int ReplaceFile(const std::string& from, const std::string& to) override;
+  int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override { return clock; }
   void Show(std::string_view bytes) override { shown.append(bytes); }
   void ShowErrorLine(std::string_view line) override {
@@ -53,7 +65,11 @@ class MemoryHost final : public Host {
   void WaitForKey() override { ++keys_waited; }
 
  private:
+  friend class MemoryOutput;
+
   std::map<std::string, File> files_;  // keyed by the ASCII upper-cased name
+  std::set<std::string> held_;         // keys of the output files held by a run
+  std::uint64_t next_inode_ = 1;
 };
 
 }  // namespace korva

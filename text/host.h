@@ -24,15 +24,36 @@ class InputFile {
   // Reads up to `capacity` bytes; *count is 0 at the end of the file.
   virtual int Read(char* buffer, std::size_t capacity, std::size_t* count) = 0;
   virtual std::int64_t Size() const = 0;
+  // As when the file was opened.
   virtual const FileIdentity& identity() const = 0;
 };
 
+// A work file: written, closed, then put in the place of the file it
+// replaces. It is held for this run from its creation until it has
+// replaced that file or the object is destroyed, so that no other run
+// creates, empties or renames it meanwhile.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
+  // When the disk or quota is full (61) the partial file is removed at
+  // once, so that the disk has room again; later calls only report.
   virtual int Write(const char* data, std::size_t size) = 0;
-  // Makes what was written durable (fsync) and closes the file.
+  // Makes what was written durable (fsync) and closes the file for
+  // writing; it stays held. A full disk here removes it, as for Write.
   virtual int Close() = 0;
+  // After Close: puts this file in the place of `target` in one step, so
+  // that `target` names either its old or its new content at every moment,
+  // and makes that durable (the directory too). `target` must be an
+  // ordinary file that may be deleted (else 75) and must still be the file
+  // `expected` describes, unchanged (else 70: another program changed or
+  // replaced it); this file's own name must still name it (else 70). This
+  // file takes over `target`'s permission bits and, where the host may set
+  // them, its owner and group; where it may not, the set-user and set-group
+  // bits are dropped rather than given to a new owner. A `target` that is a
+  // symbolic link stays one: the file at its end is replaced, so this file
+  // must have been made beside that file (see Host::FollowLinks). On any
+  // failure both files stay.
+  virtual int Replace(const std::string& target, const FileIdentity& expected) = 0;
   virtual const FileIdentity& identity() const = 0;
 };
 
@@ -44,16 +65,26 @@ class Host {
   // with 64 when a parameter holds a character CP932 cannot hold.
   virtual int CommandArguments(std::string* text) = 0;
 
+  // Opens an existing ordinary file for reading, without ever blocking: a
+  // FIFO, socket, device or directory gives 75 at once. The file is locked
+  // for reading while it is open, so that a program that locks it for
+  // writing waits for this run; one that holds such a lock gives 70.
   virtual int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) = 0;
-  // Creates the file, or empties one that exists.
+  // Creates the work file `name`, or empties a stale one, and holds it for
+  // this run (see OutputFile). Another run holding it gives 70 at once,
+  // with no file touched. The name is never followed through a link: an
+  // existing `name` that is a symbolic link, not an ordinary file, has
+  // further names (hard links) or belongs to neither the running user nor
+  // the owner of the file last opened for input gives 75, with no file
+  // touched. Until it replaces, only the running user may read it.
   virtual int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) = 0;
   // The identity `name` would open, whether or not the file exists.
   virtual int Identify(const std::string& name, FileIdentity* identity) = 0;
-  // Puts the file `from` in the place of `to` in one step, so that `to`
-  // names either its old or its new content at every moment. `to` must be
-  // an ordinary file that may be deleted (else 75); `from` takes over its
-  // permission bits. Both files stay when this fails.
-  virtual int ReplaceFile(const std::string& from, const std::string& to) = 0;
+  // The name of the file `name` leads to: when its last component is a
+  // symbolic link, the name of the file at the end of the links, in the
+  // form of the names given here; otherwise `name` itself, byte for byte.
+  // A host without links gives `name`.
+  virtual int FollowLinks(const std::string& name, std::string* target) = 0;
 
   virtual ClockReading Now() = 0;
 
@@ -62,9 +93,10 @@ class Host {
   // Writes one line of CP932 text to standard error, for scripts, ended
   // the way the system ends its lines. A terminal gets it as Show would.
   virtual void ShowErrorLine(std::string_view line) = 0;
-  // True when neither standard input nor standard output is redirected.
+  // True when standard input and standard output are both the console.
   virtual bool Interactive() = 0;
-  // A short pause, typed-ahead keys discarded, then one key press.
+  // A short pause, typed-ahead keys discarded, then one key press; returns
+  // at the end of the input too (a typed-ahead end-of-input key included).
   virtual void WaitForKey() = 0;
 };
 

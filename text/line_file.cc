@@ -196,9 +196,14 @@ std::int32_t LineFiles::Length(int channel, Where where) {
 void LineFiles::Close(int channel, Where where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   std::unique_ptr<Channel> closing = std::move(channels_[channel - 1]);
-  if (!closing || !closing->output) return;
+  if (!closing) return;
+  if (closing->input) {
+    read_.push_back(closing->input->identity());
+    return;
+  }
   Flush(*closing, where);
   if (int code = closing->output->Close()) FailOn(code, closing->name, where);
+  written_.push_back(std::move(closing->output));
 }
 
 void LineFiles::CloseAll(Where where) {
@@ -217,8 +222,21 @@ void LineFiles::CloseAllQuietly() noexcept {
 void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {
   FailIfOpen(from, where);
   FailIfOpen(to, where);
+  FileIdentity source, target;
+  if (int code = host_.Identify(from, &source)) FailOn(code, from, where);
+  if (int code = host_.Identify(to, &target)) FailOn(code, to, where);
+  auto written = std::find_if(written_.begin(), written_.end(), [&](const auto& file) {
+    return file->identity().SameFileAs(source);
+  });
+  // The last reading counts: the same file may have been read twice.
+  auto read = std::find_if(read_.rbegin(), read_.rend(), [&](const FileIdentity& identity) {
+    return identity.SameFileAs(target);
+  });
+  if (written == written_.end()) FailOn(err::kFileNotFound, from, where);
+  if (read == read_.rend()) FailOn(err::kFileNotFound, to, where);
   // The report names the file being replaced: the one the user named.
-  if (int code = host_.ReplaceFile(from, to)) FailOn(code, to, where);
+  if (int code = (*written)->Replace(to, *read)) FailOn(code, to, where);
+  written_.erase(written);
 }
 
 }  // namespace korva

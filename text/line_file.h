@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "text/call_site.h"
 #include "text/host.h"
@@ -54,8 +55,10 @@ class LineFiles {
   // After a failure: flushes what can be flushed, reports nothing.
   void CloseAllQuietly() noexcept;
 
-  // Puts the file `from` in the place of `to` in one step (see
-  // Host::ReplaceFile); fails with 55 when either is open.
+  // Puts the file `from`, written and closed in this run, in the place of
+  // `to`, read and closed in this run, in one step (OutputFile::Replace):
+  // `to` must be unchanged since it was opened. Fails with 55 when either
+  // is open and with 53 when either is not such a file.
   void RenameFile(const TextLine& from, const TextLine& to, Where where = Where::current());
 
  private:
@@ -70,6 +73,10 @@ class LineFiles {
 
   Host& host_;
   std::unique_ptr<Channel> channels_[kChannelCount];
+  // Files closed in this run: what was read, as it was when opened, and
+  // the written files, still held until they replace another.
+  std::vector<FileIdentity> read_;
+  std::vector<std::unique_ptr<OutputFile>> written_;
 };
 
 }  // namespace korva

@@ -320,6 +320,7 @@ TEST(FailureFileTest, EveryFileOperationNamesItsFile) {
        61, "OUT.TXT"},
       {"replace a read-only file",
        [](LineFiles& f) {
+         f.OpenInput("RO.TXT", 1);
          f.OpenOutput("OUT.TXT", 2);
          f.CloseAll();
          f.RenameFile("OUT.TXT", "RO.TXT");
