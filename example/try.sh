@@ -4,7 +4,10 @@
 # example itself is never touched.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exe=$(realpath "${KORVA98:-$here/../build/release/korva98}")
+# The tool: $KORVA98, else the build beside the sources, else the one on the PATH.
+exe=${KORVA98:-$here/../build/release/korva98}
+[ -x "$exe" ] || exe=$(command -v korva98) || { echo "korva98 not found: build it or install it" >&2; exit 1; }
+exe=$(realpath "$exe")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$here/korva.cfg" "$here/MAIL.TXT" "$scratch/"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# cmake --install into a scratch prefix puts exactly the tool, its manual
+# pages and its documentation in their places.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+expected=(
+  bin/korva98
+  share/doc/korva98/LICENSE
+  share/doc/korva98/README.md
+  share/doc/korva98/example/MAIL.TXT
+  share/doc/korva98/example/korva.cfg
+  share/doc/korva98/example/try.sh
+  share/man/man1/korva98.1
+  share/man/man5/korva.cfg.5
+)
+actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$actual" != "$(printf '%s\n' "${expected[@]}")" ]; then
+  echo "installed files differ:" >&2
+  diff <(printf '%s\n' "${expected[@]}") <(echo "$actual") >&2 || true
+  exit 1
+fi
+
+[ -x "$prefix/bin/korva98" ] || { echo "bin/korva98 is not executable" >&2; exit 1; }
+[ -x "$prefix/share/doc/korva98/example/try.sh" ] || { echo "try.sh is not executable" >&2; exit 1; }
+"$prefix/bin/korva98" --version | grep -q '^korva98 ' || { echo "--version fails" >&2; exit 1; }
+# The installed example finds the installed tool on the PATH.
+PATH="$prefix/bin:$PATH" "$prefix/share/doc/korva98/example/try.sh" >/dev/null
+# man finds both pages under the prefix.
+for page in 1/korva98 5/korva.cfg; do
+  MANPATH="$prefix/share/man" man -w "${page#*/}" | grep -q "$prefix" ||
+    { echo "man does not find ${page#*/}" >&2; exit 1; }
+done
+echo "install: ok"
