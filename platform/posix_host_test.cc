@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -248,6 +249,44 @@ TEST_F(PosixHostTest, ShowWritesCp932BytesToRedirectedOutput) {
   close(saved);
   close(file);
   EXPECT_EQ(out.Bytes("stdout"), "\x81\x60\x83\x5C\r\n");
+}
+
+// The line for scripts: CP932 and LF when standard error is redirected,
+// the locale's characters on a terminal.
+TEST_F(PosixHostTest, ShowErrorLineWritesOneLineToStandardError) {
+  // ファイル
+  const std::string line = "korva98: \x83t\x83@\x83" "C\x83\x8B";
+  ScratchDir out;
+  const std::string capture = out / "stderr";
+  const int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  const int saved = dup(STDERR_FILENO);
+  ASSERT_EQ(dup2(file, STDERR_FILENO), STDERR_FILENO);
+  host_.ShowErrorLine(line);
+  close(file);
+
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(side, &raw), 0);
+  raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // no LF to CR LF on the way
+  ASSERT_EQ(tcsetattr(side, TCSANOW, &raw), 0);
+  ASSERT_EQ(dup2(side, STDERR_FILENO), STDERR_FILENO);
+  host_.ShowErrorLine(line);
+  ASSERT_EQ(dup2(saved, STDERR_FILENO), STDERR_FILENO);
+  close(saved);
+  close(side);
+  char shown[64];
+  const ssize_t got = read(terminal, shown, sizeof shown);
+  close(terminal);
+
+  EXPECT_EQ(out.Bytes("stderr"), line + "\n");
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(shown, static_cast<std::size_t>(got)), "korva98: \u30D5\u30A1\u30A4\u30EB\n");
 }
 
 TEST_F(PosixHostTest, NowReadsTheLocalTimeOfDay) {
