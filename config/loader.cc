@@ -43,7 +43,8 @@ class BlockReader {
  public:
   using Where = CallSite;
 
-  BlockReader(LineFiles& files, ConfigBlock& block) : files_(files), block_(block) {}
+  BlockReader(LineFiles& files, ConfigBlock& block, LoadObserver* observer)
+      : files_(files), block_(block), observer_(observer) {}
 
   const Rejection& rejection() const { return rejection_; }
 
@@ -51,15 +52,16 @@ class BlockReader {
   // comparison, so a name line that is the file's last line is not taken.
   bool FindBlock(const TextLine& base) {
     for (;;) {
-      bool more = ReadLineBeforeEnd();
+      bool more = ReadLineBeforeEnd(ConfigPlace::kSearch);
       bool found = EqualIgnoringCase(line_, base);
       if (!more) {
         return found ? Reject(Rejection::Kind::kBlockCutOff)
                      : Reject(Rejection::Kind::kNoBlock, 0, base);
       }
       if (found) {
-        block_start_ = line_number_;
+        block_start_ = LineNumber();
         block_name_ = line_;
+        if (observer_) observer_->BlockFound();
         return true;
       }
     }
@@ -67,16 +69,22 @@ class BlockReader {
 
   LoadResult ReadBlock() {
     for (;;) {
-      Read(line_);
+      Read(ConfigPlace::kBlock, line_);
       // "END" is tested before the end of the file, so it may be the last line.
-      if (line_ == "END") return LoadResult::kLoaded;
+      if (line_ == "END") {
+        KeyEnded(ConfigPlace::kBlock);
+        return LoadResult::kLoaded;
+      }
       if (AtEnd()) {
         Reject(Rejection::Kind::kBlockCutOff, block_start_, block_name_);
         return LoadResult::kMalformed;
       }
       // The placeholder is taken without an end test; the DEF_SIGN line
       // stays the current line.
-      if (EqualIgnoringCase(line_, "DEF_SIGN")) Read(block_.PlaceholderLine);
+      if (EqualIgnoringCase(line_, "DEF_SIGN")) {
+        if (observer_) observer_->DefSignFound();
+        Read(ConfigPlace::kPlaceholder, block_.PlaceholderLine);
+      }
       if (!SignPass() || !BoardPass() || !LinePass()) return LoadResult::kMalformed;
     }
   }
@@ -111,6 +119,7 @@ class BlockReader {
 
   // One to three lines, closed by "SIGN_END" (exact case) or by the third.
   bool ReadSignSection(int n) {
+    Opened(SectionKind::kSign, n);
     // SignTable has no row for it: the configuration does not fit the
     // capacity the user gave, which is as wrong as a broken file.
     if (n > block_.SignCapacity()) return Reject(Rejection::Kind::kSignBeyondCapacity);
@@ -118,22 +127,25 @@ class BlockReader {
     SignatureLines& signature = block_.SignTable[static_cast<std::size_t>(n)];
     HeaderMark header = Mark();
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
-      if (!ReadLineBeforeEnd()) {
+      if (!ReadLineBeforeEnd(ConfigPlace::kSign)) {
         return RejectCutOff(line_ == "SIGN_END" || slot == kSignatureSlots,
                             Rejection::Kind::kSectionCutOff, header);
       }
-      if (line_ == "SIGN_END") return true;
+      if (line_ == "SIGN_END") return KeyEnded(ConfigPlace::kSign);
       signature[static_cast<std::size_t>(slot)] = line_;
     }
+    if (observer_) observer_->SignSectionFull();
     return true;
   }
 
   // Entries until "BOARD_END" (any case) where an entry header is expected.
   bool ReadBoardSection(int n) {
+    Opened(SectionKind::kBoard, n);
     block_.LastBoard = n;
     for (;;) {
-      Read(line_);  // no end test: a last line here leaves the next read to fail
-      if (EqualIgnoringCase(line_, "BOARD_END")) return true;
+      // No end test: a last line here leaves the next read to fail.
+      Read(ConfigPlace::kEntryHeader, line_);
+      if (EqualIgnoringCase(line_, "BOARD_END")) return KeyEnded(ConfigPlace::kEntryHeader);
       if (!ReadBoardEntry(n)) return false;
     }
   }
@@ -152,15 +164,16 @@ class BlockReader {
       return Reject(Rejection::Kind::kEntryNumberOutOfRange);
     }
     int entry = static_cast<int>(number);
+    if (observer_) observer_->EntryOpened(n, entry);
     boards.last_entry[section] = entry;
     SignatureLines& lines = boards.entries[section][static_cast<std::size_t>(entry)];
     HeaderMark header = Mark();
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
-      if (!ReadLineBeforeEnd()) {
+      if (!ReadLineBeforeEnd(ConfigPlace::kEntry)) {
         return RejectCutOff(EqualIgnoringCase(line_, "END") || slot == kSignatureSlots,
                             Rejection::Kind::kEntryCutOff, header);
       }
-      if (EqualIgnoringCase(line_, "END")) return true;
+      if (EqualIgnoringCase(line_, "END")) return KeyEnded(ConfigPlace::kEntry);
       lines[static_cast<std::size_t>(slot)] = line_;
     }
     return true;
@@ -168,13 +181,14 @@ class BlockReader {
 
   // Names up to "LINE_END" (exact case); the slot keeps the last one.
   bool ReadLineSection(int n) {
+    Opened(SectionKind::kLine, n);
     block_.LastLine = n;
     HeaderMark header = Mark();
     for (;;) {
-      if (!ReadLineBeforeEnd()) {
+      if (!ReadLineBeforeEnd(ConfigPlace::kLine)) {
         return RejectCutOff(line_ == "LINE_END", Rejection::Kind::kSectionCutOff, header);
       }
-      if (line_ == "LINE_END") return true;
+      if (line_ == "LINE_END") return KeyEnded(ConfigPlace::kLine);
       block_.LineList[static_cast<std::size_t>(n)] = line_;
     }
   }
@@ -182,14 +196,26 @@ class BlockReader {
   // Reads the next line into the current line; false when it was the file's
   // last one. The call site is passed on, so that a failing read is reported
   // at the line of the loader that asked for it.
-  bool ReadLineBeforeEnd(Where where = Where::current()) {
-    Read(line_, where);
+  bool ReadLineBeforeEnd(ConfigPlace place, Where where = Where::current()) {
+    Read(place, line_, where);
     return !AtEnd(where);
   }
 
-  void Read(TextLine& into, Where where = Where::current()) {
+  void Read(ConfigPlace place, TextLine& into, Where where = Where::current()) {
     files_.ReadLine(kInputChannel, into, where);
-    ++line_number_;
+    if (observer_) observer_->ConfigLineRead(place, into);
+  }
+
+  int LineNumber() const { return files_.LineNumber(kInputChannel); }
+
+  // The observer's side of a decision.
+  void Opened(SectionKind kind, int n) {
+    if (observer_) observer_->SectionOpened(kind, n);
+  }
+  // The line read last ends what it was read in; true, for the readers.
+  bool KeyEnded(ConfigPlace place) {
+    if (observer_) observer_->KeyEnded(place);
+    return true;
   }
 
   // The header a section or entry reader starts on, kept for a rejection.
@@ -197,11 +223,11 @@ class BlockReader {
     int line_number;
     TextLine line;
   };
-  HeaderMark Mark() const { return {line_number_, line_}; }
+  HeaderMark Mark() const { return {LineNumber(), line_}; }
 
   // Records why the configuration is rejected; false, for the readers to
   // return. Without a line given it is the current one.
-  bool Reject(Rejection::Kind kind) { return Reject(kind, line_number_, line_); }
+  bool Reject(Rejection::Kind kind) { return Reject(kind, LineNumber(), line_); }
   bool Reject(Rejection::Kind kind, const HeaderMark& header) {
     return Reject(kind, header.line_number, header.line);
   }
@@ -213,6 +239,7 @@ class BlockReader {
   }
   bool Reject(Rejection::Kind kind, int line_number, const TextLine& line) {
     rejection_ = {kind, line_number, line};
+    if (observer_) observer_->Rejected(rejection_);
     return false;
   }
 
@@ -220,8 +247,8 @@ class BlockReader {
 
   LineFiles& files_;
   ConfigBlock& block_;
+  LoadObserver* observer_;
   TextLine line_;
-  int line_number_ = 0;  // of line_
   int block_start_ = 0;  // line number of the block name line
   TextLine block_name_;
   Rejection rejection_;
@@ -230,11 +257,15 @@ class BlockReader {
 }  // namespace
 
 LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block,
-                           Rejection* rejection) {
-  BlockReader reader(files, block);
+                           Rejection* rejection, LoadObserver* observer) {
+  BlockReader reader(files, block, observer);
   LoadResult result = reader.FindBlock(base) ? reader.ReadBlock() : LoadResult::kMalformed;
   if (rejection) *rejection = reader.rejection();
   return result;
+}
+
+LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block) {
+  return BlockReader(files, block, nullptr).ReadBlock();
 }
 
 std::string_view ConfigFailureText() { return kFailureText; }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/config_block.h"
+#include "config/load_observer.h"
 #include "text/line_file.h"
 #include "text/text_line.h"
 
@@ -12,31 +13,20 @@ namespace korva {
 
 enum class LoadResult { kLoaded, kMalformed };
 
-// Why a configuration was rejected, for the line on standard error.
-struct Rejection {
-  enum class Kind {
-    kNone,
-    kNoBlock,             // no block name line equals base
-    kBlockCutOff,         // the block runs into the end of the file
-    kSectionCutOff,       // a SIGN_, LINE_ section does
-    kEntryCutOff,         // a board entry does
-    kSignBeyondCapacity,  // SIGN_nn above the capacity given
-    kEntryNumberOutOfRange,
-  };
-  Kind kind = Kind::kNone;
-  int line_number = 0;  // of `line`, counted from 1
-  TextLine line;        // the block name, section or entry header line as written
-};
-
 // Reads channel 1 of `files` from its current position: skips lines up to
 // the one equal to `base` ignoring case, then fills `block` from the lines
 // up to the block's "END". kMalformed covers a missing block, a block or
 // section cut off by the end of the file, and numbers the tables have no
 // slot for. A line read where the file has no byte left still throws
 // FatalError 62 from `files`.
-// When `rejection` is given, a kMalformed result says there why.
+// When `rejection` is given, a kMalformed result says there why (see
+// config/load_observer.h). `observer`, when given, hears what is read.
 LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block,
-                           Rejection* rejection = nullptr);
+                           Rejection* rejection = nullptr, LoadObserver* observer = nullptr);
+
+// Reads the rest of a block whose name line was the line read last on
+// channel 1, as LoadConfigBlock does after finding it.
+LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block);
 
 // The screen line shown when loading gives kMalformed (Shift-JIS).
 std::string_view ConfigFailureText();

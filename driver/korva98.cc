@@ -6,8 +6,11 @@
 
 #include "config/config_block.h"
 #include "config/loader.h"
+#include "driver/check.h"
 #include "driver/diagnostics.h"
+#include "driver/dry_run_host.h"
 #include "driver/options.h"
+#include "driver/run_observer.h"
 #include "driver/s_fdev.h"
 #include "driver/s_getpat.h"
 #include "signer/processor.h"
@@ -52,36 +55,52 @@ constexpr std::string_view kConfigFileName = "korva.cfg";
 constexpr std::string_view kWorkFileExtension = ".tmp";
 
 // The steps of the run; failures leave through FatalError.
+void ShowBanner(Host& host) {
+  ShowLine(host, "");
+  ShowLine(host, kBanner);
+  ShowLine(host, "");
+}
+
+void ShowUsage(Host& host) {
+  for (std::string_view line : kUsage) ShowLine(host, line);
+}
+
+void ShowUsageScreen(Host& host) {
+  ShowBanner(host);
+  ShowUsage(host);
+}
+
+// The steps of the run; failures leave through FatalError. An observer,
+// when given, hears what the run reads and how it ends.
 class Run {
  public:
-  explicit Run(Host& host) : host_(host), files_(host) {}
+  Run(Host& host, RunObserver* observer) : host_(host), files_(host), observer_(observer) {}
 
-  int Steps() {
-    std::string parameters;
-    int parameters_code = host_.CommandArguments(&parameters);
-    // Parameters that cannot be read hold no option; their failure is
-    // reported after the banner, as for any run.
-    Options options = parameters_code ? Options() : ReadOptions(parameters);
+  // `options` were read from the parameters, unless reading them failed
+  // with `parameters_code`.
+  int Steps(const Options& options, int parameters_code) {
     switch (options.action) {
       case Action::kVersion:
         ShowLine(host_, Concat("korva98 ", kVersion));
         return kExitDone;
       case Action::kHelp:
-        ShowUsageScreen();
+        ShowUsageScreen(host_);
         return kExitDone;
       case Action::kUnknownOption:
-        ShowUsageScreen();
+        ShowUsageScreen(host_);
         host_.ShowErrorLine(UnknownOptionLine(options.option));
         return kExitBadOption;
       case Action::kRun:
+      case Action::kCheck:
+      case Action::kDryRun:
         break;
     }
 
-    ShowBanner();
+    ShowBanner(host_);
     if (parameters_code) Fail(parameters_code);
     TextLine tail = CommandTail(options.rest);
     if (tail.empty()) {
-      ShowUsage();
+      ShowUsage(host_);
       return kExitDone;
     }
 
@@ -107,6 +126,7 @@ class Run {
   }
 
   int Report(const FatalError& error) {
+    if (observer_) observer_->Failed(error);
     host_.Show(FatalReport(error));
     host_.ShowErrorLine(FatalErrorLine(error));
     files_.CloseAllQuietly();
@@ -119,20 +139,6 @@ class Run {
   }
 
  private:
-  void ShowBanner() {
-    ShowLine(host_, "");
-    ShowLine(host_, kBanner);
-    ShowLine(host_, "");
-  }
-
-  void ShowUsage() {
-    for (std::string_view line : kUsage) ShowLine(host_, line);
-  }
-
-  void ShowUsageScreen() {
-    ShowBanner();
-    ShowUsage();
-  }
 
   // The first two bytes of the tail, rounded; below 0 there is no table.
   static int SignCapacity(const TextLine& tail) {
@@ -143,9 +149,11 @@ class Run {
 
   bool LoadConfiguration(const TextLine& config_file, const TextLine& base, ConfigBlock& block,
                          Rejection& rejection) {
+    if (observer_) observer_->Reading(config_file, files_);
     files_.OpenInput(config_file, kInputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
-    LoadResult result = LoadConfigBlock(files_, base, block, &rejection);
+    if (observer_) observer_->Loading(base, block);
+    LoadResult result = LoadConfigBlock(files_, base, block, &rejection, observer_);
     files_.Close(kInputChannel);
     return result == LoadResult::kLoaded;
   }
@@ -154,11 +162,13 @@ class Run {
   // message file's place in one step. One spelling of the work file name
   // serves both creating and renaming.
   void SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
+    if (observer_) observer_->Reading(message_file, files_);
     files_.OpenInput(message_file, kInputChannel);
     const TextLine work_file = WorkFileFor(message_file);
     files_.OpenOutput(work_file, kOutputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
-    Process(files_, block, random_);
+    Process(files_, block, random_, observer_);
+    if (observer_) observer_->MessagesDone();
     files_.CloseAll();
     files_.RenameFile(work_file, message_file);
   }
@@ -180,19 +190,56 @@ class Run {
   Host& host_;
   LineFiles files_;
   RandomSource random_;
+  RunObserver* observer_;
 };
 
-}  // namespace
-
-int RunKorva98(Host& host) {
-  Run run(host);
+int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver* observer) {
+  Run run(host, observer);
   try {
-    return run.Steps();
+    return run.Steps(options, parameters_code);
   } catch (const FatalError& error) {
     return run.Report(error);
   } catch (const std::bad_alloc&) {
     return run.Report(FatalError(err::kOutOfStringSpace, CallSite::current()));
   }
+}
+
+// --check: the run on a host that changes nothing and shows nothing; the
+// findings go to the screen instead.
+int CheckOnce(Host& host, const Options& options, int parameters_code) {
+  DryRunHost silent(host, DryRunHost::Mode::kSilent);
+  Checker checker(silent);
+  int status = RunOnce(silent, options, parameters_code, &checker);
+  Findings findings = checker.findings();
+  // Every way a run fails has its finding; this only keeps the exit
+  // status honest should one be missed.
+  if (status != kExitDone && findings.errors() == 0) {
+    findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
+                 std::string(ConfigFailureText()));
+  }
+  host.Show(findings.Report());
+  return findings.ExitStatus();
+}
+
+}  // namespace
+
+int RunKorva98(Host& host) {
+  std::string parameters;
+  int parameters_code = host.CommandArguments(&parameters);
+  // Parameters that cannot be read hold no option; their failure is
+  // reported after the banner, as for any run.
+  Options options = parameters_code ? Options() : ReadOptions(parameters);
+  const bool changes_nothing = options.action == Action::kCheck || options.action == Action::kDryRun;
+  if (changes_nothing && !parameters_code && CommandTail(options.rest).empty()) {
+    ShowUsageScreen(host);  // both need "cc name"
+    return kExitBadOption;
+  }
+  if (options.action == Action::kCheck) return CheckOnce(host, options, parameters_code);
+  if (options.action == Action::kDryRun) {
+    DryRunHost dry(host, DryRunHost::Mode::kShow);
+    return RunOnce(dry, options, parameters_code, nullptr);
+  }
+  return RunOnce(host, options, parameters_code, nullptr);
 }
 
 }  // namespace korva

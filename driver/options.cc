@@ -13,6 +13,8 @@ constexpr Spelling kSpellings[] = {
     {"-h", Action::kHelp},
     {"/?", Action::kHelp},
     {"--version", Action::kVersion},
+    {"--check", Action::kCheck},
+    {"--dry-run", Action::kDryRun},
 };
 
 Action ActionOf(std::string_view word) {

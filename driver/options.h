@@ -15,6 +15,8 @@ enum class Action {
   kRun,            // no option: the parameters are the command tail
   kHelp,           // --help, -h, /?
   kVersion,        // --version
+  kCheck,          // --check cc name: findings, nothing changed
+  kDryRun,         // --dry-run cc name: the signed text to standard output, nothing changed
   kUnknownOption,  // any other first parameter starting with "--"
 };
 

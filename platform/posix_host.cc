@@ -174,6 +174,10 @@ void PosixHost::ShowErrorLine(std::string_view line) {
   ShowOn(STDERR_FILENO, bytes);
 }
 
+int PosixHost::WriteOutput(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
 bool PosixHost::Interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 void PosixHost::WaitForKey() {

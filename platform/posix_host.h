@@ -36,6 +36,7 @@ class PosixHost final : public Host {
   ClockReading Now() override;
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
+  int WriteOutput(std::string_view bytes) override;
   bool Interactive() override;
   void WaitForKey() override;
 

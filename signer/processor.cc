@@ -15,19 +15,24 @@ constexpr std::string_view kMailKey = "_mail_";
 
 class MessagePass {
  public:
-  MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random)
-      : files_(files), block_(block), random_(random) {}
+  MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random,
+              ProcessObserver* observer)
+      : files_(files), block_(block), random_(random), observer_(observer) {}
 
   void Run() {
     for (;;) {
       random_.Draw();  // drawn and thrown away before every line read
       files_.ReadLine(kInputChannel, line_);
+      if (observer_) observer_->MessageLineRead(line_);
       files_.WriteLine(kOutputChannel, line_);
       dest_key_.clear();
       for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
       if (files_.AtEnd(kInputChannel)) return;
       TakeDestination();
-      if (!dest_key_.empty()) CopyBody();
+      if (!dest_key_.empty()) {
+        if (observer_) observer_->BodyStarted(dest_key_);
+        CopyBody();
+      }
       if (files_.AtEnd(kInputChannel)) return;
     }
   }
@@ -59,8 +64,10 @@ class MessagePass {
     for (;;) {
       random_.Draw();
       files_.ReadLine(kInputChannel, line_);
+      if (observer_) observer_->MessageLineRead(line_);
       if (EqualIgnoringCase(line_, kBodyEnd)) {
         files_.WriteLine(kOutputChannel, line_);
+        if (observer_) observer_->BodyEnded();
         return;
       }
       if (line_ != block_.PlaceholderLine) {
@@ -96,6 +103,7 @@ class MessagePass {
   LineFiles& files_;
   const ConfigBlock& block_;
   RandomSource& random_;
+  ProcessObserver* observer_;
   const TextLine separator_ = ";";
   TextLine line_;
   TextLine kind_;
@@ -105,8 +113,9 @@ class MessagePass {
 
 }  // namespace
 
-void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random) {
-  MessagePass(files, block, random).Run();
+void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
+             ProcessObserver* observer) {
+  MessagePass(files, block, random, observer).Run();
 }
 
 }  // namespace korva

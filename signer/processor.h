@@ -4,13 +4,16 @@
 #define KORVA_SIGNER_PROCESSOR_H_
 
 #include "config/config_block.h"
+#include "signer/process_observer.h"
 #include "text/line_file.h"
 #include "text/random_source.h"
 
 namespace korva {
 
-// Reads channel 1 to its end and writes channel 2.
-void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random);
+// Reads channel 1 to its end and writes channel 2. `observer`, when given,
+// hears what is read and decided.
+void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
+             ProcessObserver* observer = nullptr);
 
 }  // namespace korva
 

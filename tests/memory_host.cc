@@ -125,6 +125,12 @@ int MemoryHost::CommandArguments(std::string* text) {
   return 0;
 }
 
+int MemoryHost::WriteOutput(std::string_view bytes) {
+  if (output_failure) return output_failure;
+  shown.append(bytes);
+  return 0;
+}
+
 int MemoryHost::Identify(const std::string& name, FileIdentity* identity) {
   if (name.empty()) return err::kBadFileName;
   *identity = FileIdentity();

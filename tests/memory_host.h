@@ -30,8 +30,9 @@ class MemoryHost final : public Host {
   // Everything a test sets up or inspects.
   std::string arguments;
   ClockReading clock;
-  std::string shown;
+  std::string shown;   // standard output: Show and WriteOutput
   std::string errors;  // standard error: lines ended with LF
+  int output_failure = 0;  // what WriteOutput returns
   bool interactive = false;
   int keys_waited = 0;
   // When set, a write that would bring an output file past this many bytes
@@ -61,6 +62,7 @@ class MemoryHost final : public Host {
     errors.append(line);
     errors.push_back('\n');
   }
+  int WriteOutput(std::string_view bytes) override;
   bool Interactive() override { return interactive; }
   void WaitForKey() override { ++keys_waited; }
 

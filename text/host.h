@@ -93,6 +93,9 @@ class Host {
   // Writes one line of CP932 text to standard error, for scripts, ended
   // the way the system ends its lines. A terminal gets it as Show would.
   virtual void ShowErrorLine(std::string_view line) = 0;
+  // Writes bytes to standard output exactly as given, never converted for
+  // a terminal: data rather than screen text. 0 or the error number.
+  virtual int WriteOutput(std::string_view bytes) = 0;
   // True when standard input and standard output are both the console.
   virtual bool Interactive() = 0;
   // A short pause, typed-ahead keys discarded, then one key press; returns

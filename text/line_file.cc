@@ -53,6 +53,17 @@ struct LineFiles::Channel {
   std::size_t pos = 0;  // input: next byte to read; output: bytes held
   std::size_t end = 0;  // input: bytes held
   bool ended = false;   // input: the end of the file or a 0x1A was met
+  std::int64_t buffer_offset = 0;  // input: file position of buffer[0]
+  int lines_read = 0;
+  std::int64_t nuls_dropped = 0;
+  int end_mark_line = 0;  // input: see EndMarkLineWithTextAfter
+
+  // A 0x1A at buffer[at], on line `line`, ends the file.
+  void MeetEndMark(std::size_t at, int line) {
+    ended = true;
+    pos = end;
+    if (buffer_offset + static_cast<std::int64_t>(at) + 1 < input->Size()) end_mark_line = line;
+  }
 
   const FileIdentity& identity() const { return input ? input->identity() : output->identity(); }
 };
@@ -113,6 +124,7 @@ bool LineFiles::Refill(Channel& input, Where where) {
   if (int code = input.input->Read(input.buffer.data(), input.buffer.size(), &count)) {
     FailOn(code, input.name, where);
   }
+  input.buffer_offset += static_cast<std::int64_t>(input.end);
   input.pos = 0;
   input.end = count;
   if (count == 0) input.ended = true;
@@ -124,8 +136,7 @@ bool LineFiles::AtEnd(int channel, Where where) {
   if (input.pos == input.end && !Refill(input, where)) return true;
   if (input.buffer[input.pos] == kEndOfFile) {
     // Nothing after a 0x1A is ever read.
-    input.ended = true;
-    input.pos = input.end;
+    input.MeetEndMark(input.pos, input.lines_read + 1);
     return true;
   }
   return false;
@@ -134,6 +145,7 @@ bool LineFiles::AtEnd(int channel, Where where) {
 void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
   Channel& input = InputChannel(channel, where);
   if (AtEnd(channel, where)) FailOn(err::kInputPastEnd, input.name, where);
+  ++input.lines_read;
   line.clear();
   bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
   for (;;) {
@@ -150,10 +162,12 @@ void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
       continue;
     }
     char special = bytes[input.pos++];
-    if (special == kNul) continue;
+    if (special == kNul) {
+      ++input.nuls_dropped;
+      continue;
+    }
     if (special == kEndOfFile) {
-      input.ended = true;
-      input.pos = input.end;
+      input.MeetEndMark(input.pos - 1, input.lines_read);
       return;
     }
     if (special == kCr && !after_bare_lf) {
@@ -191,6 +205,27 @@ std::int32_t LineFiles::Length(int channel, Where where) {
   Channel& input = InputChannel(channel, where);
   // Sizes beyond 2 GiB wrap, as a 32-bit signed length does.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(input.input->Size()));
+}
+
+const LineFiles::Channel* LineFiles::InputIfOpen(int channel) const {
+  if (channel < 1 || channel > kChannelCount) return nullptr;
+  const Channel* open = channels_[channel - 1].get();
+  return open && open->input ? open : nullptr;
+}
+
+int LineFiles::LineNumber(int channel) const {
+  const Channel* input = InputIfOpen(channel);
+  return input ? input->lines_read : 0;
+}
+
+std::int64_t LineFiles::NulsDropped(int channel) const {
+  const Channel* input = InputIfOpen(channel);
+  return input ? input->nuls_dropped : 0;
+}
+
+int LineFiles::EndMarkLineWithTextAfter(int channel) const {
+  const Channel* input = InputIfOpen(channel);
+  return input ? input->end_mark_line : 0;
 }
 
 void LineFiles::Close(int channel, Where where) {

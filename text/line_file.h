@@ -55,6 +55,14 @@ class LineFiles {
   // After a failure: flushes what can be flushed, reports nothing.
   void CloseAllQuietly() noexcept;
 
+  // What a reading has met so far on an input channel, for a listener that
+  // reports it: the number of the line read last (0 before the first), the
+  // NUL bytes dropped, and the line on which a 0x1A ended the file with
+  // bytes left after it (0 when none). All 0 for a channel not open.
+  int LineNumber(int channel) const;
+  std::int64_t NulsDropped(int channel) const;
+  int EndMarkLineWithTextAfter(int channel) const;
+
   // Puts the file `from`, written and closed in this run, in the place of
   // `to`, read and closed in this run, in one step (OutputFile::Replace):
   // `to` must be unchanged since it was opened. Fails with 55 when either
@@ -67,6 +75,7 @@ class LineFiles {
   Channel& OpenChannel(int channel, Where where);
   Channel& InputChannel(int channel, Where where);
   Channel& OutputChannel(int channel, Where where);
+  const Channel* InputIfOpen(int channel) const;
   bool Refill(Channel& input, Where where);
   void Flush(Channel& output, Where where);
   void FailIfOpen(const TextLine& name, Where where);

@@ -1,0 +1,614 @@
+#include "driver/check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "config/loader.h"
+#include "text/number.h"
+
+namespace korva {
+namespace {
+
+
+// The texts of the findings, Shift-JIS.
+// ブロック
+constexpr std::string_view kBlockWord = "\x83u\x83\x8D\x83" "b\x83N";
+// がありません
+constexpr std::string_view kIsMissing = "\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// （あるブロック: 
+constexpr std::string_view kBlocksFound = "\x81i\x82\xA0\x82\xE9\x83u\x83\x8D\x83" "b\x83N: ";
+// （ブロックがひとつもありません）
+constexpr std::string_view kNoBlocks = "\x81i\x83u\x83\x8D\x83" "b\x83N\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j";
+// ）
+constexpr std::string_view kCloseParen = "\x81j";
+// 「
+constexpr std::string_view kOpenQuote = "\x81u";
+// 」
+constexpr std::string_view kCloseQuote = "\x81v";
+// （
+constexpr std::string_view kOpenParen = "\x81i";
+// は 
+constexpr std::string_view kIs = "\x82\xCD ";
+//  ではありません（
+constexpr std::string_view kIsNot = " \x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81i";
+// ）。
+constexpr std::string_view kReasonEnd = "\x81j\x81" "B";
+// 大文字と小文字
+constexpr std::string_view kReasonCase = "\x91\xE5\x95\xB6\x8E\x9A\x82\xC6\x8F\xAC\x95\xB6\x8E\x9A";
+// 前後の空白
+constexpr std::string_view kReasonBlanks = "\x91O\x8C\xE3\x82\xCC\x8B\xF3\x94\x92";
+// つづり
+constexpr std::string_view kReasonSpelling = "\x82\xC2\x82\xC3\x82\xE8";
+// 番号は 2 桁
+constexpr std::string_view kReasonDigits = "\x94\xD4\x8D\x86\x82\xCD 2 \x8C\x85";
+// 番号は 01～99
+constexpr std::string_view kReasonSignRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`99";
+// 番号は 01～20
+constexpr std::string_view kReasonBoardRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`20";
+// 番号は 01～10
+constexpr std::string_view kReasonLineRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`10";
+// 拡張子は書きません
+constexpr std::string_view kReasonExtension = "\x8Ag\x92\xA3\x8Eq\x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// この行は読み飛ばされます
+constexpr std::string_view kSkipped = "\x82\xB1\x82\xCC\x8Ds\x82\xCD\x93\xC7\x82\xDD\x94\xF2\x82\xCE\x82\xB3\x82\xEA\x82\xDC\x82\xB7";
+// 署名の行として入ります
+constexpr std::string_view kStoredSign = "\x8F\x90\x96\xBC\x82\xCC\x8Ds\x82\xC6\x82\xB5\x82\xC4\x93\xFC\x82\xE8\x82\xDC\x82\xB7";
+// エントリの行として入ります
+constexpr std::string_view kStoredEntry = "\x83G\x83\x93\x83g\x83\x8A\x82\xCC\x8Ds\x82\xC6\x82\xB5\x82\xC4\x93\xFC\x82\xE8\x82\xDC\x82\xB7";
+// 除外する名前として入ります
+constexpr std::string_view kStoredName = "\x8F\x9C\x8AO\x82\xB7\x82\xE9\x96\xBC\x91O\x82\xC6\x82\xB5\x82\xC4\x93\xFC\x82\xE8\x82\xDC\x82\xB7";
+// エントリ見出しとして読まれます
+constexpr std::string_view kReadAsEntryHeader = "\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7";
+// ブロック名になりません
+constexpr std::string_view kNotBlockName = "\x83u\x83\x8D\x83" "b\x83N\x96\xBC\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// は
+constexpr std::string_view kIsStored = "\x82\xCD";
+//  より前なので）
+constexpr std::string_view kBeforeClose = " \x82\xE6\x82\xE8\x91O\x82\xC8\x82\xCC\x82\xC5\x81j";
+// で始まる
+constexpr std::string_view kStartsA = "\x82\xC5\x8En\x82\xDC\x82\xE9";
+// ブロック
+constexpr std::string_view kBlockKind = "\x83u\x83\x8D\x83" "b\x83N";
+// 節
+constexpr std::string_view kSectionKind = "\x90\xDF";
+// エントリ
+constexpr std::string_view kEntryKind = "\x83G\x83\x93\x83g\x83\x8A";
+// がファイルの終わりで切れています
+constexpr std::string_view kCutOff = "\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// DEF_SIGN の次の行がファイルの最後の行です(ERR=62)
+constexpr std::string_view kPlaceholderLast = "DEF_SIGN \x82\xCC\x8E\x9F\x82\xCC\x8Ds\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8D\xC5\x8C\xE3\x82\xCC\x8Ds\x82\xC5\x82\xB7(ERR=62)";
+// がファイルの最後の行です(ERR=62)
+constexpr std::string_view kIsLastLine62 = "\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8D\xC5\x8C\xE3\x82\xCC\x8Ds\x82\xC5\x82\xB7(ERR=62)";
+// エントリ見出し
+constexpr std::string_view kEntryHeaderWord = "\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5";
+// ファイルが空です(ERR=62)
+constexpr std::string_view kEmptyFile = "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8B\xF3\x82\xC5\x82\xB7(ERR=62)";
+// は容量 
+constexpr std::string_view kAboveCapacity = "\x82\xCD\x97" "e\x97\xCA ";
+//  を超えています
+constexpr std::string_view kExceeds = " \x82\xF0\x92\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// の番号が 0～20 の外です
+constexpr std::string_view kOutsideEntries = "\x82\xCC\x94\xD4\x8D\x86\x82\xAA 0\x81`20 \x82\xCC\x8AO\x82\xC5\x82\xB7";
+// 本文が /ES の前にファイルの終わりで切れています(ERR=62)
+constexpr std::string_view kBodyCutOff = "\x96{\x95\xB6\x82\xAA /ES \x82\xCC\x91O\x82\xC9\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7(ERR=62)";
+// 行が 32767 バイトを超えています(ERR=5)
+constexpr std::string_view kLongLine = "\x8Ds\x82\xAA 32767 \x83o\x83" "C\x83g\x82\xF0\x92\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7(ERR=5)";
+// 改行が LF だけです（CR がないので行が分かれません）
+constexpr std::string_view kLfOnly = "\x89\xFC\x8Ds\x82\xAA LF \x82\xBE\x82\xAF\x82\xC5\x82\xB7\x81iCR \x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x8Ds\x82\xAA\x95\xAA\x82\xA9\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81j";
+// が最後に読まれる節なので
+constexpr std::string_view kLastSection = "\x82\xAA\x8D\xC5\x8C\xE3\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xE9\x90\xDF\x82\xC8\x82\xCC\x82\xC5";
+// は使われません
+constexpr std::string_view kUnused = "\x82\xCD\x8Eg\x82\xED\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
+//  がないので、引かれると署名が入りません
+constexpr std::string_view kGap = " \x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x88\xF8\x82\xA9\x82\xEA\x82\xE9\x82\xC6\x8F\x90\x96\xBC\x82\xAA\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// のエントリ 
+constexpr std::string_view kEntryOf = "\x82\xCC\x83G\x83\x93\x83g\x83\x8A ";
+// SIGN_ の節がないので、一般の署名は入りません
+constexpr std::string_view kNoSignSection = "SIGN_ \x82\xCC\x90\xDF\x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x88\xEA\x94\xCA\x82\xCC\x8F\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// は 3 行のエントリの後なので、エントリ見出しとして読まれます
+constexpr std::string_view kAfterThreeLines = "\x82\xCD 3 \x8Ds\x82\xCC\x83G\x83\x93\x83g\x83\x8A\x82\xCC\x8C\xE3\x82\xC8\x82\xCC\x82\xC5\x81" "A\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7";
+//  行目にもあります（行が上書きされます）
+constexpr std::string_view kAlsoAtLine = " \x8Ds\x96\xDA\x82\xC9\x82\xE0\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81i\x8Ds\x82\xAA\x8F\xE3\x8F\x91\x82\xAB\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81j";
+// DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります
+constexpr std::string_view kNoDefSign = "DEF_SIGN \x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x96{\x95\xB6\x82\xCC\x8B\xF3\x82\xCC\x8Ds\x82\xAA\x82\xB7\x82\xD7\x82\xC4\x8F\x90\x96\xBC\x82\xC9\x92u\x82\xAB\x8A\xB7\x82\xED\x82\xE8\x82\xDC\x82\xB7";
+// シフトJISでない文字があります
+constexpr std::string_view kNotShiftJis = "\x83V\x83t\x83gJIS\x82\xC5\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+// NUL 文字があります（消されます）
+constexpr std::string_view kNul = "NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81i\x8F\xC1\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81j";
+// 0x1A より後ろは読まれません
+constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCD\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
+// 署名は 3 行までなので、この行は使われません
+constexpr std::string_view kFourthSignLine = "\x8F\x90\x96\xBC\x82\xCD 3 \x8Ds\x82\xDC\x82\xC5\x82\xC8\x82\xCC\x82\xC5\x81" "A\x82\xB1\x82\xCC\x8Ds\x82\xCD\x8Eg\x82\xED\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
+
+constexpr std::size_t kQuotedBytes = 64;
+
+// A line as written, in 「」 so that blanks show: control bytes (the LFs of
+// an LF-only file) become "?", and a long line is cut at a character.
+std::string Quote(std::string_view line) {
+  std::string quoted(kOpenQuote);
+  for (std::size_t pos = 0; pos < line.size();) {
+    std::size_t width = CharWidthAt(line, pos);
+    if (pos + width > kQuotedBytes) {
+      quoted += "...";
+      break;
+    }
+    unsigned char c = static_cast<unsigned char>(line[pos]);
+    quoted.append(c < 0x20 ? std::string_view("?") : line.substr(pos, width));
+    pos += width;
+  }
+  return quoted += kCloseQuote;
+}
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+  return joined;
+}
+
+std::string Number(int n) { return std::to_string(n); }
+
+// Whether the line is Shift-JIS as code page 932 has it: every lead byte
+// followed by a second byte 0x40-0x7E or 0x80-0xFC, and no byte 0x80,
+// 0xA0 or 0xFD-0xFF standing alone.
+bool IsShiftJis(std::string_view line) {
+  for (std::size_t pos = 0; pos < line.size(); ++pos) {
+    unsigned char c = static_cast<unsigned char>(line[pos]);
+    if (IsLeadByte(c)) {
+      if (pos + 1 == line.size()) return false;
+      unsigned char second = static_cast<unsigned char>(line[++pos]);
+      if (second < 0x40 || second == 0x7F || second > 0xFC) return false;
+    } else if (c == 0x80 || c == 0xA0 || c >= 0xFD) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsBlankAt(std::string_view line, std::size_t pos) {
+  if (line[pos] == ' ' || line[pos] == '\t') return true;
+  return CharWidthAt(line, pos) == 2 && line.substr(pos, 2) == "\x81\x40";  // full-width blank
+}
+
+// The line without half-width, full-width blanks and TABs at either end.
+std::string_view Trim(std::string_view line) {
+  std::size_t start = 0;
+  std::size_t end = 0;  // after the last character that is not blank
+  for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
+    if (IsBlankAt(line, pos)) {
+      if (end == 0 && start == pos) start = pos + CharWidthAt(line, pos);
+    } else {
+      end = pos + CharWidthAt(line, pos);
+    }
+  }
+  return end <= start ? std::string_view() : line.substr(start, end - start);
+}
+
+// Whether one substitution, insertion, deletion or swap of two neighbours
+// turns a into b (a != b).
+bool OneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (a.size() == b.size()) {
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;  // substitution
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+           a.substr(i + 2) == b.substr(i + 2);  // swap
+  }
+  return a.substr(i) == b.substr(i + 1);  // insertion
+}
+
+// How a line that was not taken for `key` may still have meant it.
+std::string_view Resemblance(std::string_view line, std::string_view key) {
+  if (line == key) return {};
+  std::string_view trimmed = Trim(line);
+  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return kReasonBlanks;
+  if (EqualIgnoringCase(line, key)) return kReasonCase;
+  TextLine upper = UpperCase(trimmed);
+  // Short keys only count a slip that keeps their first letter.
+  bool long_enough = key.size() >= 6 || (upper.size() >= 3 && upper[0] == key[0]);
+  if (long_enough && OneEditApart(upper, key)) return kReasonSpelling;
+  return {};
+}
+
+struct HeaderPrefix {
+  std::string_view prefix;
+  int highest;
+  std::string_view range;
+};
+
+constexpr HeaderPrefix kHeaderPrefixes[] = {
+    {"SIGN_", 99, kReasonSignRange},
+    {"BOARD_", 20, kReasonBoardRange},
+    {"LINE_", 10, kReasonLineRange},
+};
+
+// A line that looks like a section header it is not: the prefix misspelt,
+// another number of digits, a number beyond the range, blanks around it.
+// Returns the key it looks like ("SIGN_nn") and why it is not one, or an
+// empty key.
+std::pair<std::string, std::string_view> HeaderResemblance(std::string_view line) {
+  std::string_view trimmed = Trim(line);
+  TextLine upper = UpperCase(trimmed);
+  std::size_t digits = upper.size();
+  while (digits > 0 && upper[digits - 1] >= '0' && upper[digits - 1] <= '9') --digits;
+  if (digits == upper.size() || digits < 4) return {};
+  std::string_view head = std::string_view(upper).substr(0, digits);
+  std::string_view number = std::string_view(upper).substr(digits);
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
+    std::string key = std::string(header.prefix) + "nn";
+    if (head != header.prefix) return {key, kReasonSpelling};
+    if (number.size() != 2) return {key, kReasonDigits};
+    int n = (number[0] - '0') * 10 + (number[1] - '0');
+    if (n < 1 || n > header.highest) return {key, header.range};
+    if (trimmed.size() != line.size()) return {key, kReasonBlanks};
+    return {};
+  }
+  return {};
+}
+
+// 「LINE」は KEY ではありません（REASON）。EFFECT
+std::string NotTheKey(std::string_view line, std::string_view key, std::string_view reason,
+                      std::string_view effect) {
+  return Join({Quote(line), kIs, key, kIsNot, reason, kReasonEnd, effect});
+}
+
+// The keys a block line can be, in the order a slip is looked for.
+constexpr std::string_view kBlockKeys[] = {"END", "DEF_SIGN"};
+
+// Lines that are keys somewhere in a block: stored as text, they are
+// probably a key where the loader did not expect one.
+constexpr std::string_view kAnyKeys[] = {"END", "DEF_SIGN", "SIGN_END", "BOARD_END", "LINE_END"};
+
+bool IsSomeKey(std::string_view line) {
+  std::string_view trimmed = Trim(line);
+  for (std::string_view key : kAnyKeys) {
+    if (EqualIgnoringCase(trimmed, key)) return true;
+  }
+  TextLine upper = UpperCase(trimmed);
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (upper.size() == header.prefix.size() + 2 && upper.starts_with(header.prefix) &&
+        std::isdigit(static_cast<unsigned char>(upper[upper.size() - 2])) &&
+        std::isdigit(static_cast<unsigned char>(upper.back()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsEmptyRow(const SignatureLines& lines) {
+  return lines[1].empty() && lines[2].empty() && lines[3].empty();
+}
+
+}  // namespace
+
+int Checker::Line() const { return files_ ? files_->LineNumber(kInputChannel) : 0; }
+
+void Checker::Add(int line, Severity severity, std::string text) {
+  findings_.Add(file_, line, severity, std::move(text));
+}
+
+void Checker::Reading(const TextLine& name, const LineFiles& files) {
+  Judge();
+  files_ = &files;
+  file_ = findings_.AddFile(name);
+  // korva.cfg is read first, then the message file.
+  reading_messages_ = file_ > 0;
+  if (!reading_messages_) config_name_ = name;
+  lf_reported_ = false;
+  nuls_seen_ = 0;
+}
+
+void Checker::Loading(const TextLine& base, const ConfigBlock& block) {
+  base_ = base;
+  block_ = &block;
+}
+
+// Facts of the bytes of any line read: an LF inside it, NUL bytes the
+// reading dropped, characters that are not Shift-JIS.
+void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
+  if (!lf_reported_ && line.find('\n') != TextLine::npos) {
+    lf_reported_ = true;
+    Warn(Line(), std::string(kLfOnly));
+  }
+  std::int64_t nuls = files_->NulsDropped(kInputChannel);
+  if (nuls != nuls_seen_) {
+    nuls_seen_ = nuls;
+    Warn(Line(), std::string(kNul));
+  }
+  if (shift_jis && !IsShiftJis(line)) Warn(Line(), std::string(kNotShiftJis));
+}
+
+void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
+  Judge();
+  CheckBytes(line, place != ConfigPlace::kSearch);
+  pending_ = {true, place, {Line(), line}, false, false};
+  last_place_ = place;
+  last_ended_ = false;
+}
+
+void Checker::BlockFound() {
+  block_name_ = pending_.spot;
+  if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, std::string(kNotShiftJis));
+  pending_.held = false;
+}
+
+void Checker::KeyEnded(ConfigPlace place) {
+  pending_.ended = true;
+  pending_.taken = true;
+  last_ended_ = true;
+  if (place == ConfigPlace::kBlock) {
+    Judge();
+    JudgeLoadedBlock();
+  }
+}
+
+void Checker::DefSignFound() {
+  pending_.taken = true;
+  def_sign_seen_ = true;
+}
+
+void Checker::SectionOpened(SectionKind kind, int number) {
+  if (pending_.place == ConfigPlace::kBlock) pending_.taken = true;
+  // The header is the current line: the line read last.
+  Spot header = pending_.spot;
+  SectionsSeen& seen = Seen(kind);
+  auto [first, inserted] = seen.first.try_emplace(number, header);
+  if (!inserted) {
+    Warn(header.line, Join({Quote(header.text), kIs, Number(first->second.line), kAlsoAtLine}));
+  }
+  seen.latest[number] = header;
+  seen.last = header;
+  seen.last_number = number;
+  if (number > seen.highest_number) {
+    seen.highest_number = number;
+    seen.highest = header;
+  }
+  if (kind == SectionKind::kBoard) previous_entry_lines_ = 0;
+  overflowing_sign_ = {};
+}
+
+void Checker::EntryOpened(int, int) {
+  previous_entry_lines_ = entry_lines_;
+  entry_lines_ = 0;
+  entry_ = pending_.spot;
+}
+
+void Checker::SignSectionFull() { overflowing_sign_ = Seen(SectionKind::kSign).last; }
+
+void Checker::Rejected(const Rejection& why) {
+  // Loading stops at the line read last: it was not taken for anything.
+  pending_.held = false;
+  const Spot header = {why.line_number, why.line};
+  std::string_view kind;
+  switch (why.kind) {
+    case Rejection::Kind::kNone:
+      return;
+    case Rejection::Kind::kNoBlock:
+      return ListBlocks();
+    case Rejection::Kind::kSignBeyondCapacity:
+      return Error(header.line, Join({Quote(header.text), kAboveCapacity,
+                                      Number(block_ ? block_->SignCapacity() : 0), kExceeds}));
+    case Rejection::Kind::kEntryNumberOutOfRange:
+      return Error(header.line, Join({kEntryHeaderWord, Quote(header.text), kOutsideEntries}));
+    case Rejection::Kind::kBlockCutOff:
+      kind = kBlockKind;
+      // The file's last line was read but not looked at; what a block
+      // line there may have meant ("ENDD") is worth telling all the same.
+      if (pending_.place == ConfigPlace::kBlock) {
+        pending_.held = true;
+        Judge();
+      }
+      break;
+    case Rejection::Kind::kSectionCutOff:
+      kind = kSectionKind;
+      break;
+    case Rejection::Kind::kEntryCutOff:
+      kind = kEntryKind;
+      break;
+  }
+  Error(header.line, Join({Quote(header.text), kStartsA, kind, kCutOff}));
+}
+
+// Judges the line read last once the loader has shown what it made of it.
+void Checker::Judge() {
+  if (!pending_.held) return;
+  pending_.held = false;
+  const Spot& spot = pending_.spot;
+  switch (pending_.place) {
+    case ConfigPlace::kBlock:
+      if (!pending_.taken) JudgeBlockLine(spot);
+      if (pending_.taken) overflowing_sign_ = {};
+      return;
+    case ConfigPlace::kSign:
+      if (!pending_.ended) JudgeStoredLine(spot, "SIGN_END", kStoredSign);
+      return;
+    case ConfigPlace::kEntryHeader:
+      if (!pending_.ended) JudgeEntryHeader(spot);
+      return;
+    case ConfigPlace::kEntry:
+      if (!pending_.ended) {
+        ++entry_lines_;
+        JudgeStoredLine(spot, "END", kStoredEntry);
+      }
+      return;
+    case ConfigPlace::kLine:
+      if (!pending_.ended) JudgeStoredLine(spot, "LINE_END", kStoredName);
+      return;
+    case ConfigPlace::kSearch:
+    case ConfigPlace::kPlaceholder:
+      return;
+  }
+}
+
+// A block line that is neither "END", DEF_SIGN nor a header is ignored.
+void Checker::JudgeBlockLine(const Spot& spot) {
+  if (!overflowing_sign_.text.empty()) {
+    if (spot.text == "SIGN_END") {  // harmless after a third line
+      overflowing_sign_ = {};
+      return;
+    }
+    if (!spot.text.empty()) {
+      Warn(spot.line, std::string(kFourthSignLine));
+      overflowing_sign_ = {};
+      return;
+    }
+  }
+  for (std::string_view key : kBlockKeys) {
+    std::string_view reason = Resemblance(spot.text, key);
+    if (!reason.empty()) return Warn(spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+  }
+  auto [key, reason] = HeaderResemblance(spot.text);
+  if (!key.empty()) Warn(spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+}
+
+// A line stored as text where `closing_key` would have closed the section.
+void Checker::JudgeStoredLine(const Spot& spot, std::string_view closing_key,
+                              std::string_view effect) {
+  std::string_view reason = Resemblance(spot.text, closing_key);
+  if (!reason.empty()) return Warn(spot.line, NotTheKey(spot.text, closing_key, reason, effect));
+  if (IsSomeKey(spot.text)) {
+    Warn(spot.line, Join({Quote(spot.text), kIsStored, effect, kOpenParen, closing_key, kBeforeClose}));
+  }
+}
+
+// An entry header, where "BOARD_END" would have closed the section.
+void Checker::JudgeEntryHeader(const Spot& spot) {
+  if (EqualIgnoringCase(Trim(spot.text), "END")) {
+    Warn(spot.line, previous_entry_lines_ == 3
+                        ? Join({Quote(spot.text), kAfterThreeLines})
+                        : Join({Quote(spot.text), kIsStored, kReadAsEntryHeader}));
+    return;
+  }
+  std::string_view reason = Resemblance(spot.text, "BOARD_END");
+  if (!reason.empty()) Warn(spot.line, NotTheKey(spot.text, "BOARD_END", reason, kReadAsEntryHeader));
+}
+
+// The block as loaded: what a run will draw from it.
+void Checker::JudgeLoadedBlock() {
+  if (!block_) return;
+  if (!def_sign_seen_) Warn(block_name_.line, std::string(kNoDefSign));
+  for (SectionKind kind : {SectionKind::kSign, SectionKind::kBoard, SectionKind::kLine}) {
+    const SectionsSeen& seen = Seen(kind);
+    if (seen.last_number != seen.highest_number) {
+      Warn(seen.last.line,
+           Join({Quote(seen.last.text), kLastSection, Quote(seen.highest.text), kUnused}));
+    }
+  }
+  const ConfigBlock& block = *block_;
+  if (block.LastSign == 0) {
+    Warn(block_name_.line, std::string(kNoSignSection));
+  } else {
+    for (int row = 1; row <= block.LastSign; ++row) {
+      if (IsEmptyRow(block.SignTable[static_cast<std::size_t>(row)])) {
+        Warn(Seen(SectionKind::kSign).last.line, Join({"SIGN_", TwoDigits(row), kGap}));
+      }
+    }
+  }
+  const SectionsSeen& boards = Seen(SectionKind::kBoard);
+  for (int section = 1; section <= block.LastBoard; ++section) {
+    auto header = boards.latest.find(section);
+    if (header == boards.latest.end()) continue;
+    auto at = static_cast<std::size_t>(section);
+    int entries = std::max(block.BoardTable.last_entry[at], 1);
+    for (int entry = 1; entry <= entries; ++entry) {
+      if (IsEmptyRow(block.BoardTable.entries[at][static_cast<std::size_t>(entry)])) {
+        Warn(header->second.line,
+             Join({Quote(header->second.text), kEntryOf, TwoDigits(entry), kGap}));
+      }
+    }
+  }
+}
+
+// No block for the base name: the blocks there are, read one after the
+// other by the loader itself, and one that was probably meant.
+void Checker::ListBlocks() {
+  std::vector<Spot> names;
+  try {
+    LineFiles files(host_);
+    files.OpenInput(config_name_, kInputChannel);
+    ConfigBlock scratch(kSignSections);
+    TextLine line;
+    while (!files.AtEnd(kInputChannel)) {
+      files.ReadLine(kInputChannel, line);
+      names.push_back({files.LineNumber(kInputChannel), line});
+      if (files.AtEnd(kInputChannel)) break;
+      if (LoadBlockAfterName(files, scratch) != LoadResult::kLoaded) break;
+    }
+  } catch (const FatalError&) {
+    // The rest of the file holds no whole block.
+  }
+  std::string text = Join({kBlockWord, Quote(base_), kIsMissing});
+  if (names.empty()) {
+    text += kNoBlocks;
+  } else {
+    text += kBlocksFound;
+    for (const Spot& name : names) text += Quote(name.text);
+    text += kCloseParen;
+  }
+  Error(Findings::kNoLine, text);
+  for (const Spot& name : names) {
+    std::string_view reason;
+    std::string_view trimmed = Trim(name.text);
+    if (EqualIgnoringCase(trimmed, base_)) {
+      reason = kReasonBlanks;
+    } else if (std::size_t dot = trimmed.find('.');
+               dot != std::string_view::npos && EqualIgnoringCase(trimmed.substr(0, dot), base_)) {
+      reason = kReasonExtension;
+    } else if (base_.size() >= 4 && OneEditApart(UpperCase(trimmed), UpperCase(base_))) {
+      reason = kReasonSpelling;
+    }
+    if (!reason.empty()) Warn(name.line, NotTheKey(name.text, base_, reason, kNotBlockName));
+  }
+}
+
+void Checker::MessageLineRead(const TextLine& line) { CheckBytes(line, true); }
+
+void Checker::BodyStarted(const TextLine&) { body_header_ = {Line(), {}}; }
+
+void Checker::BodyEnded() { body_header_ = {}; }
+
+void Checker::CheckEndMark() {
+  int end_mark = files_->EndMarkLineWithTextAfter(kInputChannel);
+  if (end_mark != 0) Warn(end_mark, std::string(kAfterEndMark));
+}
+
+void Checker::MessagesDone() {
+  messages_done_ = true;
+  CheckEndMark();
+}
+
+// A read that found no byte left (62): what the run was reading.
+void Checker::ExplainPastEnd() {
+  if (Line() == 0) return Error(Findings::kNoLine, std::string(kEmptyFile));
+  if (reading_messages_) {
+    if (body_header_.line != 0) return Error(body_header_.line, std::string(kBodyCutOff));
+    return Error(Line(), ErrorMessage(err::kInputPastEnd));
+  }
+  const Spot& last = pending_.spot;
+  if (last_place_ == ConfigPlace::kPlaceholder) {
+    return Error(last.line, std::string(kPlaceholderLast));
+  }
+  if (last_place_ == ConfigPlace::kEntryHeader) {
+    return Error(last.line, last_ended_
+                                ? Join({Quote(last.text), kIsLastLine62})
+                                : Join({kEntryHeaderWord, Quote(last.text), kIsLastLine62}));
+  }
+  Error(last.line, ErrorMessage(err::kInputPastEnd));
+}
+
+void Checker::Failed(const FatalError& error) {
+  pending_.held = false;
+  const bool reading = files_ && !messages_done_;
+  if (reading && reading_messages_) CheckEndMark();
+  if (reading && error.code() == err::kInputPastEnd) return ExplainPastEnd();
+  if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
+    return Error(Line(), std::string(kLongLine));
+  }
+  Error(Findings::kNoLine, ErrorMessage(error.code()));
+}
+
+}  // namespace korva

@@ -1,0 +1,56 @@
+#include "driver/dry_run_host.h"
+
+#include <utility>
+
+namespace korva {
+namespace {
+
+// The work file of a dry run: its bytes go to the host's standard output
+// (through WriteOutput of the dry-run host, which may drop them).
+class ShownOutput final : public OutputFile {
+ public:
+  ShownOutput(Host& host, FileIdentity identity) : host_(host), identity_(std::move(identity)) {}
+
+  int Write(const char* data, std::size_t size) override {
+    return host_.WriteOutput(std::string_view(data, size));
+  }
+  int Close() override { return 0; }
+  int Replace(const std::string&, const FileIdentity&) override { return 0; }
+  const FileIdentity& identity() const override { return identity_; }
+
+ private:
+  Host& host_;
+  FileIdentity identity_;
+};
+
+}  // namespace
+
+int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
+  // The identity the file would have, so that a work file named like the
+  // message file is refused as in a real run.
+  FileIdentity identity;
+  if (int code = real_.Identify(name, &identity)) return code;
+  *file = std::make_unique<ShownOutput>(*this, std::move(identity));
+  return 0;
+}
+
+// Screen text comes in lines ended by CR LF; standard error takes them one
+// by one, ended its own way.
+void DryRunHost::Show(std::string_view bytes) {
+  if (mode_ != Mode::kShow) return;
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find("\r\n");
+    real_.ShowErrorLine(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
+  }
+}
+
+void DryRunHost::ShowErrorLine(std::string_view line) {
+  if (mode_ == Mode::kShow) real_.ShowErrorLine(line);
+}
+
+int DryRunHost::WriteOutput(std::string_view bytes) {
+  return mode_ == Mode::kShow ? real_.WriteOutput(bytes) : 0;
+}
+
+}  // namespace korva

@@ -1,0 +1,49 @@
+// A host for runs that change nothing (--dry-run, --check): it passes
+// reading, names, the clock and the command line to the real host, and
+// keeps every change away from the disk. The work file it "creates" is
+// never made, held or locked: its bytes go to standard output, or nowhere,
+// and its replacing the message file does nothing (nor checks anything).
+// The screen text goes to standard error, or nowhere, and no key is waited
+// for. The run's own code is the same as in a real run.
+#ifndef KORVA_DRIVER_DRY_RUN_HOST_H_
+#define KORVA_DRIVER_DRY_RUN_HOST_H_
+
+#include "text/host.h"
+
+namespace korva {
+
+class DryRunHost final : public Host {
+ public:
+  enum class Mode {
+    kShow,    // work file to standard output, screen text to standard error
+    kSilent,  // both dropped
+  };
+
+  DryRunHost(Host& real, Mode mode) : real_(real), mode_(mode) {}
+
+  int CommandArguments(std::string* text) override { return real_.CommandArguments(text); }
+  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override {
+    return real_.OpenInput(name, file);
+  }
+  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
+  int Identify(const std::string& name, FileIdentity* identity) override {
+    return real_.Identify(name, identity);
+  }
+  int FollowLinks(const std::string& name, std::string* target) override {
+    return real_.FollowLinks(name, target);
+  }
+  ClockReading Now() override { return real_.Now(); }
+  void Show(std::string_view bytes) override;
+  void ShowErrorLine(std::string_view line) override;
+  int WriteOutput(std::string_view bytes) override;
+  bool Interactive() override { return false; }
+  void WaitForKey() override {}
+
+ private:
+  Host& real_;
+  Mode mode_;
+};
+
+}  // namespace korva
+
+#endif  // KORVA_DRIVER_DRY_RUN_HOST_H_

@@ -1,0 +1,62 @@
+#include "driver/findings.h"
+
+#include <algorithm>
+
+namespace korva {
+namespace {
+
+// エラー
+constexpr std::string_view kError = "\x83G\x83\x89\x81[";
+// 警告
+constexpr std::string_view kWarning = "\x8Cx\x8D\x90";
+// エラー (and a blank)
+constexpr std::string_view kSummaryStart = "\x83G\x83\x89\x81[ ";
+// (a blank)件、警告(and a blank)
+constexpr std::string_view kSummaryMiddle = " \x8C\x8F\x81" "A\x8Cx\x8D\x90 ";
+// (a blank)件
+constexpr std::string_view kSummaryEnd = " \x8C\x8F";
+
+constexpr std::string_view kProgram = "korva98";
+
+}  // namespace
+
+int Findings::AddFile(const TextLine& name) {
+  files_.push_back(name);
+  return static_cast<int>(files_.size()) - 1;
+}
+
+void Findings::Add(int file, int line, Severity severity, std::string text) {
+  findings_.push_back({file, line, severity, std::move(text)});
+  ++(severity == Severity::kError ? errors_ : warnings_);
+}
+
+std::string Findings::Report() const {
+  std::vector<Finding> sorted = findings_;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+  std::string report;
+  for (const Finding& finding : sorted) {
+    report += finding.file == kNoFile ? std::string(kProgram) : files_[finding.file];
+    if (finding.line != kNoLine) report += ":" + std::to_string(finding.line);
+    report += ": ";
+    report += finding.severity == Severity::kError ? kError : kWarning;
+    report += ": ";
+    report += finding.text;
+    report += "\r\n";
+  }
+  report += kSummaryStart;
+  report += std::to_string(errors_);
+  report += kSummaryMiddle;
+  report += std::to_string(warnings_);
+  report += kSummaryEnd;
+  report += "\r\n";
+  return report;
+}
+
+int Findings::ExitStatus() const {
+  if (errors_ > 0) return 2;
+  return warnings_ > 0 ? 1 : 0;
+}
+
+}  // namespace korva

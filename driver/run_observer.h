@@ -1,0 +1,31 @@
+// A listener to a whole run: the files it reads, what the loader and the
+// message pass read and decide, and how the run ends. korva98 --check is
+// one; a plain run has none.
+#ifndef KORVA_DRIVER_RUN_OBSERVER_H_
+#define KORVA_DRIVER_RUN_OBSERVER_H_
+
+#include "config/config_block.h"
+#include "config/load_observer.h"
+#include "signer/process_observer.h"
+#include "text/fatal_error.h"
+#include "text/line_file.h"
+#include "text/text_line.h"
+
+namespace korva {
+
+class RunObserver : public LoadObserver, public ProcessObserver {
+ public:
+  // Channel 1 of `files` is about to read `name`: first the configuration,
+  // then the message file.
+  virtual void Reading(const TextLine& /*name*/, const LineFiles& /*files*/) {}
+  // The configuration is about to be loaded for `base` into `block`.
+  virtual void Loading(const TextLine& /*base*/, const ConfigBlock& /*block*/) {}
+  // The message pass has read the whole message file.
+  virtual void MessagesDone() {}
+  // The run stops with the fatal error report.
+  virtual void Failed(const FatalError&) {}
+};
+
+}  // namespace korva
+
+#endif  // KORVA_DRIVER_RUN_OBSERVER_H_
