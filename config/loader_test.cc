@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/memory_host.h"
+#include "tests/run_agreement.h"
 #include "text/fatal_error.h"
 #include "text/line_file.h"
 
@@ -78,6 +79,18 @@ TEST_P(LoadConfigBlockTest, Loads) {
       }
       break;
   }
+}
+
+// korva98 --check agrees with a whole run on each case: an error exactly
+// when the run fails; and --dry-run shows what the run writes.
+TEST_P(LoadConfigBlockTest, CheckAndDryRunAgreeWithTheRun) {
+  const LoadCase& c = GetParam();
+  std::string capacity = std::to_string(c.capacity);
+  if (capacity.size() < 2) capacity = "0" + capacity;
+  ExpectCheckAndDryRunAgree({.config = c.bytes,
+                                      .messages = "DW;FOO;x\r\n--\r\n\r\n/ES\r\n",
+                                      .capacity = capacity,
+                                      .base = c.base});
 }
 
 // A block using every kind of section once.

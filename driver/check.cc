@@ -27,6 +27,8 @@ constexpr std::string_view kCloseParen = "\x81j";
 constexpr std::string_view kOpenQuote = "\x81u";
 // 」
 constexpr std::string_view kCloseQuote = "\x81v";
+// ～
+constexpr std::string_view kRangeMark = "\x81\x60";
 // （
 constexpr std::string_view kOpenParen = "\x81i";
 // は 
@@ -283,6 +285,23 @@ bool IsEmptyRow(const SignatureLines& lines) {
   return lines[1].empty() && lines[2].empty() && lines[3].empty();
 }
 
+// The runs of rows 1 .. count that a draw can give and that write nothing,
+// as first and last row; rows beyond the table count as empty.
+template <typename Rows>
+std::vector<std::pair<int, int>> EmptyRuns(const Rows& rows, int count) {
+  std::vector<std::pair<int, int>> runs;
+  for (int row = 1; row <= count; ++row) {
+    auto at = static_cast<std::size_t>(row);
+    if (at < rows.size() && !IsEmptyRow(rows[at])) continue;
+    if (!runs.empty() && runs.back().second == row - 1) {
+      runs.back().second = row;
+    } else {
+      runs.push_back({row, row});
+    }
+  }
+  return runs;
+}
+
 }  // namespace
 
 int Checker::Line() const { return files_ ? files_->LineNumber(kInputChannel) : 0; }
@@ -502,23 +521,22 @@ void Checker::JudgeLoadedBlock() {
   if (block.LastSign == 0) {
     Warn(block_name_.line, std::string(kNoSignSection));
   } else {
-    for (int row = 1; row <= block.LastSign; ++row) {
-      if (IsEmptyRow(block.SignTable[static_cast<std::size_t>(row)])) {
-        Warn(Seen(SectionKind::kSign).last.line, Join({"SIGN_", TwoDigits(row), kGap}));
-      }
+    for (auto [first, last] : EmptyRuns(block.SignTable, block.LastSign)) {
+      std::string rows = "SIGN_" + TwoDigits(first);
+      if (last != first) rows += Join({kRangeMark, "SIGN_", TwoDigits(last)});
+      Warn(Seen(SectionKind::kSign).last.line, rows + std::string(kGap));
     }
   }
   const SectionsSeen& boards = Seen(SectionKind::kBoard);
   for (int section = 1; section <= block.LastBoard; ++section) {
     auto header = boards.latest.find(section);
     if (header == boards.latest.end()) continue;
-    auto at = static_cast<std::size_t>(section);
-    int entries = std::max(block.BoardTable.last_entry[at], 1);
-    for (int entry = 1; entry <= entries; ++entry) {
-      if (IsEmptyRow(block.BoardTable.entries[at][static_cast<std::size_t>(entry)])) {
-        Warn(header->second.line,
-             Join({Quote(header->second.text), kEntryOf, TwoDigits(entry), kGap}));
-      }
+    const auto& entries = block.BoardTable.entries[static_cast<std::size_t>(section)];
+    int count = std::max(block.BoardTable.last_entry[static_cast<std::size_t>(section)], 1);
+    for (auto [first, last] : EmptyRuns(entries, count)) {
+      std::string numbers = TwoDigits(first);
+      if (last != first) numbers += Join({kRangeMark, TwoDigits(last)});
+      Warn(header->second.line, Join({Quote(header->second.text), kEntryOf, numbers, kGap}));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/memory_host.h"
+#include "tests/run_agreement.h"
 #include "text/fatal_error.h"
 
 namespace korva {
@@ -94,6 +95,17 @@ struct PassCase {
   void (*adjust)(ConfigBlock&) = nullptr;
 };
 
+// StandardBlock() as korva.cfg, for whole runs of the same message files.
+const std::string kStandardConfig =
+    CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "SIGN_02", "S2a", "S2b",
+          "SIGN_END", "BOARD_01", "01FOO", "F1", "END", "02FOO", "F2", "END", "BOARD_END",
+          "LINE_01", "BAR", "LINE_END", "END"});
+
+// korva98 --check and --dry-run agree with a run on the message file.
+void ExpectWholeRunsAgree(const std::string& input) {
+  ExpectCheckAndDryRunAgree({.config = kStandardConfig, .messages = input});
+}
+
 std::uint32_t StartOf(const Pick& pick) {
   return pick.draw == 0 ? 4660 : StartFor(pick.draw, MiddleOf(pick.entry, pick.count));
 }
@@ -109,6 +121,7 @@ void RunCases(const std::vector<PassCase>& cases) {
     // A missing or extra draw anywhere shows here, even where it does not
     // change the choice.
     EXPECT_EQ(result.state, StateAfter(start, c.draws));
+    ExpectWholeRunsAgree(c.input);
   }
 }
 
@@ -304,6 +317,7 @@ TEST(ProcessTest, AFileEndingInsideABodyFails) {
     files.CloseAll();
     EXPECT_EQ(host.Bytes("MAIL.tmp"), CrLf(c.written));
     EXPECT_EQ(host.Bytes("MAIL.TXT"), c.input);
+    ExpectWholeRunsAgree(c.input);
   }
 }
 

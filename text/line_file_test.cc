@@ -179,6 +179,47 @@ TEST(ReadLineTest, LengthsAtTheLimit) {
   }
 }
 
+struct ReadingFactsCase {
+  std::string name;
+  std::string bytes;
+  int lines;
+  std::int64_t nuls;
+  int end_mark_line;  // a 0x1A with bytes after it
+};
+
+TEST(ReadingFactsTest, LineNumberNulsAndTextAfterTheEndMark) {
+  // 256 lines filling the first buffer, and the same one byte short.
+  std::string full;
+  for (int n = 0; n < 256; ++n) full += std::string(1022, 'a') + "\r\n";
+  ASSERT_EQ(full.size(), LineFiles::kBufferSize);
+  const std::string short_by_one = full.substr(1);
+  const std::vector<ReadingFactsCase> cases = {
+      {"no line yet", "", 0, 0, 0},
+      {"lines counted", "a\r\nb\rc", 3, 0, 0},
+      {"NULs dropped", std::string("a\0\r\n\0\0b\r\n", 9), 2, 3, 0},
+      {"0x1A as the last byte", "a\r\nb\r\n\x1A", 2, 0, 0},
+      {"0x1A between lines", "a\r\n\x1A" "b\r\n", 1, 0, 2},
+      {"0x1A inside a line", "a\r\nb\x1A" "c", 2, 0, 2},
+      {"0x1A ending the first buffer", short_by_one + "\x1A" "x", 256, 0, 257},
+      {"0x1A as the last byte, in the second buffer", full + "b\x1A", 257, 0, 0},
+      {"0x1A in the second buffer", full + "b\x1A\r\n", 257, 0, 257},
+  };
+  for (const ReadingFactsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.Put("IN.TXT", c.bytes);
+    LineFiles files(host);
+    files.OpenInput("IN.TXT", 1);
+    TextLine line;
+    while (!files.AtEnd(1)) files.ReadLine(1, line);
+    EXPECT_EQ(files.LineNumber(1), c.lines);
+    EXPECT_EQ(files.NulsDropped(1), c.nuls);
+    EXPECT_EQ(files.EndMarkLineWithTextAfter(1), c.end_mark_line);
+    files.CloseAll();
+    EXPECT_EQ(files.LineNumber(1), 0);  // a channel not open
+  }
+}
+
 TEST(AtEndTest, DoesNotConsume) {
   MemoryHost host;
   host.Put("IN.TXT", "a\r\nb");
