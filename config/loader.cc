@@ -264,8 +264,8 @@ LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& 
   return result;
 }
 
-LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block) {
-  return BlockReader(files, block, nullptr).ReadBlock();
+LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block, LoadObserver* observer) {
+  return BlockReader(files, block, observer).ReadBlock();
 }
 
 std::string_view ConfigFailureText() { return kFailureText; }

@@ -26,7 +26,8 @@ LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& 
 
 // Reads the rest of a block whose name line was the line read last on
 // channel 1, as LoadConfigBlock does after finding it.
-LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block);
+LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block,
+                              LoadObserver* observer = nullptr);
 
 // The screen line shown when loading gives kMalformed (Shift-JIS).
 std::string_view ConfigFailureText();

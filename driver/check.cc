@@ -265,6 +265,7 @@ constexpr std::string_view kBlockKeys[] = {"END", "DEF_SIGN"};
 // probably a key where the loader did not expect one.
 constexpr std::string_view kAnyKeys[] = {"END", "DEF_SIGN", "SIGN_END", "BOARD_END", "LINE_END"};
 
+// A key, or a line that looks like a section header ("SIGN_2").
 bool IsSomeKey(std::string_view line) {
   std::string_view trimmed = Trim(line);
   for (std::string_view key : kAnyKeys) {
@@ -278,7 +279,7 @@ bool IsSomeKey(std::string_view line) {
       return true;
     }
   }
-  return false;
+  return !HeaderResemblance(line).first.empty();
 }
 
 bool IsEmptyRow(const SignatureLines& lines) {
@@ -541,24 +542,77 @@ void Checker::JudgeLoadedBlock() {
   }
 }
 
-// No block for the base name: the blocks there are, read one after the
-// other by the loader itself, and one that was probably meant.
+// Whether the lines after a candidate name line read as a block: the
+// first of them is taken for a key, and the block ends with its "END".
+class BlockProbe final : public LoadObserver {
+ public:
+  explicit BlockProbe(const LineFiles& files) : files_(files) {}
+
+  bool first_line_is_key() const { return first_line_is_key_; }
+  int end_line() const { return end_line_; }
+
+  void ConfigLineRead(ConfigPlace place, const TextLine&) override {
+    if (place == ConfigPlace::kBlock) ++block_lines_;
+  }
+  void DefSignFound() override { Taken(); }
+  void SectionOpened(SectionKind, int) override { Taken(); }
+  void KeyEnded(ConfigPlace place) override {
+    if (place != ConfigPlace::kBlock) return;
+    Taken();
+    end_line_ = files_.LineNumber(kInputChannel);
+  }
+
+ private:
+  void Taken() {
+    if (block_lines_ == 1) first_line_is_key_ = true;
+  }
+
+  const LineFiles& files_;
+  int block_lines_ = 0;
+  bool first_line_is_key_ = false;
+  int end_line_ = 0;
+};
+
+// The blocks of korva.cfg, told apart from the comments around them by the
+// loader itself: a line is a block's name when the loader, reading on from
+// it, takes the next line for a key and comes to the block's "END".
+// Each candidate is read from the start of the file again; korva.cfg is
+// small.
+std::vector<std::pair<int, TextLine>> ListBlockNames(Host& host, const TextLine& config_name) {
+  std::vector<std::pair<int, TextLine>> names;
+  int next = 1;  // the first line not inside a block found
+  for (;;) {
+    bool candidate_read = false;
+    try {
+      LineFiles files(host);
+      files.OpenInput(config_name, kInputChannel);
+      TextLine line;
+      for (int skipped = 1; skipped < next; ++skipped) files.ReadLine(kInputChannel, line);
+      if (files.AtEnd(kInputChannel)) return names;
+      files.ReadLine(kInputChannel, line);
+      candidate_read = true;
+      ++next;
+      ConfigBlock scratch(kSignSections);
+      BlockProbe probe(files);
+      if (!files.AtEnd(kInputChannel) &&
+          LoadBlockAfterName(files, scratch, &probe) == LoadResult::kLoaded &&
+          probe.first_line_is_key()) {
+        names.push_back({next - 1, line});
+        next = probe.end_line() + 1;
+      }
+    } catch (const FatalError&) {
+      // Read as a block, the lines after this one run past the end: it is
+      // no block's name.
+      if (!candidate_read) return names;
+    }
+  }
+}
+
+// No block for the base name: the blocks there are, and one that was
+// probably meant.
 void Checker::ListBlocks() {
   std::vector<Spot> names;
-  try {
-    LineFiles files(host_);
-    files.OpenInput(config_name_, kInputChannel);
-    ConfigBlock scratch(kSignSections);
-    TextLine line;
-    while (!files.AtEnd(kInputChannel)) {
-      files.ReadLine(kInputChannel, line);
-      names.push_back({files.LineNumber(kInputChannel), line});
-      if (files.AtEnd(kInputChannel)) break;
-      if (LoadBlockAfterName(files, scratch) != LoadResult::kLoaded) break;
-    }
-  } catch (const FatalError&) {
-    // The rest of the file holds no whole block.
-  }
+  for (auto& [line, text] : ListBlockNames(host_, config_name_)) names.push_back({line, text});
   std::string text = Join({kBlockWord, Quote(base_), kIsMissing});
   if (names.empty()) {
     text += kNoBlocks;

@@ -1,0 +1,146 @@
+// korva98 --check and --dry-run, run as the user runs them: standard output
+// and standard error apart, and the files left as they were.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace korva::testing {
+namespace {
+
+std::string ExampleFile(const std::string& name) {
+  std::ifstream in(KORVA_EXAMPLE_DIR "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string SjisLines(const std::vector<std::string>& utf8_lines) {
+  std::vector<std::string> lines;
+  for (const std::string& line : utf8_lines) lines.push_back(Sjis(line));
+  return CrLf(lines);
+}
+
+// The screen lines of a run as standard error has them: CP932, LF.
+std::string BannerOnStandardError() {
+  return "\n" + Sjis("ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98") + "\n\n";
+}
+
+struct DryRunCase {
+  std::string name;
+  std::string config;
+  std::string messages;
+  std::string faketime;
+};
+
+// The same second, the same files: a dry run shows what the real run then
+// writes, and changes nothing itself.
+TEST(DryRunTest, ShowsWhatARunAtTheSameMomentWrites) {
+  KORVA_NEEDS_FAKETIME();
+  const std::vector<DryRunCase> cases = {
+      {"the example at second 00", ExampleFile("korva.cfg"), ExampleFile("MAIL.TXT"),
+       "2026-01-01 12:00:00"},
+      {"the example at second 37", ExampleFile("korva.cfg"), ExampleFile("MAIL.TXT"),
+       "2026-01-01 12:00:37"},
+      {"line ends made CR LF", ExampleFile("korva.cfg"), "DW;NEWS;x\r--\r/ES\rlast",
+       "2026-01-01 12:00:21"},
+  };
+  for (const DryRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Put("korva.cfg", c.config);
+    dir.Put("MAIL.TXT", c.messages);
+    ToolRun dry = RunTool(dir, {"--dry-run", "20", "MAIL.TXT"}, c.faketime);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
+    EXPECT_FALSE(dir.Has("MAIL.tmp"));
+    EXPECT_EQ(dry.errors, BannerOnStandardError());
+
+    ToolRun run = RunTool(dir, {"20", "MAIL.TXT"}, c.faketime);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dry.output, dir.Bytes("MAIL.TXT"));
+    EXPECT_NE(dry.output, c.messages);
+  }
+}
+
+TEST(DryRunTest, AFailureShowsWhatTheWorkFileWouldHold) {
+  KORVA_NEEDS_FAKETIME();
+  ScratchDir dir;
+  dir.Put("korva.cfg", ExampleFile("korva.cfg"));
+  const std::string messages = CrLf({"memo", "DW;FREE;x", "hello"});  // no /ES
+  dir.Put("MAIL.TXT", messages);
+  ToolRun dry = RunTool(dir, {"--dry-run", "20", "MAIL.TXT"}, "2026-01-01 12:00:07");
+  EXPECT_EQ(dry.status, 2);
+  EXPECT_EQ(dry.output, messages);
+  const std::string report = BannerOnStandardError() + "\n" +
+                             Sjis("ファイルの終わりに達しました(ERR=62)") +
+                             "\nmodule=KORVA98  at address ";
+  EXPECT_EQ(dry.errors.substr(0, report.size()), report) << dry.errors;
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"}, "2026-01-01 12:00:07");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dry.output, dir.Bytes("MAIL.tmp"));
+}
+
+TEST(CheckRunTest, TheExampleHasNoFinding) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", ExampleFile("korva.cfg"));
+  dir.Put("MAIL.TXT", ExampleFile("MAIL.TXT"));
+  ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.output, SjisLines({"エラー 0 件、警告 0 件"}));
+  EXPECT_EQ(check.errors, "");
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), ExampleFile("MAIL.TXT"));
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+}
+
+// The worked --check example of the README, byte for byte as it is shown
+// there.
+TEST(CheckRunTest, TheReadmeWorkedExample) {
+  ScratchDir dir;
+  const std::string config =
+      SjisLines({"MAIL", "DEF_SING", "--", "SIGN_01", "-- 山田 太郎", "SIGN_EDN", "SIGN_2",
+                 "-- 山田 (RY)", "SIGN_END", "BOARD_01", "01NEWS", "[NEWS] 山田", "END",
+                 "BORAD_END", "END"});
+  dir.Put("korva.cfg", config);
+  const std::string messages =
+      SjisLines({"DW;NEWS;新製品の案内", "新しい版が出ました。", "--", "/ES"});
+  dir.Put("MAIL.TXT", messages);
+  ToolOptions options;
+  options.cwd = dir.path();
+  options.args = {"--check", "20", "MAIL.TXT"};
+  options.locale = "C.UTF-8";  // redirected: the findings stay Shift-JIS
+  ToolRun check = RunTool(options);
+  EXPECT_EQ(check.status, 2);
+  EXPECT_EQ(check.output,
+            SjisLines({
+                "korva.cfg:1: エラー: 「MAIL」で始まるブロックがファイルの終わりで切れています",
+                "korva.cfg:2: 警告: 「DEF_SING」は DEF_SIGN ではありません（つづり）。"
+                "この行は読み飛ばされます",
+                "korva.cfg:6: 警告: 「SIGN_EDN」は SIGN_END ではありません（つづり）。"
+                "署名の行として入ります",
+                "korva.cfg:7: 警告: 「SIGN_2」は署名の行として入ります（SIGN_END より前なので）",
+                "korva.cfg:8: 警告: 署名は 3 行までなので、この行は使われません",
+                "korva.cfg:14: 警告: 「BORAD_END」は BOARD_END ではありません（つづり）。"
+                "エントリ見出しとして読まれます",
+                "エラー 1 件、警告 5 件",
+            }));
+  EXPECT_EQ(check.errors, "");
+  EXPECT_EQ(dir.Bytes("korva.cfg"), config);
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+
+  // With the spellings mended there is nothing left to find.
+  dir.Put("korva.cfg", SjisLines({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田 太郎", "SIGN_END",
+                                  "SIGN_02", "-- 山田 (RY)", "SIGN_END", "BOARD_01", "01NEWS",
+                                  "[NEWS] 山田", "END", "BOARD_END", "END"}));
+  check = RunTool(options);
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.output, SjisLines({"エラー 0 件、警告 0 件"}));
+}
+
+}  // namespace
+}  // namespace korva::testing
