@@ -1,0 +1,490 @@
+// A run among other processes on a real file system: one run at a time,
+// no link followed, no update lost, no file but an ordinary one read, and
+// the message file always whole. Every case runs the built tool.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "tests/tool_process.h"
+#include "text/fatal_error.h"
+
+namespace korva::testing {
+namespace {
+
+const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "SIGN_02",
+                                  "S2a", "S2b", "SIGN_END", "SIGN_03", "S3", "SIGN_END", "END"});
+
+// `count` messages; each body holds a placeholder when `signed_bodies`,
+// and every line ends with `line_end`.
+std::string Messages(int count, bool signed_bodies, const std::string& line_end = "\r\n") {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes += "DW;FOO;message " + std::to_string(i) + line_end;
+    bytes += "some text of the message, long enough to be a line" + line_end;
+    if (signed_bodies) bytes += "--" + line_end;
+    bytes += "/ES" + line_end;
+  }
+  return bytes;
+}
+
+// Message counts for the runs that must take a while: the sanitizer build
+// of the tool is several times slower, so a quarter does there.
+int Sized(int messages) { return ToolHasSanitizer() ? messages / 4 : messages; }
+
+bool Reported(const ToolRun& run, int code) {
+  return run.output.find(ErrorMessage(code)) != std::string::npos;
+}
+
+ToolStart Start(const std::string& cwd, std::vector<std::string> args, std::string faketime = "") {
+  ToolStart start;
+  start.cwd = cwd;
+  start.args = std::move(args);
+  start.faketime = std::move(faketime);
+  return start;
+}
+
+ToolRun RunIn(const ScratchDir& dir, std::vector<std::string> args, double seconds = 20) {
+  ToolProcess tool(Start(dir.path(), std::move(args)));
+  return tool.Wait(seconds);
+}
+
+struct stat Lstat(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return info;
+}
+
+// Every run started at once on one message file: exactly one completes,
+// the others stop with 70, and the file is the winner's output byte for
+// byte (each run has a second of its own, so the outputs differ).
+TEST(SafetyTest, OneRunAtATimePerWorkFile) {
+  KORVA_NEEDS_FAKETIME();
+  const std::string original = Messages(125'000, true);  // about 10 MB
+  // Eight seconds whose runs differ (a few seconds seed alike).
+  std::vector<std::string> seconds;
+  std::vector<std::string> outputs;
+  for (int second = 10; second < 60 && outputs.size() < 8; ++second) {
+    ScratchDir alone;
+    alone.Put("korva.cfg", kConfig);
+    alone.Put("MAIL.TXT", original);
+    const std::string clock = "2026-01-01 10:00:" + std::to_string(second);
+    ASSERT_EQ(ToolProcess(Start(alone.path(), {"20", "MAIL.TXT"}, clock)).Wait(60).status, 0);
+    std::string output = alone.Bytes("MAIL.TXT");
+    if (std::find(outputs.begin(), outputs.end(), output) != outputs.end()) continue;
+    seconds.push_back(clock);
+    outputs.push_back(std::move(output));
+  }
+  ASSERT_EQ(outputs.size(), 8u);
+  for (int runs : {2, 2, 2, 8, 8}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", original);
+    StartGate gate;
+    std::vector<std::unique_ptr<ToolProcess>> tools;
+    for (int i = 0; i < runs; ++i) {
+      ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"}, seconds[i]);
+      start.gate = gate.reader();
+      tools.push_back(std::make_unique<ToolProcess>(start));
+    }
+    gate.Open(runs);
+    int winner = -1;
+    for (int i = 0; i < runs; ++i) {
+      ToolRun run = tools[i]->Wait(60);
+      if (run.status == 0) {
+        EXPECT_EQ(winner, -1) << "two runs completed";
+        winner = i;
+      } else {
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
+      }
+    }
+    ASSERT_NE(winner, -1) << runs << " runs, none completed";
+    EXPECT_TRUE(dir.Bytes("MAIL.TXT") == outputs[winner]) << "not the output of run " << winner;
+  }
+}
+
+// Killed at any moment, a run leaves the message file whole: the old text
+// or the new one. Bare CR line ends come out as CR LF, so the two differ.
+TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
+  const std::string old_text = Messages(Sized(60'000), false, "\r");  // about 4 MB
+  const std::string new_text = Messages(Sized(60'000), false);
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", old_text);
+  const double started = Now();
+  ASSERT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
+  const double whole_run = Now() - started;
+  ASSERT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
+
+  constexpr int kMoments = 52;
+  int old_seen = 0;
+  int new_seen = 0;
+  for (int moment = 0; moment < kMoments; ++moment) {
+    dir.Put("MAIL.TXT", old_text);
+    ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
+    // Spread over the run and a little past its usual end.
+    Sleep(whole_run * 1.3 * moment / kMoments);
+    tool.Kill();
+    tool.Wait(20);
+    const std::string left = dir.Bytes("MAIL.TXT");
+    const bool is_old = left == old_text;
+    const bool is_new = left == new_text;
+    ASSERT_TRUE(is_old || is_new) << "moment " << moment << ": " << left.size() << " bytes";
+    old_seen += is_old;
+    new_seen += is_new;
+  }
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 0);
+  // A stale work file from a killed run is emptied and reused.
+  dir.Put("MAIL.TXT", old_text);
+  EXPECT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
+  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+}
+
+struct WorkNameCase {
+  std::string name;
+  std::function<void(const ScratchDir& dir, const ScratchDir& elsewhere)> plant;
+};
+
+// A work file name that is not a plain file of this user is never opened
+// for writing: 75 before anything is written, every file as it was.
+TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
+  const std::vector<WorkNameCase> cases = {
+      {"symbolic link to another file",
+       [](const ScratchDir& dir, const ScratchDir& elsewhere) {
+         elsewhere.Put("shadow", "root only\n", 0600);
+         ASSERT_EQ(symlink((elsewhere / "shadow").c_str(), (dir / "MAIL.tmp").c_str()), 0);
+       }},
+      {"dangling symbolic link",
+       [](const ScratchDir& dir, const ScratchDir& elsewhere) {
+         ASSERT_EQ(symlink((elsewhere / "created").c_str(), (dir / "MAIL.tmp").c_str()), 0);
+       }},
+      {"second hard link",
+       [](const ScratchDir& dir, const ScratchDir& elsewhere) {
+         elsewhere.Put("shadow", "root only\n", 0600);
+         ASSERT_EQ(link((elsewhere / "shadow").c_str(), (dir / "MAIL.tmp").c_str()), 0);
+       }},
+      {"FIFO",
+       [](const ScratchDir& dir, const ScratchDir&) {
+         ASSERT_EQ(mkfifo((dir / "MAIL.tmp").c_str(), 0600), 0);
+       }},
+      {"directory", [](const ScratchDir& dir, const ScratchDir&) { dir.MakeDir("MAIL.tmp"); }},
+  };
+  for (const WorkNameCase& c : cases) {
+    ScratchDir dir;
+    ScratchDir elsewhere;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3, true), 0640);
+    c.plant(dir, elsewhere);
+    const struct stat planted = Lstat(dir / "MAIL.tmp");
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, true)) << c.name;
+    EXPECT_EQ(dir.Mode("MAIL.TXT"), 0640u) << c.name;
+    const struct stat after = Lstat(dir / "MAIL.tmp");
+    EXPECT_EQ(after.st_ino, planted.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, planted.st_mode) << c.name;
+    EXPECT_FALSE(elsewhere.Has("created")) << c.name;
+    if (elsewhere.Has("shadow")) {
+      EXPECT_EQ(elsewhere.Bytes("shadow"), "root only\n") << c.name;
+      EXPECT_EQ(elsewhere.Mode("shadow"), 0600u) << c.name;
+    }
+  }
+}
+
+// A stale work file that belongs to neither the running user nor the
+// message file's owner may be held open by its owner: it is not written.
+TEST(SafetyTest, AStrangersWorkFileIsRefused) {
+  const uid_t nobody = NobodyWhenRoot();
+  if (nobody == 0) GTEST_SKIP() << "needs root to give files to other users";
+  const uid_t stranger = nobody + 1000;
+  struct Case {
+    std::string name;
+    uid_t runner;         // 0: root
+    uid_t message_owner;
+    uid_t work_owner;
+    bool refused;
+  } cases[] = {
+      {"root, a stranger's work file", 0, 0, stranger, true},
+      {"root, the message owner's work file", 0, nobody, nobody, false},
+      {"nobody, a stranger's writable work file", nobody, nobody, stranger, true},
+      {"nobody, root's writable work file", nobody, nobody, 0, true},
+      {"nobody, its own work file", nobody, nobody, nobody, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3, false), 0644);
+    dir.Put("MAIL.tmp", "stale\n", 0666);
+    ASSERT_EQ(chown((dir / "MAIL.TXT").c_str(), c.message_owner, c.message_owner), 0);
+    ASSERT_EQ(chown((dir / "MAIL.tmp").c_str(), c.work_owner, c.work_owner), 0);
+    ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+    start.user = c.runner;
+    ToolRun run = ToolProcess(start).Wait(10);
+    if (c.refused) {
+      EXPECT_EQ(run.status, 2) << c.name;
+      EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
+      EXPECT_EQ(dir.Bytes("MAIL.tmp"), "stale\n") << c.name;
+    } else {
+      EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output;
+      EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
+    }
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, false)) << c.name;
+  }
+}
+
+// The owner and group carry over when the run may set them; when it may
+// not, set-user and set-group bits are dropped instead of being carried
+// to a file of the running user.
+TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
+  const uid_t nobody = NobodyWhenRoot();
+  if (nobody == 0) GTEST_SKIP() << "needs root to give files to other users";
+  struct Case {
+    std::string name;
+    uid_t runner;
+    uid_t owner;
+    mode_t mode;
+    uid_t owner_after;
+    mode_t mode_after;
+  } cases[] = {
+      {"root on another user's file", 0, nobody, 0640, nobody, 0640},
+      {"root on another user's setuid file", 0, nobody, 06750, nobody, 06750},
+      {"a user on root's setuid file", nobody, 0, 06755, nobody, 0755},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3, false, "\r"));
+    ASSERT_EQ(chown((dir / "MAIL.TXT").c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod((dir / "MAIL.TXT").c_str(), c.mode), 0);
+    ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+    start.user = c.runner;
+    ToolRun run = ToolProcess(start).Wait(10);
+    ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
+    const struct stat after = Lstat(dir / "MAIL.TXT");
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, false)) << c.name;
+    EXPECT_EQ(after.st_uid, c.owner_after) << c.name;
+    EXPECT_EQ(after.st_gid, c.owner_after) << c.name;
+    EXPECT_EQ(after.st_mode & 07777, c.mode_after) << c.name;
+  }
+}
+
+// A message saved into the message file while the run works on it is not
+// lost: the run stops with 70 and leaves both files.
+TEST(SafetyTest, AMessageAddedDuringTheRunIsKept) {
+  const std::string old_text = Messages(Sized(250'000), false, "\r");  // about 17 MB
+  const std::string added = "DW;BAR;saved meanwhile\r\n/ES\r\n";
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", old_text);
+  ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
+  // The work file exists only once the message file is open.
+  const double deadline = Now() + 20;
+  while (!dir.Has("MAIL.tmp") && Now() < deadline) Sleep(0.0005);
+  const int fd = open((dir / "MAIL.TXT").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, added.data(), added.size()), static_cast<ssize_t>(added.size()));
+  close(fd);
+  ToolRun run = tool.Wait(30);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
+  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text + added);
+  // Complete, with or without the added message, as far as it was read.
+  const std::string work = dir.Bytes("MAIL.tmp");
+  EXPECT_TRUE(work == Messages(Sized(250'000), false) ||
+              work == Messages(Sized(250'000), false) + "DW;BAR;saved meanwhile\r\n/ES\r\n");
+}
+
+// Another program holding a lock: on the work file (another run), nothing
+// is touched; on the message file (its writer), nothing is read.
+TEST(SafetyTest, ALockHeldElsewhereStopsTheRunAtOnce) {
+  for (const char* locked : {"MAIL.tmp", "MAIL.TXT"}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3, false, "\r"));
+    dir.Put("MAIL.tmp", "held\n", 0600);
+    const int fd = open((dir / locked).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    close(fd);
+    EXPECT_EQ(run.status, 2) << locked;
+    EXPECT_TRUE(Reported(run, err::kWriteProtected)) << locked << "\n" << run.output;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, false, "\r")) << locked;
+    EXPECT_EQ(dir.Bytes("MAIL.tmp"), "held\n") << locked;
+  }
+}
+
+// FIFOs, devices and directories are not read: 75 at once, no hang.
+TEST(SafetyTest, OnlyOrdinaryFilesAreRead) {
+  struct Case {
+    std::string name;
+    std::function<void(const ScratchDir&)> plant;
+  } cases[] = {
+      {"message file is a FIFO", [](const ScratchDir& d) { mkfifo((d / "MAIL.TXT").c_str(), 0600); }},
+      {"message file is /dev/zero", [](const ScratchDir& d) { symlink("/dev/zero", (d / "MAIL.TXT").c_str()); }},
+      {"message file is a directory", [](const ScratchDir& d) { d.MakeDir("MAIL.TXT"); }},
+      {"korva.cfg is a FIFO",
+       [](const ScratchDir& d) {
+         unlink((d / "korva.cfg").c_str());
+         mkfifo((d / "korva.cfg").c_str(), 0600);
+       }},
+      {"korva.cfg is /dev/zero",
+       [](const ScratchDir& d) {
+         unlink((d / "korva.cfg").c_str());
+         symlink("/dev/zero", (d / "korva.cfg").c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    c.plant(dir);
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(run.status, 2) << c.name << (run.status == -1 ? ": still running after 10 s" : "");
+    EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
+    EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
+  }
+}
+
+void ExpectDiskFullHandled(const ScratchDir& dir, const ToolRun& run, const std::string& old_text) {
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_TRUE(Reported(run, err::kDiskFull)) << run.output;
+  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text);
+  EXPECT_FALSE(dir.Has("MAIL.tmp")) << "the partial work file keeps the disk full";
+}
+
+// Past the file-size limit a write fails like one to a full disk, instead
+// of the signal killing the run without a word.
+TEST(SafetyTest, TheFileSizeLimitIsAFullDisk) {
+  const std::string old_text = Messages(20'000, false, "\r");  // about 1.4 MB
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", old_text);
+  ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+  start.file_size_limit = 300'000;
+  ExpectDiskFullHandled(dir, ToolProcess(start).Wait(20), old_text);
+}
+
+// A full disk gets its room back: the partial work file goes, so that the
+// mail program's next save succeeds.
+TEST(SafetyTest, AFullDiskGetsItsRoomBack) {
+  ScratchDir dir;
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=512k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); the file-size limit case stands in for it";
+  }
+  const std::string old_text = Messages(4'500, false, "\r");  // about 320 KB
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", old_text);
+  ExpectDiskFullHandled(dir, RunIn(dir, {"20", "MAIL.TXT"}), old_text);
+  EXPECT_NO_THROW(dir.Put("SAVED.TXT", std::string(150'000, 'x')));
+  umount2(dir.path().c_str(), MNT_DETACH);
+}
+
+// A symbolic link as the message file stays a link; the file it leads to
+// gets the new text, through a work file beside it.
+TEST(SafetyTest, ALinkedMessageFileStaysALink) {
+  ScratchDir dir;
+  ScratchDir store;
+  dir.Put("korva.cfg", kConfig);
+  store.MakeDir("box");
+  store.Put("box/Real.txt", Messages(3, false, "\r"), 0600);
+  ASSERT_EQ(symlink((store / "box/Real.txt").c_str(), (dir / "MAIL.TXT").c_str()), 0);
+  ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(S_ISLNK(Lstat(dir / "MAIL.TXT").st_mode));
+  EXPECT_EQ(store.Bytes("box/Real.txt"), Messages(3, false));
+  EXPECT_EQ(store.Mode("box/Real.txt"), 0600u);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+  EXPECT_FALSE(store.Has("box/Real.tmp"));
+
+  // The work file is made beside the file itself: a stale one there is
+  // what the run meets.
+  store.Put("box/Real.tmp", "held\n");
+  const int fd = open((store / "box/Real.tmp").c_str(), O_RDWR);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  run = RunIn(dir, {"20", "MAIL.TXT"});
+  close(fd);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
+}
+
+// With names that differ only in case, the typed name (upper-cased on its
+// way in) cannot tell which one is meant, even when it matches one exactly.
+TEST(SafetyTest, NamesDifferingOnlyInCaseAreRefused) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;
+    std::string typed;
+  } cases[] = {
+      {"message file, typed in lower case", {"MAIL.TXT", "mail.txt"}, "mail.txt"},
+      {"message file, typed as one of them", {"MAIL.TXT", "mail.txt"}, "MAIL.TXT"},
+      {"korva.cfg", {"MAIL.TXT", "KORVA.CFG"}, "MAIL.TXT"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    for (const std::string& file : c.files) dir.Put(file, Messages(1, false, "\r"));
+    ToolRun run = RunIn(dir, {"20", c.typed}, 10);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_TRUE(Reported(run, err::kMalformedName)) << c.name << "\n" << run.output;
+    for (const std::string& file : c.files) {
+      EXPECT_EQ(dir.Bytes(file), Messages(1, false, "\r")) << c.name << " " << file;
+    }
+  }
+}
+
+// After a fatal report the run waits for a key only when standard input
+// and output are both a terminal, and an end of input typed ahead (Ctrl-D
+// at the start of a line, as a closed input gives it) ends the wait.
+TEST(SafetyTest, TheKeyWaitEndsAtTheEndOfInput) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const std::string prompt = Sjis("何かキーを押してください");
+  ScratchDir dir;  // no korva.cfg: a fatal report
+  for (bool output_on_terminal : {true, false}) {
+    ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+    start.terminal = terminal;
+    start.terminal_output = output_on_terminal;
+    ToolProcess tool(start);
+    if (output_on_terminal) {
+      ASSERT_EQ(write(master, "\x04", 1), 1);
+    }
+    ToolRun run = tool.Wait(5);
+    EXPECT_EQ(run.status, 2) << (run.status == -1 ? "still waiting after 5 s" : run.output);
+    std::string screen = run.output;
+    char buffer[4096];
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) {
+      screen.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(screen.find(prompt) != std::string::npos, output_on_terminal) << screen;
+  }
+  close(terminal);
+  close(master);
+}
+
+}  // namespace
+}  // namespace korva::testing

@@ -1,0 +1,147 @@
+#include "tests/tool_process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <stdexcept>
+
+namespace korva::testing {
+namespace {
+
+std::string Drain(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  return bytes;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// In the child, between fork and exec.
+[[noreturn]] void StartChild(const ToolStart& start, int output, int errors) {
+  if (start.gate >= 0) {
+    char ignored;
+    while (read(start.gate, &ignored, 1) < 0 && errno == EINTR) {
+    }
+  }
+  int input = start.terminal >= 0 ? start.terminal : open("/dev/null", O_RDONLY);
+  dup2(input, 0);
+  dup2(start.terminal >= 0 && start.terminal_output ? start.terminal : output, 1);
+  dup2(errors, 2);
+  if (!start.cwd.empty() && chdir(start.cwd.c_str()) != 0) _exit(126);
+  if (start.file_size_limit != RLIM_INFINITY) {
+    rlimit limit{start.file_size_limit, start.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (start.user != 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0) _exit(126);
+  }
+  setenv("LC_ALL", "C", 1);
+  setenv("NO_FAKE_STAT", "1", 1);
+  std::vector<std::string> argv;
+  if (!start.faketime.empty()) argv = {"faketime", "-f", start.faketime};
+  argv.push_back(KORVA_EXE);
+  argv.insert(argv.end(), start.args.begin(), start.args.end());
+  std::vector<char*> raw;
+  for (std::string& arg : argv) raw.push_back(arg.data());
+  raw.push_back(nullptr);
+  execvp(raw[0], raw.data());
+  _exit(127);
+}
+
+}  // namespace
+
+ToolProcess::ToolProcess(const ToolStart& start) {
+  int output[2];
+  int errors[2];
+  if (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) StartChild(start, output[1], errors[1]);
+  close(output[1]);
+  close(errors[1]);
+  output_ = output[0];
+  errors_ = errors[0];
+}
+
+ToolProcess::~ToolProcess() {
+  if (pid_ > 0) {
+    Kill();
+    waitpid(pid_, nullptr, 0);
+  }
+  if (output_ >= 0) close(output_);
+  if (errors_ >= 0) close(errors_);
+}
+
+void ToolProcess::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
+ToolRun ToolProcess::Wait(double seconds) {
+  ToolRun run;
+  const double deadline = Now() + seconds;
+  int status = 0;
+  for (;;) {
+    pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) break;
+    if (Now() > deadline) {
+      Kill();
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      run.status = -1;
+      return run;
+    }
+    Sleep(0.002);
+  }
+  pid_ = -1;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  SetNonBlocking(output_);
+  SetNonBlocking(errors_);
+  run.output = Drain(output_);
+  run.errors = Drain(errors_);
+  return run;
+}
+
+StartGate::StartGate() {
+  if (pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+}
+
+StartGate::~StartGate() {
+  close(fds_[0]);
+  close(fds_[1]);
+}
+
+void StartGate::Open(int children) {
+  const std::string bytes(static_cast<std::size_t>(children), 'x');
+  if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("gate");
+  }
+}
+
+uid_t NobodyWhenRoot() {
+  if (geteuid() != 0) return 0;
+  const passwd* nobody = getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+void Sleep(double seconds) {
+  timespec left{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace korva::testing

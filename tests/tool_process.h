@@ -1,0 +1,70 @@
+// The built korva98 as a child process the test controls: started behind
+// a gate, limited, run as another user or on a terminal, killed at a
+// chosen moment, waited for with a time limit.
+#ifndef KORVA_TESTS_TOOL_PROCESS_H_
+#define KORVA_TESTS_TOOL_PROCESS_H_
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace korva::testing {
+
+struct ToolStart {
+  std::string cwd;
+  std::vector<std::string> args;      // after the program name
+  std::string faketime;               // when set, runs under faketime -f '<this>'
+  rlim_t file_size_limit = RLIM_INFINITY;
+  uid_t user = 0;                     // when not 0, runs as this user and group (needs root)
+  int terminal = -1;                  // when set, standard input and output (a pty's slave)
+  bool terminal_output = true;        // with `terminal`: standard output too
+  int gate = -1;                      // when set, exec waits for a byte from this pipe (StartGate)
+};
+
+class ToolProcess {
+ public:
+  explicit ToolProcess(const ToolStart& start);
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // Waits at most `seconds`; a process still running then is killed and
+  // its status is -1, as for any end that is not an exit.
+  ToolRun Wait(double seconds);
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+};
+
+// A gate for starting several processes at once: each child waits on
+// `reader` for one byte, and Open(n) gives n of them in one write.
+class StartGate {
+ public:
+  StartGate();
+  ~StartGate();
+  int reader() const { return fds_[0]; }
+  void Open(int children);
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// The user id of "nobody", or 0 when the tests cannot change user (not root).
+uid_t NobodyWhenRoot();
+
+// Sleeps for `seconds`.
+void Sleep(double seconds);
+
+// Seconds since an arbitrary start, monotonic.
+double Now();
+
+}  // namespace korva::testing
+
+#endif  // KORVA_TESTS_TOOL_PROCESS_H_
