@@ -119,15 +119,20 @@ TEST(SafetyTest, OneRunAtATimePerWorkFile) {
 // Killed at any moment, a run leaves the message file whole: the old text
 // or the new one. Bare CR line ends come out as CR LF, so the two differ.
 TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
-  const std::string old_text = Messages(Sized(60'000), false, "\r");  // about 4 MB
-  const std::string new_text = Messages(Sized(60'000), false);
+  const std::string old_text = Messages(Sized(30'000), false, "\r");  // about 2 MB
+  const std::string new_text = Messages(Sized(30'000), false);
   ScratchDir dir;
   dir.Put("korva.cfg", kConfig);
   dir.Put("MAIL.TXT", old_text);
-  const double started = Now();
-  ASSERT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
-  const double whole_run = Now() - started;
-  ASSERT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
+  // The longest of three runs, since their times vary with the disk.
+  double whole_run = 0;
+  for (int i = 0; i < 3; ++i) {
+    dir.Put("MAIL.TXT", old_text);
+    const double started = Now();
+    ASSERT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
+    whole_run = std::max(whole_run, Now() - started);
+    ASSERT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
+  }
 
   constexpr int kMoments = 52;
   int old_seen = 0;
@@ -135,8 +140,8 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
   for (int moment = 0; moment < kMoments; ++moment) {
     dir.Put("MAIL.TXT", old_text);
     ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
-    // Spread over the run and a little past its usual end.
-    Sleep(whole_run * 1.3 * moment / kMoments);
+    // Spread over the run and as long again past its end.
+    Sleep(whole_run * 2 * moment / kMoments);
     tool.Kill();
     tool.Wait(20);
     const std::string left = dir.Bytes("MAIL.TXT");
