@@ -12,7 +12,7 @@
 #include "bench/workload.h"
 #include "config/config_block.h"
 #include "config/loader.h"
-#include "platform/host.h"
+#include "text/host.h"
 #include "signer/processor.h"
 #include "text/line_file.h"
 #include "text/random_source.h"
