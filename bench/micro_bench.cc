@@ -3,17 +3,14 @@
 // pass over the benchmark workload, in bytes per second.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "bench/workload.h"
 #include "config/config_block.h"
 #include "config/loader.h"
-#include "text/host.h"
 #include "signer/processor.h"
+#include "tests/memory_host.h"
 #include "text/line_file.h"
 #include "text/random_source.h"
 
@@ -32,79 +29,21 @@ const std::string& Config() {
   return text;
 }
 
-// Serves "korva.cfg" and any other name as the message file straight from
-// memory, and counts what is written without keeping it.
-class BenchHost final : public Host {
- public:
-  std::size_t written = 0;
-
-  int CommandArguments(std::string* text) override {
-    text->clear();
-    return 0;
-  }
-  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override {
-    *file = std::make_unique<Input>(name == "korva.cfg" ? Config() : Messages(), name);
-    return 0;
-  }
-  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override {
-    *file = std::make_unique<Output>(written, name);
-    return 0;
-  }
-  int Identify(const std::string& name, FileIdentity* identity) override {
-    identity->folded_name = name;
-    return 0;
-  }
-  int ReplaceFile(const std::string&, const std::string&) override { return 0; }
-  ClockReading Now() override { return {}; }
-  void Show(std::string_view) override {}
-  bool Interactive() override { return false; }
-  void WaitForKey() override {}
-
- private:
-  class Input final : public InputFile {
-   public:
-    Input(std::string_view bytes, const std::string& name) : bytes_(bytes) {
-      identity_.folded_name = name;
-    }
-    int Read(char* buffer, std::size_t capacity, std::size_t* count) override {
-      *count = std::min(capacity, bytes_.size() - pos_);
-      std::memcpy(buffer, bytes_.data() + pos_, *count);
-      pos_ += *count;
-      return 0;
-    }
-    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-    const FileIdentity& identity() const override { return identity_; }
-
-   private:
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-    FileIdentity identity_;
-  };
-
-  class Output final : public OutputFile {
-   public:
-    Output(std::size_t& written, const std::string& name) : written_(written) {
-      identity_.folded_name = name;
-    }
-    int Write(const char* data, std::size_t size) override {
-      benchmark::DoNotOptimize(data);
-      written_ += size;
-      return 0;
-    }
-    int Close() override { return 0; }
-    const FileIdentity& identity() const override { return identity_; }
-
-   private:
-    std::size_t& written_;
-    FileIdentity identity_;
-  };
-};
+// The in-memory host of the tests, holding the workload.
+MemoryHost& Host() {
+  static MemoryHost* host = [] {
+    auto* made = new MemoryHost;
+    made->Put("korva.cfg", Config());
+    made->Put("MAIL.TXT", Messages());
+    return made;
+  }();
+  return *host;
+}
 
 void BM_ReadLines(benchmark::State& state) {
-  BenchHost host;
   TextLine line;
   for (auto _ : state) {
-    LineFiles files(host);
+    LineFiles files(Host());
     files.OpenInput("MAIL.TXT", 1);
     while (!files.AtEnd(1)) {
       files.ReadLine(1, line);
@@ -123,9 +62,8 @@ void BM_WriteLines(benchmark::State& state) {
   for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
     lines.push_back(rest.substr(0, end));
   }
-  BenchHost host;
   for (auto _ : state) {
-    LineFiles files(host);
+    LineFiles files(Host());
     files.OpenOutput("MAIL.tmp", 2);
     for (std::string_view line : lines) files.WriteLine(2, line);
     files.CloseAll();
@@ -137,10 +75,9 @@ BENCHMARK(BM_WriteLines);
 // The configuration loaded once, then the whole pass from message file to
 // work file, as a run makes it.
 void BM_MessagePass(benchmark::State& state) {
-  BenchHost host;
   ConfigBlock block(20);
   {
-    LineFiles files(host);
+    LineFiles files(Host());
     files.OpenInput("korva.cfg", 1);
     if (LoadConfigBlock(files, "MAIL", block) != LoadResult::kLoaded) {
       state.SkipWithError("the workload's korva.cfg did not load");
@@ -149,7 +86,7 @@ void BM_MessagePass(benchmark::State& state) {
   }
   for (auto _ : state) {
     RandomSource random;
-    LineFiles files(host);
+    LineFiles files(Host());
     files.OpenInput("MAIL.TXT", 1);
     files.OpenOutput("MAIL.tmp", 2);
     random.ReseedFromLength(files.Length(1));

@@ -12,23 +12,30 @@ namespace {
 constexpr int kFieldSlots = 10;
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
+constexpr int kBoardNotLookedUp = -2;
 
 class MessagePass {
  public:
+  // The names the destination is looked up in are upper-cased once: an
+  // exact search of these for the upper-cased key finds what a search
+  // ignoring case finds in the names as written.
   MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random,
               ProcessObserver* observer)
-      : files_(files), block_(block), random_(random), observer_(observer) {}
+      : files_(files), block_(block), random_(random), observer_(observer) {
+    for (std::size_t i = 0; i < excluded_.size(); ++i) excluded_[i] = UpperCase(block.LineList[i]);
+    for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
+  }
 
   void Run() {
     for (;;) {
       random_.Draw();  // drawn and thrown away before every line read
-      files_.ReadLine(kInputChannel, line_);
-      if (observer_) observer_->MessageLineRead(line_);
-      files_.WriteLine(kOutputChannel, line_);
-      dest_key_.clear();
-      for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
+      std::string_view line = files_.ReadLine(kInputChannel);
+      if (observer_) Tell(line);
+      files_.CopyLine(kInputChannel, kOutputChannel);
+      // Taken before the end test, which may refill the buffer the line
+      // stands in; at the end of the file it is not used.
+      TakeDestination(line);
       if (files_.AtEnd(kInputChannel)) return;
-      TakeDestination();
       if (!dest_key_.empty()) {
         if (observer_) observer_->BodyStarted(dest_key_);
         CopyBody();
@@ -39,39 +46,87 @@ class MessagePass {
 
  private:
   // Sets dest_key_ from a header line; it stays "" for any other line and
-  // for an excluded destination.
-  void TakeDestination() {
-    UpperCaseInto(Left(line_, 2), kind_);
-    if (kind_ == "DW" || kind_ == "DR") {
-      SplitHeader();
-      UpperCaseInto(fields_[2], dest_key_);
-    } else if (kind_ == "DJ") {
-      SplitHeader();
-      UpperCaseInto(fields_[4], dest_key_);
-    } else if (kind_ == "DM") {
-      dest_key_ = kMailKey;
+  // for an excluded destination. Most lines are told apart by their first
+  // two bytes, with no upper-cased copy and no fields.
+  void TakeDestination(std::string_view line) {
+    dest_key_.clear();
+    switch (HeaderKind(line)) {
+      case 'W':
+      case 'R':
+        SplitHeader(line);
+        UpperCaseInto(fields_[2], dest_key_);
+        break;
+      case 'J':
+        SplitHeader(line);
+        UpperCaseInto(fields_[4], dest_key_);
+        break;
+      case 'M':
+        dest_key_ = kMailKey;
+        break;
+      default:
+        return;
     }
-    if (S_FIND2(block_.LineList, dest_key_, 1, block_.LastLine, true, true) > 0) dest_key_.clear();
+    if (S_FIND2(excluded_, UpperKey(), 1, block_.LastLine, false, true) > 0) dest_key_.clear();
   }
 
-  void SplitHeader() {
-    S_SEPARA(fields_, line_, separator_);  // only fields 2 and 4 are used
+  // W, R, J or M for a header line, else 0. Upper-casing the first two
+  // bytes gives "DW", "DR", "DJ" or "DM" only for D or d followed by one of
+  // these letters in either case.
+  static char HeaderKind(std::string_view line) {
+    if (line.size() < 2 || (line[0] | 0x20) != 'd') return 0;
+    switch (line[1] | 0x20) {
+      case 'w': return 'W';
+      case 'r': return 'R';
+      case 'j': return 'J';
+      case 'm': return 'M';
+      default: return 0;
+    }
   }
+
+  void SplitHeader(std::string_view line) {
+    header_.assign(line);
+    for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
+    S_SEPARA(fields_, header_, separator_);  // only fields 2 and 4 are used
+  }
+
+  // UpperCase(line) == "/ES": a "/" and then e or E and s or S, as no
+  // double-byte character upper-cases to ASCII.
+  static bool IsBodyEnd(std::string_view line) {
+    return line.size() == kBodyEnd.size() && line[0] == '/' && (line[1] | 0x20) == 'e' &&
+           (line[2] | 0x20) == 's';
+  }
+
+  void Tell(std::string_view line) {
+    told_.assign(line);
+    observer_->MessageLineRead(told_);
+  }
+
+  // dest_key_ upper-cased: the DW, DR and DJ keys already are.
+  const TextLine& UpperKey() const { return dest_key_ == kMailKey ? upper_mail_key_ : dest_key_; }
 
   // Copies body lines up to and including "/ES". A body the file ends
-  // before its "/ES" stops the run: ReadLine fails with 62.
+  // before its "/ES" stops the run: ReadLine fails with 62. Only a line as
+  // long as "/ES" or the placeholder can be either, so the lines between
+  // go through in one go, each with its draw, unless a listener hears
+  // every line.
   void CopyBody() {
+    const std::string_view placeholder = block_.PlaceholderLine;
+    board_ = kBoardNotLookedUp;
     for (;;) {
+      if (!observer_) {
+        random_.Skip(files_.CopyLinesNotOfLength(kInputChannel, kOutputChannel, kBodyEnd.size(),
+                                                 placeholder.size()));
+      }
       random_.Draw();
-      files_.ReadLine(kInputChannel, line_);
-      if (observer_) observer_->MessageLineRead(line_);
-      if (EqualIgnoringCase(line_, kBodyEnd)) {
-        files_.WriteLine(kOutputChannel, line_);
+      std::string_view line = files_.ReadLine(kInputChannel);
+      if (observer_) Tell(line);
+      if (IsBodyEnd(line)) {
+        files_.CopyLine(kInputChannel, kOutputChannel);
         if (observer_) observer_->BodyEnded();
         return;
       }
-      if (line_ != block_.PlaceholderLine) {
-        files_.WriteLine(kOutputChannel, line_);
+      if (line.size() != placeholder.size() || line != placeholder) {
+        files_.CopyLine(kInputChannel, kOutputChannel);
         continue;
       }
       WriteSignature();
@@ -85,7 +140,9 @@ class MessagePass {
   // capacity of 0 the table has row 0 only.
   void WriteSignature() {
     const BoardSections& boards = block_.BoardTable;
-    int board = S_FIND2(boards.name, dest_key_, 1, block_.LastBoard, true, true);
+    // The same for every placeholder of the body.
+    if (board_ == kBoardNotLookedUp) board_ = S_FIND2(boards_, UpperKey(), 1, block_.LastBoard, false, true);
+    const int board = board_;
     if (board > 0) {
       WriteLines(boards.entries[board][random_.DrawIndex(boards.last_entry[board])]);
       return;
@@ -104,10 +161,14 @@ class MessagePass {
   const ConfigBlock& block_;
   RandomSource& random_;
   ProcessObserver* observer_;
+  TextLine told_;  // the line told to the observer
   const TextLine separator_ = ";";
-  TextLine line_;
-  TextLine kind_;
+  TextLine header_;
   TextLine dest_key_;
+  const TextLine upper_mail_key_ = UpperCase(kMailKey);
+  int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
+  std::array<TextLine, kLineSlots + 1> excluded_;
+  std::array<TextLine, kBoardSections + 1> boards_;
   std::array<TextLine, kFieldSlots + 1> fields_;
 };
 

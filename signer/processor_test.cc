@@ -230,9 +230,45 @@ TEST(ProcessTest, FindsHeadersAndBodyEnds) {
       {"/ES with a blank or in full width goes on",
        CrLf({"DW;FOO;x", "/ES ", kFullWidthEnd, "--", "/ES"}),
        {"DW;FOO;x", "/ES ", kFullWidthEnd, "F2", "/ES"}, 6, {5, 2, 2}},
+      {"kinds and ends in mixed case; lines that only look like them",
+       CrLf({"Dr;foo;x", "--", "/Es", "dM;x", "/E5", "-ES", "/\x82\x65", "/eS", "Dx;foo;y", "D", "--"}),
+       {"Dr;foo;x", "F2", "/Es", "dM;x", "/E5", "-ES", "/\x82\x65", "/eS", "Dx;foo;y", "D", "--"}, 12,
+       {3, 2, 2}},
+      {"a placeholder as long as /ES",
+       CrLf({"DW;FOO;x", "--", "-=-", "abc", "/ES"}), {"DW;FOO;x", "--", "F2", "abc", "/ES"}, 6, {4, 2, 2},
+       [](ConfigBlock& block) { block.PlaceholderLine = "-=-"; }},
       {"a last line that is a header", CrLf({"note", "DW;FOO;x"}), {"note", "DW;FOO;x"}, 2},
       {"a last header without a line end", "note\r\nDW;FOO;x", {"note", "DW;FOO;x"}, 2},
   });
+}
+
+// A body of many buffers' worth, with placeholders all along it and lines
+// of every length around those of the placeholder and "/ES".
+TEST(ProcessTest, LongBodiesAcrossBuffers) {
+  std::vector<std::string> input = {"DW;FOO;x"};
+  std::vector<std::string> output = {"DW;FOO;x"};
+  int placeholders = 0;
+  for (int i = 0; i < 120000; ++i) {
+    if (i % 97 == 5) {
+      input.push_back("--");
+      output.push_back("F1");
+      ++placeholders;
+      continue;
+    }
+    std::string line(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26));
+    if (i % 1001 == 0) line = std::string(3000 + i % 13, 'z');
+    input.push_back(line);
+    output.push_back(line);
+  }
+  input.push_back("/ES");
+  output.push_back("/ES");
+  ASSERT_GT(CrLf(input).size(), 2 * LineFiles::kBufferSize);
+  ConfigBlock block = StandardBlock();
+  block.BoardTable.last_entry[1] = 1;  // every placeholder gets F1
+  const std::uint32_t start = 4660;
+  PassResult result = RunPass(CrLf(input), block, start);
+  EXPECT_EQ(result.output, CrLf(output));
+  EXPECT_EQ(result.state, StateAfter(start, static_cast<int>(input.size()) + placeholders));
 }
 
 TEST(ProcessTest, FollowsTheLineRulesOfTheMessageFile) {

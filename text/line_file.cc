@@ -1,10 +1,13 @@
 #include "text/line_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "text/fatal_error.h"
+#include "text/line_scan.h"
 
 namespace korva {
 namespace {
@@ -13,35 +16,6 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 constexpr char kEndOfFile = '\x1A';
-
-// Bytes that need more than copying while a line is read.
-constexpr bool IsSpecialByte(unsigned char c) {
-  return c == kCr || c == kLf || c == kNul || c == static_cast<unsigned char>(kEndOfFile);
-}
-
-// The end of the run of ordinary bytes starting at `from`. All special
-// bytes are below 0x1B, so eight bytes at a time are first tested for any
-// byte below 0x1B; a word that has one is looked at byte by byte.
-std::size_t OrdinaryRunEnd(const char* bytes, std::size_t from, std::size_t end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  std::size_t pos = from;
-  for (;;) {
-    while (pos + 8 <= end) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + pos, sizeof word);
-      if (((word - kOnes * 0x1B) & ~word & kHighBits) != 0) break;
-      pos += 8;
-    }
-    // A TAB, say, is below 0x1B without being special: look at these eight
-    // bytes one by one, then go on a word at a time.
-    std::size_t stop = std::min(pos + 8, end);
-    for (; pos < stop; ++pos) {
-      if (IsSpecialByte(static_cast<unsigned char>(bytes[pos]))) return pos;
-    }
-    if (pos == end) return end;
-  }
-}
 
 }  // namespace
 
@@ -63,6 +37,29 @@ struct LineFiles::Channel {
     ended = true;
     pos = end;
     if (buffer_offset + static_cast<std::int64_t>(at) + 1 < input->Size()) end_mark_line = line;
+  }
+
+  // input: the line last read. When `verbatim`, the line and a CR LF are
+  // bytes [raw_begin, pos) of the buffer, so copying it passes them on.
+  std::string_view line;
+  bool verbatim = false;
+  std::size_t raw_begin = 0;
+  TextLine gathered;  // a line whose bytes had to be gathered
+  // input: bit i of masks[b] is set when buffer byte b * 64 + i, below
+  // `end`, is a line byte.
+  std::vector<std::uint64_t> masks;
+
+  // The position of the first line byte at or after `from`, or `end`.
+  std::size_t NextLineByte(std::size_t from) const {
+    if (from >= end) return end;
+    std::size_t block = from / kScanBlock;
+    std::uint64_t ahead = masks[block] & (~std::uint64_t{0} << (from % kScanBlock));
+    const std::size_t blocks = ScanBlocks(end);
+    while (ahead == 0) {
+      if (++block == blocks) return end;
+      ahead = masks[block];
+    }
+    return block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
   }
 
   const FileIdentity& identity() const { return input ? input->identity() : output->identity(); }
@@ -96,6 +93,7 @@ void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
   opened->name = name;
   if (int code = host_.OpenInput(name, &opened->input)) FailOn(code, name, where);
   opened->buffer.resize(kBufferSize);
+  opened->masks.resize(ScanBlocks(kBufferSize));
   channels_[channel - 1] = std::move(opened);
 }
 
@@ -120,6 +118,10 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
 
 bool LineFiles::Refill(Channel& input, Where where) {
   if (input.ended) return false;
+  // The buffer is about to be overwritten: what it still owes the output
+  // goes there first.
+  if (pending_.from == &input) PassPending(where);
+  input.verbatim = false;
   std::size_t count = 0;
   if (int code = input.input->Read(input.buffer.data(), input.buffer.size(), &count)) {
     FailOn(code, input.name, where);
@@ -127,12 +129,14 @@ bool LineFiles::Refill(Channel& input, Where where) {
   input.buffer_offset += static_cast<std::int64_t>(input.end);
   input.pos = 0;
   input.end = count;
+  MaskLineBytes(input.buffer.data(), count, input.masks.data());
   if (count == 0) input.ended = true;
   return count != 0;
 }
 
-bool LineFiles::AtEnd(int channel, Where where) {
-  Channel& input = InputChannel(channel, where);
+bool LineFiles::AtEnd(int channel, Where where) { return AtEnd(InputChannel(channel, where), where); }
+
+bool LineFiles::AtEnd(Channel& input, Where where) {
   if (input.pos == input.end && !Refill(input, where)) return true;
   if (input.buffer[input.pos] == kEndOfFile) {
     // Nothing after a 0x1A is ever read.
@@ -143,15 +147,41 @@ bool LineFiles::AtEnd(int channel, Where where) {
 }
 
 void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
+  line.assign(ReadLine(channel, where));
+}
+
+std::string_view LineFiles::ReadLine(int channel, Where where) {
   Channel& input = InputChannel(channel, where);
-  if (AtEnd(channel, where)) FailOn(err::kInputPastEnd, input.name, where);
+  // The common line: ordinary bytes up to a CR, with the byte after the CR
+  // in the buffer as well, so that it tells whether an LF belongs here. A
+  // 0x1A at the start is a line byte too, so it never passes for one.
+  const std::size_t start = input.pos;
+  const std::size_t found = input.NextLineByte(start);
+  const char* bytes = input.buffer.data();
+  if (found + 1 < input.end && bytes[found] == kCr) {
+    ++input.lines_read;
+    if (found - start > kMaxTextLine) FailOn(err::kIllegalArgument, input.name, where);
+    input.verbatim = bytes[found + 1] == kLf;
+    input.raw_begin = start;
+    input.pos = found + 1 + (input.verbatim ? 1 : 0);
+    input.line = std::string_view(bytes + start, found - start);
+    return input.line;
+  }
+  if (AtEnd(input, where)) FailOn(err::kInputPastEnd, input.name, where);
   ++input.lines_read;
+  return ReadLineByBytes(input, where);
+}
+
+// Every other line: one that holds an LF, a NUL or a 0x1A, runs to the end
+// of the file or over the end of the buffer. Its bytes are gathered.
+std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
+  TextLine& line = input.gathered;
   line.clear();
   bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
   for (;;) {
-    if (input.pos == input.end && !Refill(input, where)) return;  // last line, no CR
+    if (input.pos == input.end && !Refill(input, where)) break;  // last line, no CR
     const char* bytes = input.buffer.data();
-    std::size_t run = OrdinaryRunEnd(bytes, input.pos, input.end);
+    std::size_t run = input.NextLineByte(input.pos);
     if (run > input.pos) {
       if (line.size() + (run - input.pos) > kMaxTextLine) {
         FailOn(err::kIllegalArgument, input.name, where);
@@ -168,18 +198,21 @@ void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
     }
     if (special == kEndOfFile) {
       input.MeetEndMark(input.pos - 1, input.lines_read);
-      return;
+      break;
     }
     if (special == kCr && !after_bare_lf) {
       if (input.pos < input.end || Refill(input, where)) {
         if (input.buffer[input.pos] == kLf) ++input.pos;
       }
-      return;
+      break;
     }
     if (line.size() == kMaxTextLine) FailOn(err::kIllegalArgument, input.name, where);
     line.push_back(special);
     after_bare_lf = special == kLf;
   }
+  input.line = line;
+  input.verbatim = false;
+  return input.line;
 }
 
 void LineFiles::Flush(Channel& output, Where where) {
@@ -191,14 +224,111 @@ void LineFiles::Flush(Channel& output, Where where) {
   }
 }
 
+int LineFiles::AppendQuietly(Channel& output, const char* data, std::size_t size) {
+  if (output.buffer.size() - output.pos < size) {
+    if (output.pos > 0) {
+      std::size_t held = std::exchange(output.pos, 0);
+      if (int code = output.output->Write(output.buffer.data(), held)) return code;
+    }
+    // A block as large as the buffer goes out as it is.
+    if (size >= output.buffer.size()) return output.output->Write(data, size);
+  }
+  std::memcpy(output.buffer.data() + output.pos, data, size);
+  output.pos += size;
+  return 0;
+}
+
+void LineFiles::Append(Channel& output, const char* data, std::size_t size, Where where) {
+  if (int code = AppendQuietly(output, data, size)) FailOn(code, output.name, where);
+}
+
+int LineFiles::PassPendingQuietly() {
+  if (!pending_.to) return 0;
+  PassThrough pass = std::exchange(pending_, PassThrough{});
+  return AppendQuietly(*pass.to, pass.from->buffer.data() + pass.begin, pass.end - pass.begin);
+}
+
+void LineFiles::PassPending(Where where) {
+  if (!pending_.to) return;
+  Channel& output = *pending_.to;
+  if (int code = PassPendingQuietly()) FailOn(code, output.name, where);
+}
+
 void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
   Channel& output = OutputChannel(channel, where);
+  PassPending(where);
   if (output.buffer.size() - output.pos < line.size() + 2) Flush(output, where);
   char* to = output.buffer.data() + output.pos;
   std::memcpy(to, line.data(), line.size());
   to[line.size()] = kCr;
   to[line.size() + 1] = kLf;
   output.pos += line.size() + 2;
+}
+
+void LineFiles::CopyLine(int from, int to, Where where) {
+  Channel& input = InputChannel(from, where);
+  Channel& output = OutputChannel(to, where);
+  if (!input.verbatim) {
+    WriteLine(to, input.line, where);
+    return;
+  }
+  // The bytes as read are the bytes WriteLine would write: they join the
+  // block of the lines copied before when they follow it in the buffer.
+  if (pending_.from == &input && pending_.to == &output && pending_.end == input.raw_begin) {
+    pending_.end = input.pos;
+    return;
+  }
+  PassPending(where);
+  pending_ = PassThrough{&input, &output, input.raw_begin, input.pos};
+}
+
+std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
+                                            std::size_t other_stop_length, Where where) {
+  Channel& input = InputChannel(from, where);
+  Channel& output = OutputChannel(to, where);
+  const char* bytes = input.buffer.data();
+  const std::size_t begin = input.pos;
+  std::size_t pos = begin;
+  std::size_t line_begin = pos;
+  std::size_t lines = 0;
+  if (pos >= input.end) return 0;
+  // The mask word of the block at hand stays in hand; the CR and LF bits of
+  // each line taken are cleared from it.
+  const std::size_t blocks = ScanBlocks(input.end);
+  std::size_t block = pos / kScanBlock;
+  std::uint64_t mask = input.masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+  for (;;) {
+    while (mask == 0 && ++block < blocks) mask = input.masks[block];
+    if (mask == 0) break;
+    const std::size_t found = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(mask));
+    if (found + 1 >= input.end || bytes[found] != kCr || bytes[found + 1] != kLf) break;
+    const std::size_t length = found - pos;
+    if (length == stop_length || length == other_stop_length || length > kMaxTextLine) break;
+    line_begin = pos;
+    pos = found + 2;
+    ++lines;
+    if (pos % kScanBlock >= 2) {
+      mask &= mask - 1;  // the CR
+      mask &= mask - 1;  // the LF right after it
+    } else {
+      block = pos / kScanBlock;  // the LF, or the next byte, opens the next block
+      mask = input.masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+    }
+  }
+  if (lines == 0) return 0;
+  // The last of them is the line last read, as after ReadLine.
+  input.lines_read += static_cast<int>(lines);
+  input.pos = pos;
+  input.raw_begin = line_begin;
+  input.verbatim = true;
+  input.line = std::string_view(bytes + line_begin, pos - 2 - line_begin);
+  if (pending_.from == &input && pending_.to == &output && pending_.end == begin) {
+    pending_.end = pos;
+  } else {
+    PassPending(where);
+    pending_ = PassThrough{&input, &output, begin, pos};
+  }
+  return lines;
 }
 
 std::int32_t LineFiles::Length(int channel, Where where) {
@@ -230,6 +360,8 @@ int LineFiles::EndMarkLineWithTextAfter(int channel) const {
 
 void LineFiles::Close(int channel, Where where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
+  Channel* open = channels_[channel - 1].get();
+  if (open && (pending_.from == open || pending_.to == open)) PassPending(where);
   std::unique_ptr<Channel> closing = std::move(channels_[channel - 1]);
   if (!closing) return;
   if (closing->input) {
@@ -246,6 +378,7 @@ void LineFiles::CloseAll(Where where) {
 }
 
 void LineFiles::CloseAllQuietly() noexcept {
+  PassPendingQuietly();
   for (auto& open : channels_) {
     std::unique_ptr<Channel> closing = std::move(open);
     if (!closing || !closing->output) continue;

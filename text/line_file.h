@@ -4,7 +4,10 @@
 // it is consumed; an LF elsewhere is an ordinary byte, and so is a CR right
 // after such LFs; NUL bytes are dropped; 0x1A ends the file. Lines are
 // written with CR LF. Both directions go through large buffers, since every
-// byte of the message file passes here.
+// byte of the message file passes here: a line is handed out as a view into
+// the input buffer wherever its bytes stand there as they are (no NUL to
+// drop, not split by a refill), and a line copied unchanged whose bytes end
+// in CR LF is passed on with its neighbours as one block.
 #ifndef KORVA_TEXT_LINE_FILE_H_
 #define KORVA_TEXT_LINE_FILE_H_
 
@@ -44,6 +47,19 @@ class LineFiles {
   // Reads the next line into `line`; fails with 62 when no byte remains and
   // with 5 for a line over kMaxTextLine bytes.
   void ReadLine(int channel, TextLine& line, Where where = Where::current());
+  // The same, as a view that stays valid until the next call on `channel`.
+  std::string_view ReadLine(int channel, Where where = Where::current());
+  // Writes the line last read on channel `from` to channel `to`, exactly as
+  // WriteLine would.
+  void CopyLine(int from, int to, Where where = Where::current());
+  // Reads and copies lines from `from` to `to` in one go, as ReadLine and
+  // CopyLine would one by one, and returns how many. It takes only lines
+  // that end in CR LF and stand whole in the input buffer, and stops before
+  // a line of `stop_length` or `other_stop_length` bytes, before any other
+  // line, and at the end of the buffer: the line it stops before is left
+  // for ReadLine. Lines the caller has to look at are told by their length.
+  std::size_t CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
+                                   std::size_t other_stop_length, Where where = Where::current());
   // True when no byte remains before the end of the file or a 0x1A byte.
   bool AtEnd(int channel, Where where = Where::current());
   void WriteLine(int channel, std::string_view line, Where where = Where::current());
@@ -71,13 +87,27 @@ class LineFiles {
 
  private:
   struct Channel;
+  // Input bytes copied unchanged and not yet put into the output buffer:
+  // bytes [begin, end) of channel `from`'s buffer, for channel `to`.
+  struct PassThrough {
+    Channel* from = nullptr;
+    Channel* to = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
 
   Channel& OpenChannel(int channel, Where where);
   Channel& InputChannel(int channel, Where where);
   Channel& OutputChannel(int channel, Where where);
   const Channel* InputIfOpen(int channel) const;
+  bool AtEnd(Channel& input, Where where);
   bool Refill(Channel& input, Where where);
+  std::string_view ReadLineByBytes(Channel& input, Where where);
+  void Append(Channel& output, const char* data, std::size_t size, Where where);
+  int AppendQuietly(Channel& output, const char* data, std::size_t size);
   void Flush(Channel& output, Where where);
+  void PassPending(Where where);
+  int PassPendingQuietly();
   void FailIfOpen(const TextLine& name, Where where);
 
   Host& host_;
@@ -86,6 +116,7 @@ class LineFiles {
   // the written files, still held until they replace another.
   std::vector<FileIdentity> read_;
   std::vector<std::unique_ptr<OutputFile>> written_;
+  PassThrough pending_;
 };
 
 }  // namespace korva

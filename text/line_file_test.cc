@@ -123,6 +123,184 @@ TEST(ReadLineTest, AgreesWithAPlainReaderOnMixedBytes) {
   }
 }
 
+// Mixed lines of `count` lines, some with bare LFs, NULs and bare CRs,
+// some long, so that buffer boundaries fall everywhere.
+std::string MixedLines(int count, std::uint32_t seed) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned kind = (seed >> 16) % 20;
+    std::string line((seed >> 8) % (kind == 0 ? 9000 : 90), static_cast<char>('a' + i % 26));
+    if (kind == 1) line += "\n";
+    if (kind == 2) line.insert(line.size() / 2, 1, '\0');
+    if (kind == 3) line += "\n\r";
+    bytes += line;
+    bytes += kind == 4 ? "\r" : "\r\n";
+  }
+  return bytes + "last";
+}
+
+// Copies every line of `bytes`, putting an extra line after every
+// `extra_every`-th one with WriteLine; the same done with WriteLine alone
+// is the reference.
+std::string CopyAll(const std::string& bytes, int extra_every, bool copy) {
+  MemoryHost host;
+  host.Put("IN.TXT", bytes);
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", kInputChannel);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  int count = 0;
+  while (!files.AtEnd(kInputChannel)) {
+    std::string_view line = files.ReadLine(kInputChannel);
+    if (copy) files.CopyLine(kInputChannel, kOutputChannel);
+    else files.WriteLine(kOutputChannel, line);
+    if (extra_every > 0 && ++count % extra_every == 0) files.WriteLine(kOutputChannel, "--sig--");
+  }
+  files.CloseAll();
+  return host.Bytes("OUT.TXT");
+}
+
+TEST(CopyLineTest, WritesWhatWriteLineWould) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    const std::string bytes = MixedLines(6000, seed);
+    ASSERT_GT(bytes.size(), 2 * LineFiles::kBufferSize);
+    for (int extra_every : {0, 1, 7, 1000}) {
+      EXPECT_EQ(CopyAll(bytes, extra_every, true), CopyAll(bytes, extra_every, false))
+          << "seed " << seed << ", extra line every " << extra_every;
+    }
+  }
+  // Every line end the reader knows, at the end of a file too.
+  for (const std::string bytes : {"a\r\nb\rc\n\rd\r\n", "a\r\n", "a\r", "a", "a\r\n\x1A" "b\r\n"}) {
+    EXPECT_EQ(CopyAll(bytes, 2, true), CopyAll(bytes, 2, false)) << ::testing::PrintToString(bytes);
+  }
+}
+
+// Lines copied but not yet written reach the file when a run stops: on a
+// read failure, the quiet close of the report writes them.
+TEST(CopyLineTest, LinesCopiedBeforeAFailureAreKept) {
+  MemoryHost host;
+  host.Put("IN.TXT", "a\r\nb\r\n");
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", kInputChannel);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  try {
+    for (;;) {
+      files.ReadLine(kInputChannel);
+      files.CopyLine(kInputChannel, kOutputChannel);
+    }
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), 62);
+  }
+  files.CloseAllQuietly();
+  EXPECT_EQ(host.Bytes("OUT.TXT"), "a\r\nb\r\n");
+}
+
+// A write that fails while copied lines are passed on is reported by the
+// call that passes them, and what fitted is in the file.
+TEST(CopyLineTest, WriteFailureWhilePassingOn) {
+  const std::string bytes = MixedLines(20000, 7);
+  MemoryHost host;
+  host.Put("IN.TXT", bytes);
+  host.write_limit = 100000;
+  host.write_failure = 57;  // a disk fault, which leaves what was written
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", kInputChannel);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  int code = 0;
+  try {
+    while (!files.AtEnd(kInputChannel)) {
+      files.ReadLine(kInputChannel);
+      files.CopyLine(kInputChannel, kOutputChannel);
+    }
+  } catch (const FatalError& error) {
+    code = error.code();
+  }
+  EXPECT_EQ(code, 57);
+  files.CloseAllQuietly();
+  EXPECT_EQ(host.Bytes("OUT.TXT"), CopyAll(bytes, 0, false).substr(0, 100000));
+}
+
+// A line of the file as written: its bytes (NULs included) and whether a
+// bare CR ends it rather than CR LF.
+struct WrittenLine {
+  std::string bytes;
+  bool bare_cr = false;
+};
+
+// Lines of lengths around the stop lengths and the 64-byte blocks, a few
+// long ones up to the limit, some holding an LF or a NUL or ending in a
+// bare CR; each reads back as one line.
+std::vector<WrittenLine> VariedLines(int count, std::uint32_t seed) {
+  const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 30, 60, 61, 62, 63, 64, 65, 66, 127, 128, 200};
+  std::vector<WrittenLine> lines;
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned pick = (seed >> 16) % 1000;
+    WrittenLine line;
+    std::size_t length = pick < 3 ? kMaxTextLine - pick : lengths[(seed >> 8) % std::size(lengths)];
+    line.bytes.assign(length, static_cast<char>('a' + i % 26));
+    if (pick >= 950 && pick < 970 && length > 1) line.bytes[(length - 1) / 2] = '\n';  // a letter follows
+    if (pick >= 970 && pick < 985) line.bytes.insert(length / 2, 1, '\0');
+    line.bare_cr = pick >= 985;
+    // After a bare CR an LF would join it; the next line starts with a letter.
+    if (!lines.empty() && lines.back().bare_cr && line.bytes.empty()) line.bytes = "x";
+    if (!lines.empty() && lines.back().bare_cr && line.bytes[0] == '\n') line.bytes[0] = 'x';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Copies in runs as the message pass does, checking that a run takes only
+// lines that end in CR LF, hold no line byte, are not of a stop length and
+// fit the limit, and that it stops before such a line only where a buffer
+// ends. The output must be what WriteLine gives line by line.
+void CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, std::size_t other_stop) {
+  std::string bytes;
+  std::string expected;
+  std::vector<std::string> read;
+  std::vector<bool> takeable;
+  for (const WrittenLine& line : lines) {
+    bytes += line.bytes + (line.bare_cr ? "\r" : "\r\n");
+    std::string kept = line.bytes;
+    std::erase(kept, '\0');
+    read.push_back(kept);
+    expected += kept + "\r\n";
+    takeable.push_back(!line.bare_cr && kept == line.bytes && kept.find('\n') == std::string::npos &&
+                       kept.size() != stop && kept.size() != other_stop);
+  }
+  MemoryHost host;
+  host.Put("IN.TXT", bytes);
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", kInputChannel);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  std::size_t at = 0;
+  std::size_t early_stops = 0;
+  while (!files.AtEnd(kInputChannel)) {
+    const std::size_t run = files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, stop, other_stop);
+    for (std::size_t i = at; i < at + run; ++i) ASSERT_TRUE(takeable[i]) << "line " << i;
+    at += run;
+    if (files.AtEnd(kInputChannel)) break;
+    if (takeable[at]) ++early_stops;
+    ASSERT_EQ(files.ReadLine(kInputChannel), read[at]) << "line " << at;
+    files.CopyLine(kInputChannel, kOutputChannel);
+    ++at;
+  }
+  files.CloseAll();
+  EXPECT_EQ(at, lines.size());
+  EXPECT_LE(early_stops, 2 * (bytes.size() / LineFiles::kBufferSize + 1));
+  EXPECT_EQ(host.Bytes("OUT.TXT"), expected);
+}
+
+TEST(CopyLinesNotOfLengthTest, TakesExactlyTheLinesItMay) {
+  const std::pair<std::size_t, std::size_t> stops[] = {{3, 2}, {3, 0}, {3, 3}, {61, 62}, {63, 64}, {3, 200}};
+  for (auto [stop, other_stop] : stops) {
+    for (std::uint32_t seed : {5u, 6u}) {
+      SCOPED_TRACE(::testing::Message() << "stops " << stop << ", " << other_stop << ", seed " << seed);
+      CheckRunsOfLines(VariedLines(12000, seed), stop, other_stop);
+    }
+  }
+}
+
 int ReadFailure(const std::string& bytes, int reads) {
   MemoryHost host;
   host.Put("IN.TXT", bytes);

@@ -8,8 +8,6 @@
 namespace korva {
 namespace {
 
-constexpr std::uint32_t kMultiplier = 0xFD43FD;  // 16598013
-constexpr std::uint32_t kIncrement = 0xC39EC3;   // 12820163
 constexpr float kStateRange = 16777216.0f;       // 2^24
 
 // Whole numbers from here on are not all representable in single precision.
@@ -35,12 +33,6 @@ float ScaledDraw(std::uint32_t state, std::int64_t factor) {
 }
 
 }  // namespace
-
-float RandomSource::Draw() {
-  // Unsigned arithmetic wraps modulo 2^32, of which 2^24 is a divisor.
-  state_ = (state_ * kMultiplier + kIncrement) & kStateMask;
-  return static_cast<float>(state_) / kStateRange;  // exact: state_ < 2^24
-}
 
 void RandomSource::Seed(double value) {
   // The bit pattern as a number, byte 0 lowest: this does not depend on the

@@ -4,6 +4,7 @@
 #ifndef KORVA_TEXT_RANDOM_SOURCE_H_
 #define KORVA_TEXT_RANDOM_SOURCE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace korva {
@@ -12,12 +13,24 @@ class RandomSource {
  public:
   static constexpr std::uint32_t kInitialState = 0x050000;  // 327680
   static constexpr std::uint32_t kStateMask = 0xFFFFFF;
+  static constexpr std::uint32_t kMultiplier = 0xFD43FD;  // 16598013
+  static constexpr std::uint32_t kIncrement = 0xC39EC3;   // 12820163
 
   // Starts from `state` (its low 24 bits); tests use this to start anywhere.
   explicit RandomSource(std::uint32_t state = kInitialState) : state_(state & kStateMask) {}
 
   // Advances the state and returns it divided by 2^24: a value in [0, 1).
-  float Draw();
+  // Inline, since the message pass draws once for every line it reads.
+  float Draw() {
+    // Unsigned arithmetic wraps modulo 2^32, of which 2^24 is a divisor.
+    state_ = (state_ * kMultiplier + kIncrement) & kStateMask;
+    return static_cast<float>(state_) / 16777216.0f;  // exact: state_ < 2^24
+  }
+
+  // Advances the state as `draws` calls of Draw would.
+  void Skip(std::size_t draws) {
+    for (; draws > 0; --draws) state_ = (state_ * kMultiplier + kIncrement) & kStateMask;
+  }
 
   // Replaces bits 8-23 of the state by a word folded from the IEEE-754
   // double `value`; the low byte stays and no draw takes place.

@@ -24,21 +24,47 @@ bool IsDelimiter(std::string_view c, std::string_view delims) {
 int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims) {
   if (s.empty()) return 0;
   std::size_t field = 1;
-  for (std::size_t pos = 0; pos < s.size();) {
-    std::size_t width = CharWidthAt(s, pos);
-    // A lead byte with nothing after it is not a character: it is dropped.
-    if (width == 1 && IsLeadByte(static_cast<unsigned char>(s[pos]))) break;
-    std::string_view c(s.data() + pos, width);
-    if (IsDelimiter(c, delims)) {
-      ++field;
-    } else if (field < list.size()) {
-      TextLine& slot = list[field];
-      // Raised here, so the report names this module as the failing one.
-      if (slot.size() + width > kMaxTextLine) Fail(err::kIllegalArgument);
-      slot.append(c);
+  std::size_t run = 0;  // where the bytes of the current field start
+  // The bytes of a field stand together in s, so they are appended at once.
+  auto close_field = [&](std::size_t end) {
+    if (field >= list.size() || end == run) return;
+    TextLine& slot = list[field];
+    // Raised here, so the report names this module as the failing one.
+    if (slot.size() + (end - run) > kMaxTextLine) Fail(err::kIllegalArgument);
+    slot.append(s, run, end - run);
+  };
+  std::size_t pos = 0;
+  if (delims.size() == 1 && !IsLeadByte(static_cast<unsigned char>(delims[0]))) {
+    // One single-byte delimiter, as in the header lines: byte by byte,
+    // stepping over double-byte characters.
+    const char delimiter = delims[0];
+    while (pos < s.size()) {
+      if (IsLeadByte(static_cast<unsigned char>(s[pos]))) {
+        if (pos + 1 == s.size()) break;  // a lone lead byte is dropped
+        pos += 2;
+        continue;
+      }
+      if (s[pos] == delimiter) {
+        close_field(pos);
+        ++field;
+        run = pos + 1;
+      }
+      ++pos;
     }
-    pos += width;
+  } else {
+    while (pos < s.size()) {
+      std::size_t width = CharWidthAt(s, pos);
+      // A lead byte with nothing after it is not a character: it is dropped.
+      if (width == 1 && IsLeadByte(static_cast<unsigned char>(s[pos]))) break;
+      if (IsDelimiter(std::string_view(s.data() + pos, width), delims)) {
+        close_field(pos);
+        ++field;
+        run = pos + width;
+      }
+      pos += width;
+    }
   }
+  close_field(pos);
   return static_cast<int>(field);
 }
 

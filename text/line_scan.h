@@ -1,0 +1,35 @@
+// Finding the bytes a line reader has to look at. Every other byte is
+// copied or passed on as it is, so the reader skips over them in bulk: the
+// buffer just read is turned into a mask of its line bytes, 64 bytes to a
+// word, with SSE2 on x86-64 (text/line_scan_sse2.cc) or a machine word at
+// a time elsewhere (text/line_scan_portable.cc). The build picks one.
+#ifndef KORVA_TEXT_LINE_SCAN_H_
+#define KORVA_TEXT_LINE_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korva {
+
+// True for CR, LF, NUL and 0x1A (Ctrl-Z): the bytes that end a line, may
+// end one, are dropped, or end the file.
+constexpr bool IsLineByte(unsigned char c) {
+  return c == '\r' || c == '\n' || c == '\0' || c == 0x1A;
+}
+
+inline constexpr std::size_t kScanBlock = 64;
+
+constexpr std::size_t ScanBlocks(std::size_t size) { return (size + kScanBlock - 1) / kScanBlock; }
+
+// Sets bit i of masks[b] when bytes[b * 64 + i] is a line byte, for the
+// ScanBlocks(size) blocks of bytes[0, size); the bits past `size` are 0.
+void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks);
+
+// The same, a machine word at a time: what MaskLineBytes is where the
+// build has no vector version, and the reference the vector version is
+// tested against.
+void MaskLineBytesByWords(const char* bytes, std::size_t size, std::uint64_t* masks);
+
+}  // namespace korva
+
+#endif  // KORVA_TEXT_LINE_SCAN_H_
