@@ -16,7 +16,12 @@ for file in ./usr/bin/korva98 ./usr/share/man/man1/korva98.1 ./usr/share/man/man
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
+# The C++ runtime is a dependency only when the tool is not linked with it.
+libraries=(libc6)
+needed=$(readelf -d "$build/korva98" | grep NEEDED || true)
+grep -q 'libstdc++' <<<"$needed" && libraries+=(libstdc++6)
+grep -q 'libgcc_s' <<<"$needed" && libraries+=(libgcc-s1)
+for library in "${libraries[@]}"; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends" >&2; exit 1; }
 done
 echo "package: ok ($depends)"
