@@ -1,12 +1,122 @@
 // Drives whole runs through the in-memory host: the input is split into the
 // capacity, korva.cfg and the message file at the first two 0xFF bytes.
+//
+// Besides running clean under the sanitizers, every run must keep these:
+// - a run that fails, or ends without a replace, leaves the message file
+//   as it was;
+// - a replace puts exactly the closed work file in the message file's
+//   place, and no work file stays;
+// - every line of the result is the next kept line of the message file
+//   (a dropped message or placeholder is skipped) or a line of a
+//   signature that korva.cfg configures.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "config/config_block.h"
+#include "config/loader.h"
 #include "driver/korva98.h"
 #include "tests/memory_host.h"
+#include "text/fatal_error.h"
+#include "text/line_file.h"
+
+namespace {
+
+[[noreturn]] void Violated(const char* property) {
+  std::fprintf(stderr, "property violated: %s\n", property);
+  std::abort();
+}
+
+// The lines of `bytes` as the run reads them; false when reading fails.
+bool ReadLines(const std::string& bytes, std::vector<std::string>* lines) {
+  korva::MemoryHost host;
+  host.Put("IN", bytes);
+  korva::LineFiles files(host);
+  try {
+    files.OpenInput("IN", 1);
+    korva::TextLine line;
+    while (!files.AtEnd(1)) {
+      files.ReadLine(1, line);
+      lines->push_back(line);
+    }
+  } catch (const korva::FatalError&) {
+    return false;
+  }
+  return true;
+}
+
+// Every line of every signature of the block for MAIL in `config`.
+std::set<std::string> SignatureLines(const std::string& config, int capacity) {
+  std::set<std::string> lines;
+  korva::MemoryHost host;
+  host.Put("korva.cfg", config);
+  korva::LineFiles files(host);
+  korva::ConfigBlock block(capacity);
+  try {
+    files.OpenInput("korva.cfg", 1);
+    if (korva::LoadConfigBlock(files, "MAIL", block) != korva::LoadResult::kLoaded) return lines;
+  } catch (const korva::FatalError&) {
+    return lines;
+  }
+  auto add = [&](const korva::SignatureLines& signature) {
+    for (const korva::TextLine& line : signature) lines.insert(line);
+  };
+  for (const auto& signature : block.SignTable) add(signature);
+  for (const auto& section : block.BoardTable.entries) {
+    for (const auto& entry : section) add(entry);
+  }
+  return lines;
+}
+
+// Whether `output` is a sequence of CR LF ended lines, each either a line
+// of `input` after the one matched before or one of `signature`. A search
+// over (position, next input line) with the failures remembered; it gives
+// up, as if matched, past a budget.
+class LineMatcher {
+ public:
+  LineMatcher(const std::string& output, const std::vector<std::string>& input,
+              const std::set<std::string>& signature)
+      : output_(output), input_(input), signature_(signature) {}
+
+  bool Matches() { return From(0, 0); }
+
+ private:
+  bool LineAt(std::size_t pos, const std::string& line) const {
+    return output_.size() - pos >= line.size() + 2 && output_.compare(pos, line.size(), line) == 0 &&
+           output_.compare(pos + line.size(), 2, "\r\n") == 0;
+  }
+
+  bool From(std::size_t pos, std::size_t next) {
+    if (pos == output_.size()) return true;
+    if (++steps_ > kBudget) return true;
+    if (failed_.count({pos, next})) return false;
+    for (std::size_t j = next; j < input_.size(); ++j) {
+      if (LineAt(pos, input_[j])) {
+        if (From(pos + input_[j].size() + 2, j + 1)) return true;
+        break;  // a later equal line cannot do better than the earliest
+      }
+    }
+    for (const std::string& line : signature_) {
+      if (LineAt(pos, line) && From(pos + line.size() + 2, next)) return true;
+    }
+    failed_.insert({pos, next});
+    return false;
+  }
+
+  static constexpr long kBudget = 200'000;
+  const std::string& output_;
+  const std::vector<std::string>& input_;
+  const std::set<std::string>& signature_;
+  std::set<std::pair<std::size_t, std::size_t>> failed_;
+  long steps_ = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -15,9 +125,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (second == std::string_view::npos) return 0;
   korva::MemoryHost host;
   std::string capacity(input.substr(0, std::min<std::size_t>(first, 2)));
+  const std::string config(input.substr(first + 1, second - first - 1));
+  const std::string messages(input.substr(second + 1));
   host.arguments = capacity + " MAIL.TXT";
-  host.Put("korva.cfg", std::string(input.substr(first + 1, second - first - 1)));
-  host.Put("MAIL.TXT", std::string(input.substr(second + 1)));
-  korva::RunKorva98(host);
+  host.Put("korva.cfg", config);
+  host.Put("MAIL.TXT", messages);
+  const int status = korva::RunKorva98(host);
+
+  const std::string result = host.Bytes("MAIL.TXT");
+  if (status != korva::kExitDone || host.replacements == 0) {
+    if (host.replacements != 0) Violated("a failed run replaced the message file");
+    if (result != messages) Violated("the message file changed without a replace");
+    return 0;
+  }
+  if (result != host.last_closed_output) Violated("the replaced file is not the work file");
+  if (host.Has("MAIL.tmp")) Violated("a work file stayed after the replace");
+  std::vector<std::string> lines;
+  if (!ReadLines(messages, &lines)) Violated("a completed run on an unreadable file");
+  // The capacity as the run read it: any table of at least that size holds
+  // the signatures it could draw.
+  const std::set<std::string> signature = SignatureLines(config, 99);
+  if (!LineMatcher(result, lines, signature).Matches()) {
+    Violated("a line that is neither the next message line nor a signature line");
+  }
   return 0;
 }

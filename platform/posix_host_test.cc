@@ -226,6 +226,28 @@ TEST_F(PosixHostTest, IdentifySeesOneFileUnderEveryNameForIt) {
   EXPECT_TRUE(input->identity().UnchangedSince(mail));
 }
 
+TEST_F(PosixHostTest, FollowLinksNamesTheFileAtTheEndOfTheLinks) {
+  dir_.MakeDir("store/box");
+  dir_.Put("store/box/Real.txt", "x");
+  ASSERT_EQ(symlink("box/Real.txt", (dir_ / "store/near").c_str()), 0);  // relative
+  ASSERT_EQ(symlink((dir_ / "store/near").c_str(), (dir_ / "far").c_str()), 0);
+  ASSERT_EQ(symlink("loop2", (dir_ / "loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", (dir_ / "loop2").c_str()), 0);
+  std::string target;
+  ASSERT_EQ(host_.FollowLinks(Typed("FAR"), &target), 0);
+  std::string expected = dir_ / "store/box/Real.txt";
+  for (char& c : expected) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(target, expected);
+  // Not a link, or not there: the name itself, byte for byte.
+  for (const std::string& name : {Typed("STORE/BOX/REAL.TXT"), Typed("STORE\\MISSING.TXT")}) {
+    ASSERT_EQ(host_.FollowLinks(name, &target), 0) << name;
+    EXPECT_EQ(target, name);
+  }
+  EXPECT_EQ(host_.FollowLinks(Typed("LOOP1"), &target), err::kMalformedName);
+}
+
 TEST_F(PosixHostTest, IdentityNamesAreAbsoluteAndFolded) {
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);

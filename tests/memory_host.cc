@@ -81,6 +81,7 @@ class MemoryOutput final : public OutputFile {
     replaced->bytes = std::move(bytes);
     replaced->inode = identity_.inode;
     ++replaced->version;
+    ++host_.replacements;
     return 0;
   }
 

@@ -41,6 +41,8 @@ class MemoryHost final : public Host {
   int write_failure = 61;
   // The bytes of the output file closed last, as they were when closed.
   std::string last_closed_output;
+  // How many times an output file has replaced another.
+  int replacements = 0;
 
   // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);

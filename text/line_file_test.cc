@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/memory_host.h"
@@ -497,6 +498,98 @@ TEST(RenameFileTest, RefusesOpenFilesAndReplacesInOneStep) {
   files.RenameFile("MAIL.tmp", "MAIL.TXT");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), "new\r\n");
   EXPECT_FALSE(host.Has("MAIL.tmp"));
+}
+
+struct ReplaceCase {
+  std::string name;
+  std::function<void(MemoryHost&)> meanwhile;  // between reading and replacing
+  int code;                                    // 0: replaced
+  std::string message_file;
+};
+
+// RenameFile puts a written file in the place of one read in this run,
+// and only while that one is as it was read.
+TEST(RenameFileTest, ReplacesOnlyTheFileAsItWasRead) {
+  const std::vector<ReplaceCase> cases = {
+      {"unchanged", [](MemoryHost&) {}, 0, "new\r\n"},
+      {"a message appended", [](MemoryHost& h) { h.Append("MAIL.TXT", "more\r\n"); }, 70,
+       "old\r\nmore\r\n"},
+      {"replaced by another file", [](MemoryHost& h) { h.Put("MAIL.TXT", "other\r\n"); }, 70,
+       "other\r\n"},
+      {"rewritten in place, same size", [](MemoryHost& h) { ++h.Find("MAIL.TXT")->version; }, 70,
+       "old\r\n"},
+      {"made read-only", [](MemoryHost& h) { h.Find("MAIL.TXT")->read_only = true; }, 75,
+       "old\r\n"},
+  };
+  for (const ReplaceCase& c : cases) {
+    MemoryHost host;
+    host.Put("MAIL.TXT", "old\r\n");
+    LineFiles files(host);
+    files.OpenInput("MAIL.TXT", 1);
+    files.OpenOutput("MAIL.tmp", 2);
+    files.WriteLine(2, "new");
+    files.CloseAll();
+    c.meanwhile(host);
+    int code = 0;
+    try {
+      files.RenameFile("MAIL.tmp", "MAIL.TXT");
+    } catch (const FatalError& error) {
+      code = error.code();
+    }
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(host.Bytes("MAIL.TXT"), c.message_file) << c.name;
+    EXPECT_EQ(host.Has("MAIL.tmp"), code != 0) << c.name;  // kept, complete, on a failure
+  }
+}
+
+TEST(RenameFileTest, OnlyAFileWrittenInPlaceOfOneRead) {
+  MemoryHost host;
+  host.Put("MAIL.TXT", "old\r\n");
+  host.Put("OTHER.TXT", "other\r\n");
+  LineFiles files(host);
+  files.OpenInput("MAIL.TXT", 1);
+  files.OpenOutput("MAIL.tmp", 2);
+  files.CloseAll();
+  for (auto [from, to] : {std::pair{"OTHER.TXT", "MAIL.TXT"}, std::pair{"MAIL.tmp", "OTHER.TXT"}}) {
+    try {
+      files.RenameFile(from, to);
+      ADD_FAILURE() << from << " " << to;
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code(), 53) << from << " " << to;
+    }
+  }
+  EXPECT_EQ(host.Bytes("OTHER.TXT"), "other\r\n");
+}
+
+// A work file is held from its creation until it has replaced another:
+// a second creation of it fails with 70 and leaves it as it is.
+TEST(OpenOutputTest, AHeldWorkFileCannotBeCreatedAgain) {
+  MemoryHost host;
+  LineFiles first(host);
+  first.OpenOutput("MAIL.tmp", 2);
+  first.WriteLine(2, "first");
+  first.CloseAll();
+  LineFiles second(host);
+  try {
+    second.OpenOutput("mail.TMP", 2);
+    ADD_FAILURE();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), 70);
+  }
+  EXPECT_EQ(host.Bytes("MAIL.tmp"), "first\r\n");
+}
+
+TEST(CloseTest, AFullDiskRemovesThePartialFile) {
+  for (int failure : {61, 25}) {
+    MemoryHost host;
+    host.write_limit = 3;
+    host.write_failure = failure;
+    LineFiles files(host);
+    files.OpenOutput("OUT.TXT", 2);
+    files.WriteLine(2, "hello");
+    EXPECT_THROW(files.CloseAll(), FatalError);
+    EXPECT_EQ(host.Has("OUT.TXT"), failure != 61) << failure;
+  }
 }
 
 // The failure names the file the operation worked on, for the line on
