@@ -231,6 +231,8 @@ TEST(SafetyTest, AStrangersWorkFileIsRefused) {
       {"nobody, root's writable work file", nobody, nobody, 0, true},
       {"nobody, its own work file", nobody, nobody, nobody, false},
   };
+  ScratchDir tools;
+  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
   for (const Case& c : cases) {
     ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -241,6 +243,7 @@ TEST(SafetyTest, AStrangersWorkFileIsRefused) {
     ASSERT_EQ(chown((dir / "MAIL.tmp").c_str(), c.work_owner, c.work_owner), 0);
     ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
     start.user = c.runner;
+    start.program = ToolCopyIn(tools);
     ToolRun run = ToolProcess(start).Wait(10);
     if (c.refused) {
       EXPECT_EQ(run.status, 2) << c.name;
@@ -272,6 +275,8 @@ TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
       {"root on another user's setuid file", 0, nobody, 06750, nobody, 06750},
       {"a user on root's setuid file", nobody, 0, 06755, nobody, 0755},
   };
+  ScratchDir tools;
+  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
   for (const Case& c : cases) {
     ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -281,6 +286,7 @@ TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
     ASSERT_EQ(chmod((dir / "MAIL.TXT").c_str(), c.mode), 0);
     ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
     start.user = c.runner;
+    start.program = ToolCopyIn(tools);
     ToolRun run = ToolProcess(start).Wait(10);
     ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
     const struct stat after = Lstat(dir / "MAIL.TXT");
@@ -462,7 +468,7 @@ TEST(SafetyTest, NamesDifferingOnlyInCaseAreRefused) {
 // at the start of a line, as a closed input gives it) ends the wait.
 TEST(SafetyTest, TheKeyWaitEndsAtTheEndOfInput) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);

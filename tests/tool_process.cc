@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 
 namespace korva::testing {
@@ -48,7 +50,7 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
   setenv("NO_FAKE_STAT", "1", 1);
   std::vector<std::string> argv;
   if (!start.faketime.empty()) argv = {"faketime", "-f", start.faketime};
-  argv.push_back(KORVA_EXE);
+  argv.push_back(start.program.empty() ? KORVA_EXE : start.program);
   argv.insert(argv.end(), start.args.begin(), start.args.end());
   std::vector<char*> raw;
   for (std::string& arg : argv) raw.push_back(arg.data());
@@ -130,6 +132,13 @@ uid_t NobodyWhenRoot() {
   if (geteuid() != 0) return 0;
   const passwd* nobody = getpwnam("nobody");
   return nobody ? nobody->pw_uid : 65534;
+}
+
+std::string ToolCopyIn(const ScratchDir& dir) {
+  std::filesystem::copy_file(KORVA_EXE, dir / "korva98",
+                             std::filesystem::copy_options::overwrite_existing);
+  chmod((dir / "korva98").c_str(), 0755);
+  return dir / "korva98";
 }
 
 void Sleep(double seconds) {

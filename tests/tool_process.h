@@ -15,6 +15,7 @@
 namespace korva::testing {
 
 struct ToolStart {
+  std::string program;                // the tool to run; the built korva98 when empty
   std::string cwd;
   std::vector<std::string> args;      // after the program name
   std::string faketime;               // when set, runs under faketime -f '<this>'
@@ -58,6 +59,10 @@ class StartGate {
 
 // The user id of "nobody", or 0 when the tests cannot change user (not root).
 uid_t NobodyWhenRoot();
+
+// A copy of the built korva98 in `dir`, which any user may run: the build
+// tree may lie where another user cannot reach it.
+std::string ToolCopyIn(const ScratchDir& dir);
 
 // Sleeps for `seconds`.
 void Sleep(double seconds);
