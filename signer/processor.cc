@@ -53,11 +53,11 @@ class MessagePass {
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
-        SplitHeader(line);
+        SplitHeader(line, 2);
         UpperCaseInto(fields_[2], dest_key_);
         break;
       case 'J':
-        SplitHeader(line);
+        SplitHeader(line, 4);
         UpperCaseInto(fields_[4], dest_key_);
         break;
       case 'M':
@@ -83,10 +83,29 @@ class MessagePass {
     }
   }
 
-  void SplitHeader(std::string_view line) {
-    header_.assign(line);
+  // Fills fields_ up to `field`, the one used. A ";" byte cannot be the
+  // second byte of a double-byte character unless that character is
+  // malformed, so the line up to its field-th ";" byte mostly holds the
+  // field whole and S_SEPARA need not walk the rest; when a lead byte took
+  // one of those bytes as its second, fewer fields than field + 1 come out
+  // and the whole line is split after all.
+  void SplitHeader(std::string_view line, int field) {
+    std::size_t end = 0;
+    int delimiters = 0;
+    for (; delimiters < field; ++delimiters) {
+      const std::size_t at = line.find(';', end);
+      if (at == std::string_view::npos) break;
+      end = at + 1;
+    }
+    if (delimiters == field && Split(line.substr(0, end)) == field + 1) return;
+    Split(line);
+  }
+
+  // S_SEPARA of `text` into emptied fields; the number of fields.
+  int Split(std::string_view text) {
+    header_.assign(text);
     for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
-    S_SEPARA(fields_, header_, separator_);  // only fields 2 and 4 are used
+    return S_SEPARA(fields_, header_, separator_);
   }
 
   // UpperCase(line) == "/ES": a "/" and then e or E and s or S, as no

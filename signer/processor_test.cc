@@ -234,6 +234,13 @@ TEST(ProcessTest, FindsHeadersAndBodyEnds) {
        CrLf({"Dr;foo;x", "--", "/Es", "dM;x", "/E5", "-ES", "/\x82\x65", "/eS", "Dx;foo;y", "D", "--"}),
        {"Dr;foo;x", "F2", "/Es", "dM;x", "/E5", "-ES", "/\x82\x65", "/eS", "Dx;foo;y", "D", "--"}, 12,
        {3, 2, 2}},
+      // A lead byte takes the ";" after it as its second byte.
+      {"a ; inside a double-byte character before field 2",
+       CrLf({"DW\x83;FOO;x", "--", "/ES"}), {"DW\x83;FOO;x", "S2a", "S2b", "/ES"}, 4, {3, 2, 2}},
+      {"a ; inside a double-byte character before field 4",
+       CrLf({"DJ;a;\x83;b;FOO;t", "--", "/ES"}), {"DJ;a;\x83;b;FOO;t", "F2", "/ES"}, 4, {3, 2, 2}},
+      {"a ; inside a double-byte character after field 2",
+       CrLf({"DW;FOO;\x83;x", "--", "/ES"}), {"DW;FOO;\x83;x", "F2", "/ES"}, 4, {3, 2, 2}},
       {"a placeholder as long as /ES",
        CrLf({"DW;FOO;x", "--", "-=-", "abc", "/ES"}), {"DW;FOO;x", "--", "F2", "abc", "/ES"}, 6, {4, 2, 2},
        [](ConfigBlock& block) { block.PlaceholderLine = "-=-"; }},

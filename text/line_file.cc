@@ -49,17 +49,22 @@ struct LineFiles::Channel {
   // `end`, is a line byte.
   std::vector<std::uint64_t> masks;
 
-  // The position of the first line byte at or after `from`, or `end`.
+  // The position of the first line byte at or after `from`, or `end`. The
+  // mask flags a few other low bytes too; they are passed over here.
   std::size_t NextLineByte(std::size_t from) const {
     if (from >= end) return end;
     std::size_t block = from / kScanBlock;
     std::uint64_t ahead = masks[block] & (~std::uint64_t{0} << (from % kScanBlock));
     const std::size_t blocks = ScanBlocks(end);
-    while (ahead == 0) {
-      if (++block == blocks) return end;
-      ahead = masks[block];
+    for (;;) {
+      while (ahead == 0) {
+        if (++block == blocks) return end;
+        ahead = masks[block];
+      }
+      const std::size_t at = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
+      if (IsLineByte(static_cast<unsigned char>(buffer[at]))) return at;
+      ahead &= ahead - 1;
     }
-    return block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
   }
 
   const FileIdentity& identity() const { return input ? input->identity() : output->identity(); }
@@ -301,6 +306,10 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
     while (mask == 0 && ++block < blocks) mask = input.masks[block];
     if (mask == 0) break;
     const std::size_t found = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(mask));
+    if (bytes[found] != kCr && !IsLineByte(static_cast<unsigned char>(bytes[found]))) {
+      mask &= mask - 1;  // a TAB, say: part of the line
+      continue;
+    }
     if (found + 1 >= input.end || bytes[found] != kCr || bytes[found + 1] != kLf) break;
     const std::size_t length = found - pos;
     if (length == stop_length || length == other_stop_length || length > kMaxTextLine) break;

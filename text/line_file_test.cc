@@ -242,6 +242,8 @@ std::vector<WrittenLine> VariedLines(int count, std::uint32_t seed) {
     line.bytes.assign(length, static_cast<char>('a' + i % 26));
     if (pick >= 950 && pick < 970 && length > 1) line.bytes[(length - 1) / 2] = '\n';  // a letter follows
     if (pick >= 970 && pick < 985) line.bytes.insert(length / 2, 1, '\0');
+    // Low bytes that are no line bytes belong to the line.
+    if (pick >= 900 && pick < 950) line.bytes.insert(length / 3, pick % 2 ? "\t" : "\x01\x1B");
     line.bare_cr = pick >= 985;
     // After a bare CR an LF would join it; the next line starts with a letter.
     if (!lines.empty() && lines.back().bare_cr && line.bytes.empty()) line.bytes = "x";

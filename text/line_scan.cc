@@ -6,14 +6,16 @@ namespace korva {
 namespace {
 
 constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
-// The high bit of each byte of `word` that is zero, and no other bit. (The
-// shorter test with a subtraction can flag a byte after a zero byte too.)
-constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
-  return ~(((word & kLowBits) + kLowBits) | word | kLowBits);
+// The high bit of each byte of `word` that is at most kHighestLineByte, and
+// no other bit: a byte below 0x80 plus 0x80 - 0x1B keeps its high bit clear
+// just when it is below 0x1B, and the bytes from 0x80 up are left out.
+// (The shorter test with a subtraction can flag the byte after one too.)
+constexpr std::uint64_t LowBytes(std::uint64_t word) {
+  return ~(((word & kLowBits) + kOnes * (0x80 - kHighestLineByte - 1)) | word) & kHighBits;
 }
-
-constexpr std::uint64_t Repeated(unsigned char byte) { return 0x0101010101010101ull * byte; }
 
 // The high bits of the eight bytes gathered into the low eight bits, byte 0
 // as bit 0.
@@ -30,22 +32,17 @@ std::uint64_t LoadWord(const char* at) {
   return word;
 }
 
-unsigned WordMask(std::uint64_t word) {
-  return GatherHighBits(ZeroBytes(word ^ Repeated('\r')) | ZeroBytes(word ^ Repeated('\n')) |
-                        ZeroBytes(word) | ZeroBytes(word ^ Repeated(0x1A)));
-}
-
 }  // namespace
 
 void MaskLineBytesByWords(const char* bytes, std::size_t size, std::uint64_t* masks) {
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8) {
     if (at % kScanBlock == 0) masks[at / kScanBlock] = 0;
-    masks[at / kScanBlock] |= std::uint64_t{WordMask(LoadWord(bytes + at))} << (at % kScanBlock);
+    masks[at / kScanBlock] |= std::uint64_t{GatherHighBits(LowBytes(LoadWord(bytes + at)))} << (at % kScanBlock);
   }
   for (; at < size; ++at) {
     if (at % kScanBlock == 0) masks[at / kScanBlock] = 0;
-    if (IsLineByte(static_cast<unsigned char>(bytes[at]))) {
+    if (static_cast<unsigned char>(bytes[at]) <= kHighestLineByte) {
       masks[at / kScanBlock] |= std::uint64_t{1} << (at % kScanBlock);
     }
   }

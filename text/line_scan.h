@@ -1,8 +1,11 @@
 // Finding the bytes a line reader has to look at. Every other byte is
 // copied or passed on as it is, so the reader skips over them in bulk: the
-// buffer just read is turned into a mask of its line bytes, 64 bytes to a
-// word, with SSE2 on x86-64 (text/line_scan_sse2.cc) or a machine word at
-// a time elsewhere (text/line_scan_portable.cc). The build picks one.
+// buffer just read is turned into a mask of the bytes that may be line
+// bytes, 64 bytes to a word, with SSE2 on x86-64 (text/line_scan_sse2.cc)
+// or a machine word at a time elsewhere (text/line_scan_portable.cc); the
+// build picks one. The mask flags every byte up to 0x1A, all line bytes
+// among them: one comparison instead of four, and the few others (TAB,
+// say) are told apart where they are met.
 #ifndef KORVA_TEXT_LINE_SCAN_H_
 #define KORVA_TEXT_LINE_SCAN_H_
 
@@ -21,7 +24,9 @@ inline constexpr std::size_t kScanBlock = 64;
 
 constexpr std::size_t ScanBlocks(std::size_t size) { return (size + kScanBlock - 1) / kScanBlock; }
 
-// Sets bit i of masks[b] when bytes[b * 64 + i] is a line byte, for the
+inline constexpr unsigned char kHighestLineByte = 0x1A;
+
+// Sets bit i of masks[b] when bytes[b * 64 + i] is at most 0x1A, for the
 // ScanBlocks(size) blocks of bytes[0, size); the bits past `size` are 0.
 void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks);
 

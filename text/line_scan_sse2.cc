@@ -6,13 +6,12 @@
 namespace korva {
 namespace {
 
-// A bit per byte of the 16 at `at`, set for the line bytes.
+// A bit per byte of the 16 at `at`, set for those up to 0x1A: the bytes
+// that the unsigned minimum with 0x1A leaves as they are.
 inline std::uint64_t Mask16(const char* at) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i found = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_setzero_si128()), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(0x1A))));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(kHighestLineByte)), chunk);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
 }
 
 }  // namespace

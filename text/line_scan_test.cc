@@ -11,7 +11,7 @@ namespace {
 std::vector<std::uint64_t> PlainMasks(const std::string& bytes) {
   std::vector<std::uint64_t> masks(ScanBlocks(bytes.size()));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (IsLineByte(static_cast<unsigned char>(bytes[i]))) masks[i / kScanBlock] |= std::uint64_t{1} << (i % kScanBlock);
+    if (static_cast<unsigned char>(bytes[i]) <= 0x1A) masks[i / kScanBlock] |= std::uint64_t{1} << (i % kScanBlock);
   }
   return masks;
 }
@@ -28,12 +28,18 @@ void ExpectPlainMasks(const std::string& bytes) {
 }
 
 // Every byte value at every position of two blocks, next to ordinary and
-// to line bytes (a word-at-a-time test must not carry into a neighbour):
-// only CR, LF, NUL and 0x1A are flagged.
-TEST(MaskLineBytesTest, FlagsExactlyTheLineBytes) {
+// to low bytes (a word-at-a-time test must not carry into a neighbour):
+// exactly the bytes up to 0x1A are flagged, the line bytes among them.
+TEST(MaskLineBytesTest, FlagsExactlyTheBytesUpTo0x1A) {
+  for (int value = 0; value < 256; ++value) {
+    EXPECT_EQ(IsLineByte(static_cast<unsigned char>(value)), value == 0 || value == 10 || value == 13 || value == 26);
+    if (IsLineByte(static_cast<unsigned char>(value))) {
+      EXPECT_LE(value, kHighestLineByte);
+    }
+  }
   for (int value = 0; value < 256; ++value) {
     for (std::size_t at = 0; at < 2 * kScanBlock; ++at) {
-      for (char neighbour : {'x', '\0', '\r', '\x01', '\xFF'}) {
+      for (char neighbour : {'x', '\0', '\r', '\x01', '\x1A', '\x1B', '\x80', '\x9A', '\xFF'}) {
         std::string bytes(2 * kScanBlock, neighbour);
         bytes[at] = static_cast<char>(value);
         ExpectPlainMasks(bytes);
