@@ -296,21 +296,24 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
   std::size_t pos = begin;
   std::size_t line_begin = pos;
   std::size_t lines = 0;
-  if (pos >= input.end) return 0;
+  const std::size_t end = input.end;
+  const std::uint64_t* masks = input.masks.data();
+  if (pos >= end) return 0;
   // The mask word of the block at hand stays in hand; the CR and LF bits of
   // each line taken are cleared from it.
-  const std::size_t blocks = ScanBlocks(input.end);
+  const std::size_t blocks = ScanBlocks(end);
   std::size_t block = pos / kScanBlock;
-  std::uint64_t mask = input.masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+  std::uint64_t mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
   for (;;) {
-    while (mask == 0 && ++block < blocks) mask = input.masks[block];
+    while (mask == 0 && ++block < blocks) mask = masks[block];
     if (mask == 0) break;
     const std::size_t found = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(mask));
-    if (bytes[found] != kCr && !IsLineByte(static_cast<unsigned char>(bytes[found]))) {
+    if (bytes[found] != kCr) {
+      if (IsLineByte(static_cast<unsigned char>(bytes[found]))) break;
       mask &= mask - 1;  // a TAB, say: part of the line
       continue;
     }
-    if (found + 1 >= input.end || bytes[found] != kCr || bytes[found + 1] != kLf) break;
+    if (found + 1 >= end || bytes[found + 1] != kLf) break;
     const std::size_t length = found - pos;
     if (length == stop_length || length == other_stop_length || length > kMaxTextLine) break;
     line_begin = pos;
@@ -319,9 +322,11 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
     if (pos % kScanBlock >= 2) {
       mask &= mask - 1;  // the CR
       mask &= mask - 1;  // the LF right after it
-    } else {
+    } else if (pos < end) {
       block = pos / kScanBlock;  // the LF, or the next byte, opens the next block
-      mask = input.masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+      mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+    } else {
+      break;  // the buffer ends with this line
     }
   }
   if (lines == 0) return 0;

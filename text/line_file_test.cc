@@ -302,6 +302,8 @@ TEST(CopyLinesNotOfLengthTest, TakesExactlyTheLinesItMay) {
       CheckRunsOfLines(VariedLines(12000, seed), stop, other_stop);
     }
   }
+  // Lines of 64 bytes with their CR LF: the buffer ends right after an LF.
+  CheckRunsOfLines(std::vector<WrittenLine>(10000, WrittenLine{std::string(62, 'q')}), 3, 2);
 }
 
 int ReadFailure(const std::string& bytes, int reads) {
