@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,39 @@ TEST(SafetyTest, OneRunAtATimePerWorkFile) {
     }
     ASSERT_NE(winner, -1) << runs << " runs, none completed";
     EXPECT_TRUE(dir.Bytes("MAIL.TXT") == outputs[winner]) << "not the output of run " << winner;
+  }
+}
+
+// MAIL.TXT and MAIL.OLD share the work file MAIL.tmp. Run at once, each
+// ends with its own text (or stops with 70, touching nothing), never with
+// the other's messages.
+TEST(SafetyTest, TwoMessageFilesSharingAWorkFileKeepTheirOwnText) {
+  const std::map<std::string, int> sizes = {{"MAIL.TXT", Sized(125'000)}, {"MAIL.OLD", Sized(100'000)}};
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    for (const auto& [file, count] : sizes) dir.Put(file, Messages(count, false, "\r"));
+    StartGate gate;
+    std::map<std::string, std::unique_ptr<ToolProcess>> tools;
+    for (const auto& [file, count] : sizes) {
+      ToolStart start = Start(dir.path(), {"20", file});
+      start.gate = gate.reader();
+      tools[file] = std::make_unique<ToolProcess>(start);
+    }
+    gate.Open(2);
+    int completed = 0;
+    for (const auto& [file, count] : sizes) {
+      ToolRun run = tools[file]->Wait(60);
+      const bool done = run.status == 0;
+      completed += done;
+      if (!done) {
+        EXPECT_EQ(run.status, 2) << file;
+        EXPECT_TRUE(Reported(run, err::kWriteProtected)) << file << "\n" << run.output;
+      }
+      EXPECT_TRUE(dir.Bytes(file) == (done ? Messages(count, false) : Messages(count, false, "\r")))
+          << file;
+    }
+    EXPECT_GE(completed, 1);
   }
 }
 
