@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,10 +88,11 @@ TEST_P(LoadConfigBlockTest, CheckAndDryRunAgreeWithTheRun) {
   const LoadCase& c = GetParam();
   std::string capacity = std::to_string(c.capacity);
   if (capacity.size() < 2) capacity = "0" + capacity;
-  ExpectCheckAndDryRunAgree({.config = c.bytes,
-                                      .messages = "DW;FOO;x\r\n--\r\n\r\n/ES\r\n",
-                                      .capacity = capacity,
-                                      .base = c.base});
+  AgreementCase run = {.config = c.bytes,
+                       .messages = "DW;FOO;x\r\n--\r\n\r\n/ES\r\n",
+                       .capacity = capacity,
+                       .base = c.base};
+  EXPECT_EQ(RunDisagreements(run), std::vector<std::string>{});
 }
 
 // A block using every kind of section once.

@@ -51,6 +51,8 @@ constexpr std::string_view kReasonSignRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`9
 constexpr std::string_view kReasonBoardRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`20";
 // 番号は 01～10
 constexpr std::string_view kReasonLineRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`10";
+// 全角の文字
+constexpr std::string_view kReasonFullWidth = "\x91S\x8Ap\x82\xCC\x95\xB6\x8E\x9A";
 // 拡張子は書きません
 constexpr std::string_view kReasonExtension = "\x8Ag\x92\xA3\x8Eq\x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
 // この行は読み飛ばされます
@@ -185,6 +187,32 @@ std::string_view Trim(std::string_view line) {
     }
   }
   return end <= start ? std::string_view() : line.substr(start, end - start);
+}
+
+// Full-width digits, letters and blanks as their half-width forms, for
+// telling that ＭＡＩＬ was meant as MAIL.
+std::string HalfWidth(std::string_view line) {
+  std::string half;
+  for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
+    if (CharWidthAt(line, pos) == 1) {
+      half.push_back(line[pos]);
+      continue;
+    }
+    auto lead = static_cast<unsigned char>(line[pos]);
+    auto second = static_cast<unsigned char>(line[pos + 1]);
+    if (lead == 0x82 && second >= 0x4F && second <= 0x58) {
+      half.push_back(static_cast<char>('0' + (second - 0x4F)));
+    } else if (lead == 0x82 && second >= 0x60 && second <= 0x79) {
+      half.push_back(static_cast<char>('A' + (second - 0x60)));
+    } else if (lead == 0x82 && second >= 0x81 && second <= 0x9A) {
+      half.push_back(static_cast<char>('a' + (second - 0x81)));
+    } else if (lead == 0x81 && second == 0x40) {
+      half.push_back(' ');
+    } else {
+      half.append(line.substr(pos, 2));
+    }
+  }
+  return half;
 }
 
 // Whether one substitution, insertion, deletion or swap of two neighbours
@@ -630,6 +658,8 @@ void Checker::ListBlocks() {
     } else if (std::size_t dot = trimmed.find('.');
                dot != std::string_view::npos && EqualIgnoringCase(trimmed.substr(0, dot), base_)) {
       reason = kReasonExtension;
+    } else if (EqualIgnoringCase(Trim(HalfWidth(name.text)), base_)) {
+      reason = kReasonFullWidth;
     } else if (base_.size() >= 4 && OneEditApart(UpperCase(trimmed), UpperCase(base_))) {
       reason = kReasonSpelling;
     }

@@ -86,6 +86,12 @@ TEST(CheckTest, ErrorsAreWhatMakesARunFail) {
         "korva.cfg:2: 警告: 「MAIL.TXT」は MAIL ではありません（拡張子は書きません）。"
         "ブロック名になりません"},
        2},
+      {"no block for the name, one in full-width letters",
+       CrLf({Sjis("ＭＡＩＬ"), "DEF_SIGN", "--", "END"}),
+       kMessages,
+       {"korva.cfg: エラー: ブロック「MAIL」がありません（あるブロック: 「ＭＡＩＬ」）",
+        "korva.cfg:1: 警告: 「ＭＡＩＬ」は MAIL ではありません（全角の文字）。ブロック名になりません"},
+       2},
       {"the block name line is the last line", CrLf({"NEWS", "END", "MAIL"}), kMessages,
        {"korva.cfg:3: エラー: 「MAIL」で始まるブロックがファイルの終わりで切れています"}, 2},
       {"a block without END", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END"}),

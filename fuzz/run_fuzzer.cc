@@ -8,7 +8,9 @@
 //   place, and no work file stays;
 // - every line of the result is the next kept line of the message file
 //   (a dropped message or placeholder is skipped) or a line of a
-//   signature that korva.cfg configures.
+//   signature that korva.cfg configures;
+// - --check and --dry-run on the same files agree with the run: an error
+//   exactly when it fails, the bytes it writes, no file changed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +23,10 @@
 #include "config/config_block.h"
 #include "config/loader.h"
 #include "driver/korva98.h"
+#include "driver/options.h"
 #include "tests/memory_host.h"
+#include "tests/run_agreement.h"
+#include "text/command_tail.h"
 #include "text/fatal_error.h"
 #include "text/line_file.h"
 
@@ -116,6 +121,21 @@ class LineMatcher {
   long steps_ = 0;
 };
 
+// --check and --dry-run against the run. A capacity such as "-h" or "--"
+// makes the plain run an option instead, and one starting with CR leaves
+// no parameters: neither is a run to compare with.
+void CheckAndDryRunAgree(const std::string& capacity, const std::string& config,
+                         const std::string& messages) {
+  const std::string parameters = capacity + " MAIL.TXT";
+  if (korva::ReadOptions(parameters).action != korva::Action::kRun) return;
+  if (korva::CommandTail(parameters).empty()) return;
+  korva::AgreementCase runs{config, messages, capacity, "MAIL"};
+  for (const std::string& disagreement : korva::RunDisagreements(runs)) {
+    std::fprintf(stderr, "%s\n", disagreement.c_str());
+    Violated("--check or --dry-run disagrees with the run");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string capacity(input.substr(0, std::min<std::size_t>(first, 2)));
   const std::string config(input.substr(first + 1, second - first - 1));
   const std::string messages(input.substr(second + 1));
+  CheckAndDryRunAgree(capacity, config, messages);
   host.arguments = capacity + " MAIL.TXT";
   host.Put("korva.cfg", config);
   host.Put("MAIL.TXT", messages);

@@ -103,7 +103,8 @@ const std::string kStandardConfig =
 
 // korva98 --check and --dry-run agree with a run on the message file.
 void ExpectWholeRunsAgree(const std::string& input) {
-  ExpectCheckAndDryRunAgree({.config = kStandardConfig, .messages = input});
+  AgreementCase run = {.config = kStandardConfig, .messages = input};
+  EXPECT_EQ(RunDisagreements(run), std::vector<std::string>{});
 }
 
 std::uint32_t StartOf(const Pick& pick) {

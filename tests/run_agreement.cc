@@ -1,7 +1,5 @@
 #include "tests/run_agreement.h"
 
-#include <gtest/gtest.h>
-
 #include "config/loader.h"
 #include "driver/korva98.h"
 #include "tests/memory_host.h"
@@ -12,8 +10,7 @@ namespace {
 constexpr ClockReading kPinnedClock = {12, 0, 7, 0};
 
 struct Outcome {
-  int status;
-  std::string shown;
+  int status = 0;
   MemoryHost host;
 };
 
@@ -24,12 +21,20 @@ void RunWith(const AgreementCase& c, const std::string& option, Outcome& outcome
   host.Put("korva.cfg", c.config);
   host.Put(c.base + ".TXT", c.messages);
   outcome.status = RunKorva98(host);
-  outcome.shown = host.shown;
+}
+
+// The screen as standard error has it: line by line, LF for CR LF.
+std::string AsErrorLines(const std::string& screen) {
+  std::string lines;
+  for (char byte : screen) {
+    if (byte != '\r') lines.push_back(byte);
+  }
+  return lines;
 }
 
 }  // namespace
 
-void ExpectCheckAndDryRunAgree(const AgreementCase& c) {
+std::vector<std::string> RunDisagreements(const AgreementCase& c) {
   const std::string message_file = c.base + ".TXT";
   const std::string work_file = c.base + ".tmp";
   Outcome run, check, dry;
@@ -37,32 +42,39 @@ void ExpectCheckAndDryRunAgree(const AgreementCase& c) {
   RunWith(c, "--check ", check);
   RunWith(c, "--dry-run ", dry);
 
+  std::vector<std::string> disagreements;
   const bool run_failed = run.status != kExitDone;
-  EXPECT_EQ(check.status == 2, run_failed)
-      << "run " << run.status << ", check " << check.status << ":\n" << check.shown;
-  // The error is a finding of its own, not the fallback for a failure the
-  // checker did not explain.
-  EXPECT_EQ(check.shown.find(ConfigFailureText()), std::string::npos)
-      << check.shown;
-  EXPECT_EQ(dry.status, run.status);
-
+  if ((check.status == 2) != run_failed) {
+    disagreements.push_back("run " + std::to_string(run.status) + ", --check " +
+                            std::to_string(check.status) + ":\n" + check.host.shown);
+  }
+  // The error is a finding of its own, not the fallback line for a failure
+  // the checker did not explain ("korva98: エラー: ＣＦＧファイルがおかしいです").
+  const std::string fallback =
+      "korva98: \x83G\x83\x89\x81[: " + std::string(ConfigFailureText()) + "\r\n";
+  if (("\n" + check.host.shown).find("\n" + fallback) != std::string::npos) {
+    disagreements.push_back("--check fell back on the configuration text:\n" + check.host.shown);
+  }
+  if (dry.status != run.status) {
+    disagreements.push_back("run " + std::to_string(run.status) + ", --dry-run " +
+                            std::to_string(dry.status));
+  }
   // What the run left where the signed text goes.
-  std::string signed_text = run_failed ? run.host.Bytes(work_file) : run.host.Bytes(message_file);
-  EXPECT_EQ(dry.shown, signed_text);
-  // The screen of a dry run is on standard error; a real run's on standard
-  // output, line for line the same.
-  std::string screen;
-  for (char byte : run.shown) {
-    if (byte == '\r') continue;
-    screen.push_back(byte);
+  const std::string written = run.host.Bytes(run_failed ? work_file : message_file);
+  if (dry.host.shown != written) {
+    disagreements.push_back("--dry-run showed\n" + dry.host.shown + "\nthe run wrote\n" + written);
   }
-  EXPECT_EQ(dry.host.errors, screen + run.host.errors);
-
+  if (dry.host.errors != AsErrorLines(run.host.shown) + run.host.errors) {
+    disagreements.push_back("--dry-run's standard error\n" + dry.host.errors);
+  }
   for (Outcome* unchanged : {&check, &dry}) {
-    EXPECT_EQ(unchanged->host.Bytes(message_file), c.messages);
-    EXPECT_EQ(unchanged->host.Bytes("korva.cfg"), c.config);
-    EXPECT_FALSE(unchanged->host.Has(work_file));
+    if (unchanged->host.Bytes(message_file) != c.messages ||
+        unchanged->host.Bytes("korva.cfg") != c.config || unchanged->host.Has(work_file)) {
+      disagreements.push_back(std::string(unchanged == &check ? "--check" : "--dry-run") +
+                              " changed a file");
+    }
   }
+  return disagreements;
 }
 
 }  // namespace korva
