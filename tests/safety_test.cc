@@ -70,13 +70,22 @@ struct stat Lstat(const std::string& path) {
 
 // Every run started at once on one message file: exactly one completes,
 // the others stop with 70, and the file is the winner's output byte for
-// byte (each run has a second of its own, so the outputs differ).
+// byte. With the clock pinned each run has a second of its own, so the
+// outputs differ; without it (or in the sanitizer build, where faketime
+// cannot run) the messages have no placeholder and every run would write
+// the same text, which a mixed or cut file still fails.
 TEST(SafetyTest, OneRunAtATimePerWorkFile) {
-  KORVA_NEEDS_FAKETIME();
-  const std::string original = Messages(125'000, true);  // about 10 MB
-  // Eight seconds whose runs differ (a few seconds seed alike).
+  if (std::getenv("KORVA_REQUIRE_FAKETIME") && !ToolHasSanitizer()) KORVA_NEEDS_FAKETIME();
+  const bool pinned = HaveFaketime() && !ToolHasSanitizer();
+  const std::string original = pinned ? Messages(125'000, true)              // about 10 MB
+                                      : Messages(Sized(125'000), false, "\r");
   std::vector<std::string> seconds;
   std::vector<std::string> outputs;
+  if (!pinned) {
+    seconds.assign(8, "");
+    outputs.assign(8, Messages(Sized(125'000), false));
+  }
+  // Eight seconds whose runs differ (a few seconds seed alike).
   for (int second = 10; second < 60 && outputs.size() < 8; ++second) {
     ScratchDir alone;
     alone.Put("korva.cfg", kConfig);
