@@ -15,6 +15,7 @@
 #include "ground/dos_errors.h"
 #include "platform/dos_name.h"
 #include "platform/posix_files.h"
+#include "platform/system_host.h"
 
 namespace korva {
 
@@ -197,6 +198,10 @@ void PosixHost::WaitForKey() {
   char key;
   while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
   }
+}
+
+std::unique_ptr<Host> MakeSystemHost(int argc, const char* const* argv) {
+  return std::make_unique<PosixHost>(argc, argv);
 }
 
 }  // namespace korva

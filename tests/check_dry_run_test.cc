@@ -25,7 +25,8 @@ std::string SjisLines(const std::vector<std::string>& utf8_lines) {
 
 // The screen lines of a run as standard error has them: CP932, LF.
 std::string BannerOnStandardError() {
-  return "\n" + Sjis("ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98") + "\n\n";
+  return ErrorLine("") + ErrorLine(Sjis("ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98")) +
+         ErrorLine("");
 }
 
 struct DryRunCase {
@@ -74,9 +75,9 @@ TEST(DryRunTest, AFailureShowsWhatTheWorkFileWouldHold) {
   ToolRun dry = RunTool(dir, {"--dry-run", "20", "MAIL.TXT"}, "2026-01-01 12:00:07");
   EXPECT_EQ(dry.status, 2);
   EXPECT_EQ(dry.output, messages);
-  const std::string report = BannerOnStandardError() + "\n" +
-                             Sjis("ファイルの終わりに達しました(ERR=62)") +
-                             "\nmodule=KORVA98  at address ";
+  const std::string report = BannerOnStandardError() + ErrorLine("") +
+                             ErrorLine(Sjis("ファイルの終わりに達しました(ERR=62)")) +
+                             "module=KORVA98  at address ";
   EXPECT_EQ(dry.errors.substr(0, report.size()), report) << dry.errors;
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
 

@@ -1,10 +1,11 @@
 // The whole program, run as the user runs it: exit status, screen bytes and
 // the files left behind.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
@@ -42,7 +43,7 @@ TEST(Korva98Test, WithoutParametersShowsTheUsage) {
 }
 
 TEST(Korva98Test, OptionsAsTheFirstParameter) {
-  const std::string unknown = "korva98: --x: " + Sjis("不明なオプションです") + "\n";
+  const std::string unknown = ErrorLine("korva98: --x: " + Sjis("不明なオプションです"));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -101,10 +102,13 @@ TEST(Korva98Test, FailuresAreReportedAndTouchNothing) {
     EXPECT_EQ(run.output.substr(0, expected.size()), expected) << c.name << "\n" << run.output;
     EXPECT_EQ(run.output.size(), expected.size() + 11) << c.name;  // SSSS:OOOO CR LF
     std::string subject = c.file.empty() ? "" : c.file + ": ";
-    EXPECT_EQ(run.errors, "korva98: " + subject + ErrorMessage(c.code) + "\n") << c.name;
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + subject + ErrorMessage(c.code))) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TMP"), kMessages) << c.name;
-    EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
+    // No work file beside them (on POSIX a "MAIL.tmp" would be one more name).
+    std::vector<std::string> names = {"MAIL.TMP", "MAIL.TXT"};
+    if (c.with_config) names.push_back("korva.cfg");
+    EXPECT_EQ(dir.Names(), names) << c.name;
     EXPECT_EQ(dir.Bytes("korva.cfg"), c.with_config ? kPlainConfig : "<missing>") << c.name;
   }
 }
@@ -149,7 +153,7 @@ TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
     EXPECT_EQ(run.status, 1) << c.reason;
     // Standard output as ever; the reason goes to standard error.
     EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
-    EXPECT_EQ(run.errors, "korva98: SUB/korva.cfg: " + Sjis(c.reason) + "\n");
+    EXPECT_EQ(run.errors, ErrorLine("korva98: SUB/korva.cfg: " + Sjis(c.reason)));
     EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
     EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
   }
@@ -159,11 +163,13 @@ TEST(Korva98Test, ACompletedRunReplacesTheMessageFile) {
   ScratchDir dir;
   dir.Put("korva.cfg", kPlainConfig);
   dir.Put("MAIL.TXT", "DW;FOO;x\rhello\r\n/ES\rplain\nline\r\nlast", 0640);
+  // 0640 on POSIX; Windows has only the read-only attribute (not set here).
+  const unsigned mode = dir.Mode("MAIL.TXT");
   ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, BannerScreen());
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), CrLf({"DW;FOO;x", "hello", "/ES", "plain\nline", "last"}));
-  EXPECT_EQ(dir.Mode("MAIL.TXT"), 0640u);
+  EXPECT_EQ(dir.Mode("MAIL.TXT"), mode);
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
@@ -239,8 +245,7 @@ TEST(Korva98Test, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   ToolRun run = RunTool(dir, {"20", "data/sub/mail.txt"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Bytes("Data/Sub/Mail.Txt"), kMessages);
-  EXPECT_FALSE(dir.Has("Data/Sub/MAIL.tmp"));
-  EXPECT_FALSE(dir.Has("Data/Sub/MAIL.TXT"));
+  EXPECT_EQ(dir.Names("Data/Sub"), (std::vector<std::string>{"KORVA.CFG", "Mail.Txt"}));
 }
 
 TEST(Korva98Test, ReadOnlyMessageFileIsKeptWithTheWorkFile) {

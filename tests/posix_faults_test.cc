@@ -15,9 +15,9 @@
 #include "driver/korva98.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
+#include "tests/posix_tool_process.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
-#include "tests/tool_process.h"
 #include "text/fatal_error.h"
 
 namespace korva::testing {

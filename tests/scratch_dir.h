@@ -1,31 +1,23 @@
-// A fresh directory under /tmp for a test, removed with everything in it
-// when the test ends. Header only: it serves the tests, not the program.
+// A fresh directory under the system's temporary directory for a test,
+// removed with everything in it when the test ends.
+//
+// Names are given as the test writes them: bytes on POSIX, which the
+// tests write in UTF-8 where they are not ASCII, and UTF-8 on Windows,
+// converted to the wide API there. Each host implements this in its own
+// tests/<host>_scratch_dir.cc.
 #ifndef KORVA_TESTS_SCRATCH_DIR_H_
 #define KORVA_TESTS_SCRATCH_DIR_H_
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva {
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    char pattern[] = "/tmp/korva-posix-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ScratchDir();
+  ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
@@ -34,39 +26,22 @@ class ScratchDir {
     return path_ + "/" + std::string(relative);
   }
 
-  // Creates (or empties) `relative` with `bytes` and the given mode.
-  void Put(std::string_view relative, std::string_view bytes, mode_t mode = 0644) const {
-    const std::string full = *this / relative;
-    int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create " + full);
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    if (!written || chmod(full.c_str(), mode) != 0) throw std::runtime_error("cannot fill " + full);
-  }
-  void MakeDir(std::string_view relative) const {
-    std::filesystem::create_directories(*this / relative);
-  }
-  bool Has(std::string_view relative) const {
-    struct stat info;
-    return lstat((*this / relative).c_str(), &info) == 0;
-  }
+  // Creates (or empties) `relative` with `bytes` and the given POSIX mode;
+  // on Windows a mode without the owner's write bit sets the read-only
+  // attribute.
+  void Put(std::string_view relative, std::string_view bytes, unsigned mode = 0644) const;
+  void MakeDir(std::string_view relative) const;
+  // Whether `relative` names something, found the way the host finds
+  // names (ignoring case on Windows).
+  bool Has(std::string_view relative) const;
   // The bytes of `relative`; "<missing>" when it cannot be read.
-  std::string Bytes(std::string_view relative) const {
-    const std::string full = *this / relative;
-    int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "<missing>";
-    std::string bytes;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-    close(fd);
-    return bytes;
-  }
-  mode_t Mode(std::string_view relative) const {
-    struct stat info;
-    if (stat((*this / relative).c_str(), &info) != 0) return 0;
-    return info.st_mode & 07777;
-  }
+  std::string Bytes(std::string_view relative) const;
+  // The permission bits (on Windows 0444 or 0666 from the read-only
+  // attribute); 0 when missing.
+  unsigned Mode(std::string_view relative) const;
+  // The names in the directory `relative` ("" for this one) spelt as on
+  // disk, sorted: what a run left behind, whatever the host's case rule.
+  std::vector<std::string> Names(std::string_view relative = "") const;
 
  private:
   std::string path_;

@@ -18,18 +18,22 @@ struct ToolRun {
 
 struct ToolOptions {
   std::string cwd;                   // where the tool runs
-  std::vector<std::string> args;     // after the program name
-  std::string locale = "C";          // LC_ALL for the run
-  std::string faketime;              // when set, runs under faketime -f '<this>'
+  std::vector<std::string> args;     // after the program name, written as names are (scratch_dir.h)
+  std::string locale = "C";          // LC_ALL for the run (POSIX; Windows has no locale to set)
+  std::string faketime;              // when set, the clock is pinned there ("2026-01-01 12:00:07")
 };
 
-// Runs korva98 with standard input from /dev/null.
+// Runs korva98 with nothing on standard input and standard output read
+// through a pipe. Each host does it its own way (tests/<host>_test_support.cc);
+// on Windows the clock is pinned by the libfaketime that tools/wine-run
+// preloads, through the file FAKETIME_TIMESTAMP_FILE names.
 ToolRun RunTool(const ToolOptions& options);
 
 // Shorthand: korva98 `args` in `dir`, clock pinned at `faketime` when given.
 ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::string faketime = "");
 
-// Whether `faketime` is on the PATH.
+// Whether runs can have their clock pinned (faketime on the PATH on POSIX,
+// libfaketime preloaded under Wine).
 bool HaveFaketime();
 
 // Whether the tool was built with the address sanitizer. Its allocator
@@ -50,10 +54,14 @@ bool ToolHasSanitizer();
     }                                                                              \
   } while (false)
 
+// `text` ended as the host ends a line on standard error: LF on POSIX,
+// CR LF on Windows.
+std::string ErrorLine(const std::string& text);
+
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
-// UTF-8 text turned into Shift-JIS by the C library.
+// UTF-8 text turned into Shift-JIS (iconv on POSIX, code page 932 on Windows).
 std::string Sjis(const std::string& utf8);
 
 // The screen bytes every run starts with: empty line, banner, empty line.

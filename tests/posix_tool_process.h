@@ -1,8 +1,8 @@
 // The built korva98 as a child process the test controls: started behind
 // a gate, limited, run as another user or on a terminal, killed at a
 // chosen moment, waited for with a time limit.
-#ifndef KORVA_TESTS_TOOL_PROCESS_H_
-#define KORVA_TESTS_TOOL_PROCESS_H_
+#ifndef KORVA_TESTS_POSIX_TOOL_PROCESS_H_
+#define KORVA_TESTS_POSIX_TOOL_PROCESS_H_
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -72,4 +72,4 @@ double Now();
 
 }  // namespace korva::testing
 
-#endif  // KORVA_TESTS_TOOL_PROCESS_H_
+#endif  // KORVA_TESTS_POSIX_TOOL_PROCESS_H_

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/posix_tool_process.h"
 #include "tests/test_support.h"
-#include "tests/tool_process.h"
 #include "text/fatal_error.h"
 
 namespace korva::testing {

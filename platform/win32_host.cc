@@ -1,0 +1,412 @@
+#include "platform/win32_host.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <climits>
+#include <utility>
+
+#include "ground/dos_errors.h"
+#include "platform/system_host.h"
+#include "platform/win32_errors.h"
+#include "platform/win32_text.h"
+
+namespace korva {
+
+namespace {
+
+// Closes a handle on every path out; Release() hands it over.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  void Close() {
+    if (valid()) CloseHandle(Release());
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The wide form of a CP932 name: 52 for an empty one, 64 for bytes that
+// are not CP932.
+int WideName(const std::string& name, std::wstring* wide) {
+  if (name.empty()) return err::kBadFileName;
+  if (!Cp932ToWide(name, wide)) return err::kMalformedName;
+  return 0;
+}
+
+// "B:..." where the system has no drive B.
+bool DriveIsMissing(const std::wstring& name) {
+  if (name.size() < 2 || name[1] != L':') return false;
+  const wchar_t letter = name[0];
+  if (!((letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z'))) return false;
+  const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+  return GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR;
+}
+
+// A name not found on a drive that does not exist names an unknown unit
+// (68), not a missing directory or file: Windows says the path is not
+// found, Wine that the file is not, for "B:MAIL.TXT".
+int ErrorForName(DWORD error, const std::wstring& name) {
+  const int code = DosErrorForWin32Error(error);
+  if ((code == err::kPathNotFound || code == err::kFileNotFound) && DriveIsMissing(name)) {
+    return err::kDeviceUnavailable;
+  }
+  return code;
+}
+
+std::wstring FullPath(const std::wstring& name) {
+  const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return name;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return name;
+  full.resize(length);
+  return full;
+}
+
+// The full name in upper case, as the file system compares names.
+std::string FoldedName(const std::wstring& name) {
+  std::wstring full = FullPath(name);
+  if (full.empty() || full.size() > static_cast<std::size_t>(INT_MAX)) return WideToUtf8(full);
+  std::wstring upper(full.size(), L'\0');
+  const int size = static_cast<int>(full.size());
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), size, upper.data(), size,
+                    nullptr, nullptr, 0) != size) {
+    return WideToUtf8(full);
+  }
+  return WideToUtf8(upper);
+}
+
+// The name folded and, for an open handle, the volume and file index
+// that tell the file apart under any of its names.
+// Size and last write time come along, so that a file changed since can
+// be told.
+FileIdentity IdentityOf(const std::wstring& name, HANDLE open) {
+  FileIdentity identity;
+  identity.folded_name = FoldedName(name);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (open != INVALID_HANDLE_VALUE && GetFileInformationByHandle(open, &info)) {
+    identity.exists = true;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                              info.nFileSizeLow);
+    identity.modified =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);  // 100 ns since 1601
+  }
+  return identity;
+}
+
+// What `name` is now, looked at without opening it for anything and
+// without following a link at its end.
+FileIdentity IdentityNow(const std::wstring& name) {
+  Handle handle(CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return IdentityOf(name, handle.get());
+}
+
+bool IsReadOnlyFile(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+constexpr DWORD kLargestTransfer = 1u << 30;
+
+DWORD Chunk(std::size_t size) {
+  return size < kLargestTransfer ? static_cast<DWORD>(size) : kLargestTransfer;
+}
+
+int WriteAll(HANDLE handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, data, Chunk(size), &written, nullptr)) {
+      return DosErrorForWin32WriteError(GetLastError());
+    }
+    // A disk file takes at least one byte or says why not; nothing
+    // written and no reason is taken for a full disk.
+    if (written == 0) return err::kDiskFull;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+class Win32InputFile final : public InputFile {
+ public:
+  Win32InputFile(HANDLE handle, std::int64_t size, FileIdentity identity)
+      : handle_(handle), size_(size), identity_(std::move(identity)) {}
+
+  int Read(char* buffer, std::size_t capacity, std::size_t* count) override {
+    *count = 0;
+    DWORD got = 0;
+    if (!ReadFile(handle_.get(), buffer, Chunk(capacity), &got, nullptr)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_HANDLE_EOF ? 0 : DosErrorForWin32Error(error);
+    }
+    *count = got;
+    return 0;
+  }
+  std::int64_t Size() const override { return size_; }
+  const FileIdentity& identity() const override { return identity_; }
+
+ private:
+  Handle handle_;
+  std::int64_t size_;
+  FileIdentity identity_;
+};
+
+// The work file. Its handle is kept from creation to the replace: it
+// shares reading and deleting (the rename) but not writing, so no other
+// run can create, empty or write it meanwhile.
+class Win32OutputFile final : public OutputFile {
+ public:
+  Win32OutputFile(HANDLE handle, std::wstring name, FileIdentity identity)
+      : handle_(handle), name_(std::move(name)), identity_(std::move(identity)) {}
+
+  int Write(const char* data, std::size_t size) override {
+    if (closed_ || removed_) return err::kBadFileName;
+    return RemovedOnDiskFull(WriteAll(handle_.get(), data, size));
+  }
+
+  // Flushes; the handle stays, holding the file.
+  int Close() override {
+    if (closed_ || removed_) return 0;
+    closed_ = true;
+    if (!FlushFileBuffers(handle_.get())) {
+      return RemovedOnDiskFull(DosErrorForWin32WriteError(GetLastError()));
+    }
+    return 0;
+  }
+
+  int Replace(const std::string& target, const FileIdentity& expected) override;
+
+  const FileIdentity& identity() const override { return identity_; }
+
+ private:
+  // A partial work file would keep the disk full for everyone; it goes
+  // when its handle is closed.
+  int RemovedOnDiskFull(int error) {
+    if (error == err::kDiskFull && !removed_) {
+      FILE_DISPOSITION_INFO dispose{TRUE};
+      SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &dispose, sizeof dispose);
+      handle_.Close();
+      removed_ = true;
+    }
+    return error;
+  }
+
+  Handle handle_;
+  std::wstring name_;
+  FileIdentity identity_;
+  bool closed_ = false;
+  bool removed_ = false;
+};
+
+int Win32OutputFile::Replace(const std::string& target, const FileIdentity& expected) {
+  if (!closed_ || removed_) return err::kBadFileName;  // still open for writing, or gone
+  std::wstring replaced;
+  if (int error = WideName(target, &replaced)) return error;
+  const DWORD attributes = GetFileAttributesW(replaced.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrorForName(GetLastError(), replaced);
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return err::kPathAccess;
+  }
+  // Windows refuses to replace a read-only file too, but Wine run by root
+  // would not; refusing it here keeps both files on either.
+  if (attributes & FILE_ATTRIBUTE_READONLY) return err::kPathAccess;
+  // Another program changed or replaced the file that was read, or moved
+  // this one away: the run's result is no longer the one to keep.
+  if (!IdentityNow(replaced).UnchangedSince(expected)) return err::kWriteProtected;
+  if (!IdentityNow(name_).UnchangedSince(IdentityOf(name_, handle_.get()))) {
+    return err::kWriteProtected;
+  }
+  // What was written was flushed at Close; write-through makes the rename
+  // itself reach the disk before this returns.
+  if (!MoveFileExW(name_.c_str(), replaced.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return DosErrorForWin32RenameError(GetLastError());
+  }
+  handle_.Close();
+  return 0;
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+void WriteToConsole(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text.data(), Chunk(text.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+// A console shows characters, so it is given them; redirected output
+// stays CP932, byte for byte.
+void ShowOn(HANDLE out, std::string_view bytes) {
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  if (IsConsole(out)) {
+    WriteToConsole(out, Cp932ToWideForDisplay(bytes));
+    return;
+  }
+  WriteAll(out, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+Win32Host::Win32Host() : Win32Host(GetCommandLineW()) {
+  // A drive without a disk is an error number for the run to report, not
+  // a dialog box for the user to answer.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+Win32Host::Win32Host(std::wstring command_line) : command_line_(std::move(command_line)) {}
+
+int Win32Host::CommandArguments(std::string* text) {
+  text->clear();
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(command_line_.c_str(), &count);
+  if (!arguments) return err::kMalformedName;
+  std::wstring joined;
+  for (int i = 1; i < count; ++i) {
+    if (i > 1) joined.push_back(L' ');
+    joined.append(arguments[i]);
+  }
+  LocalFree(arguments);
+  if (!WideToCp932(joined, text)) {
+    text->clear();
+    return err::kMalformedName;
+  }
+  return 0;
+}
+
+int Win32Host::OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) {
+  std::wstring wide;
+  if (int error = WideName(name, &wide)) return error;
+  // Other readers may share it, writers may not: one that holds it for
+  // writing gives 70 here, one that comes later is refused while this run
+  // reads.
+  Handle handle(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.valid()) return ErrorForName(GetLastError(), wide);
+  // A directory is refused by CreateFileW itself (access denied: 75); a
+  // device (CON, NUL, a pipe) is not an ordinary file either.
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return err::kPathAccess;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle.get(), &size)) return DosErrorForWin32Error(GetLastError());
+  FileIdentity identity = IdentityOf(wide, handle.get());
+  *file = std::make_unique<Win32InputFile>(handle.Release(), size.QuadPart, std::move(identity));
+  return 0;
+}
+
+int Win32Host::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
+  std::wstring wide;
+  if (int error = WideName(name, &wide)) return error;
+  // Windows itself refuses to empty a read-only file; Wine run by root
+  // would not, so the attribute is looked at here.
+  if (IsReadOnlyFile(wide)) return err::kPathAccess;
+  // Readers may share the file, writers may not: a second run that wants
+  // to write the same work file is refused (70) while this one holds it.
+  // Opened, not created over: what is there is looked at before it is
+  // emptied, and a link at the name is opened as the link.
+  Handle handle(CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.valid()) return ErrorForName(GetLastError(), wide);
+  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) return DosErrorForWin32Error(GetLastError());
+  // A stale work file is emptied only when it is an ordinary file of its
+  // own: not a link, not a device, not a second name of another file.
+  if (!created && (GetFileType(handle.get()) != FILE_TYPE_DISK ||
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                   info.nNumberOfLinks > 1)) {
+    return err::kPathAccess;
+  }
+  if (!created && !SetEndOfFile(handle.get())) return DosErrorForWin32WriteError(GetLastError());
+  FileIdentity identity = IdentityOf(wide, handle.get());
+  *file = std::make_unique<Win32OutputFile>(handle.Release(), std::move(wide), std::move(identity));
+  return 0;
+}
+
+int Win32Host::Identify(const std::string& name, FileIdentity* identity) {
+  std::wstring wide;
+  if (int error = WideName(name, &wide)) return error;
+  *identity = IdentityNow(wide);
+  return 0;
+}
+
+int Win32Host::FollowLinks(const std::string& name, std::string* target) {
+  *target = name;
+  return 0;
+}
+
+ClockReading Win32Host::Now() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  ClockReading reading;
+  reading.hour = now.wHour;
+  reading.minute = now.wMinute;
+  reading.second = now.wSecond;
+  reading.hundredths = now.wMilliseconds / 10;
+  return reading;
+}
+
+void Win32Host::Show(std::string_view bytes) { ShowOn(GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
+
+void Win32Host::ShowErrorLine(std::string_view line) {
+  std::string bytes(line);
+  bytes += "\r\n";
+  ShowOn(GetStdHandle(STD_ERROR_HANDLE), bytes);
+}
+
+int Win32Host::WriteOutput(std::string_view bytes) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return err::kBadFileName;
+  return WriteAll(out, bytes.data(), bytes.size());
+}
+
+bool Win32Host::Interactive() {
+  return IsConsole(GetStdHandle(STD_INPUT_HANDLE)) && IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void Win32Host::WaitForKey() {
+  Sleep(500);
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD saved;
+  if (!GetConsoleMode(in, &saved)) return;  // not a console: no key to wait for
+  FlushConsoleInputBuffer(in);
+  // Ctrl-C is a key like any other here; the mode is always put back.
+  SetConsoleMode(in, saved & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                                                 ENABLE_ECHO_INPUT));
+  INPUT_RECORD record;
+  DWORD read = 0;
+  while (ReadConsoleInputW(in, &record, 1, &read)) {
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+  }
+  SetConsoleMode(in, saved);
+}
+
+std::unique_ptr<Host> MakeSystemHost(int, const char* const*) {
+  return std::make_unique<Win32Host>();
+}
+
+}  // namespace korva

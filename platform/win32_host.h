@@ -1,0 +1,42 @@
+// The host on Windows: files, console and clock through the wide Win32
+// API. Names are CP932 converted to UTF-16 with code page 932 named
+// explicitly, and the system itself finds them ignoring case, with "\" or
+// "/" between directories and drive letters as it knows them.
+#ifndef KORVA_PLATFORM_WIN32_HOST_H_
+#define KORVA_PLATFORM_WIN32_HOST_H_
+
+#include <string>
+
+#include "text/host.h"
+
+namespace korva {
+
+class Win32Host final : public Host {
+ public:
+  // The command line is the process's own (GetCommandLineW).
+  Win32Host();
+  // Takes `command_line` as the process's, program name first, so that
+  // tests can run the splitting and conversion.
+  explicit Win32Host(std::wstring command_line);
+
+  int CommandArguments(std::string* text) override;
+  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override;
+  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
+  int Identify(const std::string& name, FileIdentity* identity) override;
+  // Windows has links, but they are rare and MoveFileExW replaces a link
+  // itself: the name is taken as it is.
+  int FollowLinks(const std::string& name, std::string* target) override;
+  ClockReading Now() override;
+  void Show(std::string_view bytes) override;
+  void ShowErrorLine(std::string_view line) override;
+  int WriteOutput(std::string_view bytes) override;
+  bool Interactive() override;
+  void WaitForKey() override;
+
+ private:
+  std::wstring command_line_;
+};
+
+}  // namespace korva
+
+#endif  // KORVA_PLATFORM_WIN32_HOST_H_

@@ -1,0 +1,299 @@
+#include "platform/win32_host.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ground/dos_errors.h"
+#include "platform/win32_errors.h"
+#include "tests/scratch_dir.h"
+
+namespace korva {
+namespace {
+
+struct ErrorCase {
+  DWORD win32;
+  int dos;
+};
+
+TEST(Win32ErrorsTest, EachCodeHasItsDosNumber) {
+  const std::vector<ErrorCase> general = {
+      {ERROR_SUCCESS, 0},
+      {ERROR_FILE_NOT_FOUND, 53},
+      {ERROR_PATH_NOT_FOUND, 76},
+      {ERROR_INVALID_DRIVE, 68},
+      {433, 68},  // ERROR_NO_SUCH_DEVICE, Wine's answer for an unmapped drive letter
+      {ERROR_NOT_READY, 71},
+      {ERROR_SHARING_VIOLATION, 70},
+      {ERROR_LOCK_VIOLATION, 70},
+      {ERROR_WRITE_PROTECT, 70},
+      {ERROR_ACCESS_DENIED, 75},
+      {ERROR_DISK_FULL, 61},
+      {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_TOO_MANY_OPEN_FILES, 67},
+      {ERROR_INVALID_NAME, 64},
+      {ERROR_ALREADY_EXISTS, 58},
+      {ERROR_NOT_DOS_DISK, 72},
+      {ERROR_CRC, 57},
+      {ERROR_WRITE_FAULT, 57},  // only a write makes it a device fault
+  };
+  for (const ErrorCase& c : general) EXPECT_EQ(DosErrorForWin32Error(c.win32), c.dos) << c.win32;
+
+  const std::vector<ErrorCase> write = {
+      {ERROR_WRITE_FAULT, 25}, {ERROR_DISK_FULL, 61}, {ERROR_ACCESS_DENIED, 75}, {ERROR_CRC, 57}};
+  for (const ErrorCase& c : write) EXPECT_EQ(DosErrorForWin32WriteError(c.win32), c.dos) << c.win32;
+
+  const std::vector<ErrorCase> rename = {
+      {ERROR_SUCCESS, 0},           {ERROR_ACCESS_DENIED, 75}, {ERROR_SHARING_VIOLATION, 70},
+      {ERROR_FILE_NOT_FOUND, 53},   {ERROR_PATH_NOT_FOUND, 76}, {ERROR_NOT_SAME_DEVICE, 5},
+      {ERROR_ALREADY_EXISTS, 5}};
+  for (const ErrorCase& c : rename) EXPECT_EQ(DosErrorForWin32RenameError(c.win32), c.dos) << c.win32;
+}
+
+struct CommandLineCase {
+  std::wstring command_line;
+  int error;
+  std::string arguments;
+};
+
+TEST(Win32HostTest, ParametersAreJoinedWithBlanksInCp932) {
+  const std::vector<CommandLineCase> cases = {
+      {L"korva98.exe", 0, ""},
+      {L"korva98.exe 20 MAIL.TXT", 0, "20 MAIL.TXT"},
+      {L"\"C:\\Program Files\\korva98.exe\"   20  \"A B.TXT\"", 0, "20 A B.TXT"},
+      {L"korva98 20 B:\\DATA\\MAIL.TXT", 0, "20 B:\\DATA\\MAIL.TXT"},
+      {L"korva98 \" \" \"  \"", 0, "    "},
+      {L"korva98 20 \u8868.TXT", 0, "20 \x95\x5C.TXT"},  // 表: 0x5C second byte
+      {L"korva98 20 \uFF5E", 0, "20 \x81\x60"},           // ～ as CP932 has it
+      {L"korva98 20 \U0001F600.TXT", err::kMalformedName, ""},
+      {L"korva98 20 caf\u00E9.TXT", err::kMalformedName, ""},  // no "best fit" e
+  };
+  for (const CommandLineCase& c : cases) {
+    Win32Host host(c.command_line);
+    std::string arguments = "stale";
+    EXPECT_EQ(host.CommandArguments(&arguments), c.error);
+    EXPECT_EQ(arguments, c.arguments);
+  }
+}
+
+// A drive letter the system does not have; '\0' when all are taken.
+char MissingDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Y'; letter >= 'B'; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) return letter;
+  }
+  return '\0';
+}
+
+class Win32HostFileTest : public ::testing::Test {
+ protected:
+  // `relative` (CP932) under the scratch directory, as the host is given it.
+  std::string Name(const std::string& relative) const { return dir_.path() + "\\" + relative; }
+  // An ASCII `relative` under the scratch directory, for the wide API.
+  std::wstring WideName(const std::string& relative) const {
+    const std::string name = Name(relative);
+    return std::wstring(name.begin(), name.end());
+  }
+
+  int Create(const std::string& relative, const std::string& bytes) {
+    std::unique_ptr<OutputFile> file;
+    if (int error = host_.CreateOutput(Name(relative), &file)) return error;
+    if (int error = file->Write(bytes.data(), bytes.size())) return error;
+    return file->Close();
+  }
+
+  std::string Read(const std::string& name, int* error) {
+    std::unique_ptr<InputFile> file;
+    std::string bytes;
+    *error = host_.OpenInput(name, &file);
+    if (*error) return bytes;
+    char buffer[3];  // smaller than the file: several reads
+    std::size_t count = 0;
+    while ((*error = file->Read(buffer, sizeof buffer, &count)) == 0 && count > 0) {
+      bytes.append(buffer, count);
+    }
+    EXPECT_EQ(file->Size(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
+  }
+
+  FileIdentity Identity(const std::string& name) {
+    FileIdentity identity;
+    EXPECT_EQ(host_.Identify(name, &identity), 0) << name;
+    return identity;
+  }
+
+  ScratchDir dir_;
+  Win32Host host_{L"korva98.exe"};
+};
+
+struct OpenCase {
+  std::string what;
+  std::string name;  // "" stays empty; "@" is replaced by the scratch directory
+  int input_error;
+  int output_error;
+};
+
+TEST_F(Win32HostFileTest, NamesThatCannotBeOpenedGiveTheirDosNumbers) {
+  dir_.MakeDir("data");
+  dir_.Put("READONLY.TXT", "x", 0444);
+  const char drive = MissingDrive();
+  ASSERT_NE(drive, '\0');
+  const std::vector<OpenCase> cases = {
+      {"empty", "", 52, 52},
+      {"missing file", "@\\NONE.TXT", 53, 0},
+      {"missing directory", "@\\NODIR\\NONE.TXT", 76, 76},
+      {"missing drive", std::string(1, drive) + ":\\DATA\\MAIL.TXT", 68, 68},
+      {"missing drive, relative", std::string(1, drive) + ":MAIL.TXT", 68, 68},
+      {"wildcard", "@\\M*.TXT", 64, 64},
+      {"lone lead byte", "@\\MAIL\x82", 64, 64},
+      {"directory", "@\\data", 75, 75},
+      {"read-only file", "@\\READONLY.TXT", 0, 75},
+  };
+  for (const OpenCase& c : cases) {
+    std::string name = c.name;
+    if (name.rfind('@', 0) == 0) name = dir_.path() + name.substr(1);
+    std::unique_ptr<InputFile> input;
+    EXPECT_EQ(host_.OpenInput(name, &input), c.input_error) << c.what;
+    input.reset();
+    std::unique_ptr<OutputFile> output;
+    EXPECT_EQ(host_.CreateOutput(name, &output), c.output_error) << c.what;
+  }
+}
+
+TEST_F(Win32HostFileTest, WrittenBytesReadBackUnderAnyCaseAndEitherSeparator) {
+  ASSERT_EQ(Create("Mail.Txt", "line\r\n\x95\x5C\r\n"), 0);
+  dir_.MakeDir("Sub");
+  ASSERT_EQ(Create("Sub\\Deeper.Txt", "deep"), 0);
+  int error = -1;
+  EXPECT_EQ(Read(Name("MAIL.TXT"), &error), "line\r\n\x95\x5C\r\n");
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Read(dir_.path() + "/sub/DEEPER.TXT", &error), "deep");
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Mail.Txt", "Sub"}));
+}
+
+TEST_F(Win32HostFileTest, ANameWithABackslashSecondByteIsOneFile) {
+  ASSERT_EQ(Create("\x95\x5C.TXT", "x"), 0);  // 表.TXT
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"\xE8\xA1\xA8.TXT"}));
+  int error = -1;
+  EXPECT_EQ(Read(Name("\x95\x5C.txt"), &error), "x");
+  EXPECT_EQ(error, 0);
+}
+
+TEST_F(Win32HostFileTest, IdentityTellsTheSameFileUnderAnyName) {
+  ASSERT_EQ(Create("MAIL.TMP", "x"), 0);
+  const FileIdentity typed = Identity(Name("mail.tmp"));
+  EXPECT_TRUE(typed.exists);
+  EXPECT_TRUE(typed.SameFileAs(Identity(dir_.path() + "/sub/../MAIL.TMP")));
+  std::unique_ptr<InputFile> open;
+  ASSERT_EQ(host_.OpenInput(Name("Mail.Tmp"), &open), 0);
+  EXPECT_TRUE(open->identity().SameFileAs(typed));
+  EXPECT_FALSE(open->identity().SameFileAs(Identity(Name("MAIL.TXT"))));
+  EXPECT_FALSE(Identity(Name("MAIL.TXT")).exists);
+  FileIdentity ignored;
+  EXPECT_EQ(host_.Identify("", &ignored), 52);
+}
+
+TEST_F(Win32HostFileTest, AFileBeingWrittenIsRefusedToASecondWriter) {
+  std::unique_ptr<OutputFile> first;
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &first), 0);
+  ASSERT_EQ(first->Write("abc", 3), 0);
+  std::unique_ptr<OutputFile> second;
+  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 70);
+  EXPECT_EQ(first->Close(), 0);
+  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 70);  // still held
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "abc");  // the refused opens emptied nothing
+  first.reset();
+  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 0);
+}
+
+// The identity the run noted when it read `relative`.
+FileIdentity ReadIdentity(Win32Host& host, const std::string& name) {
+  std::unique_ptr<InputFile> file;
+  EXPECT_EQ(host.OpenInput(name, &file), 0) << name;
+  return file ? file->identity() : FileIdentity();
+}
+
+TEST_F(Win32HostFileTest, TheWorkFileTakesTheMessageFilesPlace) {
+  dir_.Put("Mail.Txt", "old");
+  const FileIdentity read = ReadIdentity(host_, Name("MAIL.TXT"));
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(work->Write("new", 3), 0);
+  EXPECT_EQ(work->Replace(Name("MAIL.TXT"), read), 52);  // not closed yet
+  ASSERT_EQ(work->Close(), 0);
+  // Held after Close: no other run may empty it.
+  std::unique_ptr<OutputFile> second;
+  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &second), 70);
+  EXPECT_EQ(work->Replace(Name("mail.txt"), read), 0);
+  EXPECT_EQ(dir_.Bytes("Mail.Txt"), "new");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Mail.Txt"}));
+}
+
+TEST_F(Win32HostFileTest, AStaleWorkFileIsEmptiedOnlyWhenItIsAnOrdinaryFile) {
+  dir_.Put("MAIL.tmp", "stale and longer");
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &work), 0);
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "");
+  work.reset();
+
+  dir_.Put("OTHER.TXT", "someone else's");
+  ASSERT_TRUE(CreateHardLinkW(WideName("LINK.tmp").c_str(), WideName("OTHER.TXT").c_str(), nullptr));
+  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), &work), 75);
+  EXPECT_EQ(dir_.Bytes("OTHER.TXT"), "someone else's");
+}
+
+struct ReplaceCase {
+  std::string what;
+  std::string target;
+  int error;
+};
+
+TEST_F(Win32HostFileTest, ARefusedReplaceKeepsBothFiles) {
+  dir_.Put("MAIL.TXT", "old");
+  dir_.Put("LOCKED.TXT", "old", 0444);
+  dir_.Put("CHANGED.TXT", "old");
+  dir_.MakeDir("DIR.TXT");
+  const std::vector<ReplaceCase> cases = {
+      {"read-only target", "LOCKED.TXT", 75},
+      {"directory target", "DIR.TXT", 75},
+      {"missing target", "NONE.TXT", 53},
+      {"target changed since it was read", "CHANGED.TXT", 70},
+      {"another file than the one read", "MAIL.TXT", 70},
+      {"empty name", "", 52},
+  };
+  const FileIdentity changed = ReadIdentity(host_, Name("CHANGED.TXT"));
+  dir_.Put("CHANGED.TXT", "old, then changed");
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(work->Write("new", 3), 0);
+  ASSERT_EQ(work->Close(), 0);
+  for (const ReplaceCase& c : cases) {
+    const std::string target = c.target.empty() ? "" : Name(c.target);
+    const FileIdentity expected = c.target == "CHANGED.TXT" ? changed : ReadIdentity(host_, Name("LOCKED.TXT"));
+    EXPECT_EQ(work->Replace(target, expected), c.error) << c.what;
+    EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "new") << c.what;
+    EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old") << c.what;
+    EXPECT_EQ(dir_.Bytes("LOCKED.TXT"), "old") << c.what;
+  }
+  EXPECT_EQ(dir_.Mode("LOCKED.TXT"), 0444u);
+}
+
+TEST_F(Win32HostFileTest, AWorkFileMovedAwayIsNotPutInPlace) {
+  dir_.Put("MAIL.TXT", "old");
+  const FileIdentity read = ReadIdentity(host_, Name("MAIL.TXT"));
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(work->Write("new", 3), 0);
+  ASSERT_EQ(work->Close(), 0);
+  ASSERT_TRUE(MoveFileW(WideName("MAIL.tmp").c_str(), WideName("AWAY.tmp").c_str()));
+  dir_.Put("MAIL.tmp", "planted");
+  EXPECT_EQ(work->Replace(Name("MAIL.TXT"), read), 70);
+  EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "planted");
+}
+
+}  // namespace
+}  // namespace korva

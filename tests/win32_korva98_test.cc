@@ -1,0 +1,108 @@
+// The whole program on Windows: what only a Windows host shows. The shared
+// end-to-end tests (korva98_test.cc, signing_test.cc) run here as well.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32_host.h"
+#include "tests/test_support.h"
+
+namespace korva::testing {
+namespace {
+
+const std::string kMessages = CrLf({"DW;FOO;x", "hello", "/ES"});
+
+// A block for `base` that copies every message as it is.
+std::string PlainConfig(const std::string& base) {
+  return CrLf({base, "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END", "NONE", "END"});
+}
+
+// The screen of a run that stopped with `code`, up to the address.
+std::string Reported(const ToolRun& run, int code) {
+  const std::size_t size = BannerScreen().size() + ReportStart(code).size();
+  return run.output.substr(0, size);
+}
+
+TEST(Win32Korva98Test, ASecondRunAtTheSameTimeIsRefused) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", PlainConfig("MAIL"));
+  dir.Put("MAIL.TXT", kMessages);
+  // The first run holds its work file open for writing, as a run does.
+  Win32Host first_run(L"korva98.exe 20 MAIL.TXT");
+  std::unique_ptr<OutputFile> held;
+  ASSERT_EQ(first_run.CreateOutput(dir.path() + "\\MAIL.tmp", &held), 0);
+  ASSERT_EQ(held->Write("partial", 7), 0);
+
+  ToolRun second = RunTool(dir, {"20", "mail.txt"});
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(Reported(second, 70), BannerScreen() + ReportStart(70)) << second.output;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+
+  // Written and closed, the work file is still held until it replaces.
+  ASSERT_EQ(held->Close(), 0);
+  EXPECT_EQ(RunTool(dir, {"20", "MAIL.TXT"}).status, 2);
+  EXPECT_EQ(dir.Bytes("MAIL.tmp"), "partial");  // the refused runs emptied nothing
+
+  held.reset();  // the first run ends
+  ToolRun later = RunTool(dir, {"20", "mail.txt"});
+  EXPECT_EQ(later.status, 0) << later.output;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
+}
+
+struct NameCase {
+  std::string what;
+  std::string directory;  // UTF-8, "" for the scratch directory itself
+  std::string argument;   // UTF-8, as typed
+};
+
+TEST(Win32Korva98Test, ABackslashSecondByteDoesNotSplitTheName) {
+  // 表 is 0x95 0x5C in CP932: its second byte is "\".
+  const std::vector<NameCase> cases = {
+      {"in the current directory", "", "表.TXT"},
+      {"in a directory named with it", "表", "表\\表.TXT"},
+      {"with slashes", "表", "表/表.txt"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string where = c.directory.empty() ? "" : c.directory + "/";
+    if (!c.directory.empty()) dir.MakeDir(c.directory);
+    dir.Put(where + "korva.cfg", PlainConfig(Sjis("表")));
+    dir.Put(where + "表.TXT", kMessages);
+    ToolRun run = RunTool(dir, {"20", c.argument});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, BannerScreen());
+    EXPECT_EQ(dir.Names(c.directory), (std::vector<std::string>{"korva.cfg", "表.TXT"}));
+    EXPECT_EQ(dir.Bytes(where + "表.TXT"), kMessages);
+  }
+}
+
+TEST(Win32Korva98Test, DriveLettersNameRealDrives) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", PlainConfig("MAIL"));
+  dir.Put("MAIL.TXT", "DW;FOO;x\rhello\r/ES");
+  // The scratch directory's full name starts with the drive it is on.
+  ASSERT_EQ(dir.path()[1], ':');
+  ToolRun run = RunTool(dir, {"20", dir.path() + "\\MAIL.TXT"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+
+  const DWORD drives = GetLogicalDrives();
+  char missing = '\0';
+  for (char letter = 'Y'; letter >= 'B' && !missing; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) missing = letter;
+  }
+  ASSERT_NE(missing, '\0');
+  for (const std::string& name : {std::string(1, missing) + ":\\DATA\\MAIL.TXT",
+                                  std::string(1, missing) + ":MAIL.TXT"}) {
+    ToolRun refused = RunTool(dir, {"20", name});
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_EQ(Reported(refused, 68), BannerScreen() + ReportStart(68)) << name;
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
+}
+
+}  // namespace
+}  // namespace korva::testing
