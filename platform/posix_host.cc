@@ -26,6 +26,8 @@ std::string AdoptUserLocale() {
   return nl_langinfo(CODESET);
 }
 
+// Past the file-size limit a write then fails with EFBIG, reported as a
+// full disk, instead of the signal ending the run without a word.
 std::string TakeOverProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   return AdoptUserLocale();
