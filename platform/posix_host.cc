@@ -14,6 +14,7 @@
 
 #include "ground/dos_errors.h"
 #include "platform/dos_name.h"
+#include "platform/posix_errors.h"
 #include "platform/posix_files.h"
 #include "platform/system_host.h"
 
@@ -178,7 +179,18 @@ void PosixHost::ShowErrorLine(std::string_view line) {
 }
 
 int PosixHost::WriteOutput(std::string_view bytes) {
-  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return DosErrorForWriteErrno(errno);
+    // Nothing taken and no reason given is taken for a full disk.
+    if (written == 0) return err::kDiskFull;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
 bool PosixHost::Interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
