@@ -1,10 +1,6 @@
 // korva98 --check and --dry-run, run as the user runs them: standard output
 // and standard error apart, and the files left as they were.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -88,26 +84,6 @@ TEST(DryRunTest, AFailureShowsWhatTheWorkFileWouldHold) {
   ToolRun run = RunTool(dir, {"20", "MAIL.TXT"}, "2026-01-01 12:00:07");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dry.output, dir.Bytes("MAIL.tmp"));
-}
-
-// Standard output that takes nothing (a full disk) fails the dry run as a
-// failed write fails a run: the report names the error, and still no file
-// is changed.
-TEST(DryRunTest, AFailedWriteToStandardOutputIsReported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ScratchDir dir;
-  dir.Put("korva.cfg", ExampleFile("korva.cfg"));
-  dir.Put("MAIL.TXT", ExampleFile("MAIL.TXT"));
-  const std::string command = "cd '" + dir.path() + "' && '" KORVA_EXE
-                              "' --dry-run 20 MAIL.TXT > /dev/full 2> errors < /dev/null";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  const std::string errors = dir.Bytes("errors");
-  EXPECT_NE(errors.find(Sjis("ディスクに書き込むスペースがありません(ERR=61)")), std::string::npos)
-      << errors;
-  EXPECT_EQ(dir.Bytes("MAIL.TXT"), ExampleFile("MAIL.TXT"));
-  EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
 TEST(CheckRunTest, TheExampleHasNoFinding) {

@@ -1,0 +1,42 @@
+// korva98 --dry-run where standard output is a POSIX device.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/test_support.h"
+
+namespace korva::testing {
+namespace {
+
+std::string ExampleFile(const std::string& name) {
+  std::ifstream in(KORVA_EXAMPLE_DIR "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Standard output that takes nothing (a full disk) fails the dry run as a
+// failed write fails a run: the report names the error, and still no file
+// is changed.
+TEST(PosixDryRunTest, AFailedWriteToStandardOutputIsReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  dir.Put("korva.cfg", ExampleFile("korva.cfg"));
+  dir.Put("MAIL.TXT", ExampleFile("MAIL.TXT"));
+  const std::string command = "cd '" + dir.path() + "' && '" KORVA_EXE
+                              "' --dry-run 20 MAIL.TXT > /dev/full 2> errors < /dev/null";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string errors = dir.Bytes("errors");
+  EXPECT_NE(errors.find(Sjis("ディスクに書き込むスペースがありません(ERR=61)")), std::string::npos)
+      << errors;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), ExampleFile("MAIL.TXT"));
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+}
+
+}  // namespace
+}  // namespace korva::testing
