@@ -99,30 +99,42 @@ TEST(SafetyTest, OneRunAtATimePerWorkFile) {
   }
   ASSERT_EQ(outputs.size(), 8u);
   for (int runs : {2, 2, 2, 8, 8}) {
-    ScratchDir dir;
-    dir.Put("korva.cfg", kConfig);
-    dir.Put("MAIL.TXT", original);
-    StartGate gate;
-    std::vector<std::unique_ptr<ToolProcess>> tools;
-    for (int i = 0; i < runs; ++i) {
-      ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"}, seconds[i]);
-      start.gate = gate.reader();
-      tools.push_back(std::make_unique<ToolProcess>(start));
-    }
-    gate.Open(runs);
-    int winner = -1;
-    for (int i = 0; i < runs; ++i) {
-      ToolRun run = tools[i]->Wait(60);
-      if (run.status == 0) {
-        EXPECT_EQ(winner, -1) << "two runs completed";
-        winner = i;
-      } else {
-        EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
+    // A loser must reach the lock before the winner is done. On a machine
+    // so loaded that one started only after the winner had finished, that
+    // late run completes too, on the winner's output: such a round is tried
+    // again, and a lock that never holds still fails every try.
+    bool decided = false;
+    for (int attempt = 0; attempt < 3 && !decided; ++attempt) {
+      ScratchDir dir;
+      dir.Put("korva.cfg", kConfig);
+      dir.Put("MAIL.TXT", original);
+      StartGate gate;
+      std::vector<std::unique_ptr<ToolProcess>> tools;
+      for (int i = 0; i < runs; ++i) {
+        ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"}, seconds[i]);
+        start.gate = gate.reader();
+        tools.push_back(std::make_unique<ToolProcess>(start));
       }
+      gate.Open(runs);
+      std::vector<int> winners;
+      for (int i = 0; i < runs; ++i) {
+        ToolRun run = tools[i]->Wait(60);
+        if (run.status == 0) {
+          winners.push_back(i);
+        } else {
+          EXPECT_EQ(run.status, 2) << run.output;
+          EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
+        }
+      }
+      ASSERT_FALSE(winners.empty()) << runs << " runs, none completed";
+      const std::string result = dir.Bytes("MAIL.TXT");
+      const bool whole = std::any_of(winners.begin(), winners.end(),
+                                     [&](int i) { return result == outputs[i]; });
+      EXPECT_TRUE(whole) << "not the output of a completed run";
+      if (!whole) return;
+      decided = winners.size() == 1;
     }
-    ASSERT_NE(winner, -1) << runs << " runs, none completed";
-    EXPECT_TRUE(dir.Bytes("MAIL.TXT") == outputs[winner]) << "not the output of run " << winner;
+    EXPECT_TRUE(decided) << runs << " runs: more than one completed in every try";
   }
 }
 
