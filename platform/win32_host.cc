@@ -88,9 +88,8 @@ std::string FoldedName(const std::wstring& name) {
 }
 
 // The name folded and, for an open handle, the volume and file index
-// that tell the file apart under any of its names.
-// Size and last write time come along, so that a file changed since can
-// be told.
+// that tell the file apart under any of its names, with its size and last
+// write time, so that a file changed since can be told.
 FileIdentity IdentityOf(const std::wstring& name, HANDLE open) {
   FileIdentity identity;
   identity.folded_name = FoldedName(name);
