@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "tests/posix_tool_process.h"
+
 namespace korva::testing {
 namespace {
 
@@ -38,16 +40,10 @@ void ReadBoth(int out_fd, std::string* out, int err_fd, std::string* err) {
 
 }  // namespace
 
-bool HaveFaketime() {
-  return std::system("command -v faketime >/dev/null 2>&1") == 0;
-}
+bool HaveFaketime() { return !FaketimeLibrary().empty(); }
 
 ToolRun RunTool(const ToolOptions& options) {
-  std::vector<std::string> argv;
-  if (!options.faketime.empty()) {
-    argv = {"faketime", "-f", options.faketime};
-  }
-  argv.push_back(KORVA_EXE);
+  std::vector<std::string> argv = {KORVA_EXE};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
   std::vector<char*> raw;
   for (std::string& arg : argv) raw.push_back(arg.data());
@@ -66,8 +62,8 @@ ToolRun RunTool(const ToolOptions& options) {
     for (int fd : {pipe_fds[0], pipe_fds[1], error_fds[0], error_fds[1]}) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", options.locale.c_str(), 1);
-    // The clock only: faked file times would make every file look changed.
     setenv("NO_FAKE_STAT", "1", 1);
+    PinClockForExec(options.faketime);
     execvp(raw[0], raw.data());
     _exit(127);
   }

@@ -48,9 +48,8 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
   }
   setenv("LC_ALL", "C", 1);
   setenv("NO_FAKE_STAT", "1", 1);
-  std::vector<std::string> argv;
-  if (!start.faketime.empty()) argv = {"faketime", "-f", start.faketime};
-  argv.push_back(start.program.empty() ? KORVA_EXE : start.program);
+  PinClockForExec(start.faketime);
+  std::vector<std::string> argv = {start.program.empty() ? KORVA_EXE : start.program};
   argv.insert(argv.end(), start.args.begin(), start.args.end());
   std::vector<char*> raw;
   for (std::string& arg : argv) raw.push_back(arg.data());
@@ -60,6 +59,30 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 }
 
 }  // namespace
+
+const std::string& FaketimeLibrary() {
+  static const std::string library = [] {
+    for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                  "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                  "/usr/lib/faketime/libfaketime.so.1",
+                                  "/usr/local/lib/faketime/libfaketime.so.1"}) {
+      if (access(candidate, R_OK) == 0) return std::string(candidate);
+    }
+    return std::string();
+  }();
+  return library;
+}
+
+void PinClockForExec(const std::string& faketime) {
+  if (faketime.empty()) return;
+  // libfaketime preloaded directly: the faketime wrapper names a semaphore
+  // after the moment it starts, and wrappers started together collide.
+  setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
+  setenv("FAKETIME", faketime.c_str(), 1);
+  // The clock only: faked file times would make every file look changed.
+  setenv("NO_FAKE_STAT", "1", 1);
+}
+
 
 ToolProcess::ToolProcess(const ToolStart& start) {
   int output[2];

@@ -18,13 +18,21 @@ struct ToolStart {
   std::string program;                // the tool to run; the built korva98 when empty
   std::string cwd;
   std::vector<std::string> args;      // after the program name
-  std::string faketime;               // when set, runs under faketime -f '<this>'
+  std::string faketime;               // when set, the clock is pinned there (libfaketime)
   rlim_t file_size_limit = RLIM_INFINITY;
   uid_t user = 0;                     // when not 0, runs as this user and group (needs root)
   int terminal = -1;                  // when set, standard input and output (a pty's slave)
   bool terminal_output = true;        // with `terminal`: standard output too
   int gate = -1;                      // when set, exec waits for a byte from this pipe (StartGate)
 };
+
+// The libfaketime to preload, or "" when it is not installed.
+const std::string& FaketimeLibrary();
+
+// In a child between fork and exec: pins the clock of the program about to
+// run at `faketime` ("2026-01-01 12:00:07") by preloading libfaketime; does
+// nothing when `faketime` is empty.
+void PinClockForExec(const std::string& faketime);
 
 class ToolProcess {
  public:
