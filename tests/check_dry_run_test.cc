@@ -2,8 +2,6 @@
 // and standard error apart, and the files left as they were.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,17 +9,6 @@
 
 namespace korva::testing {
 namespace {
-
-std::string ExampleFile(const std::string& name) {
-  std::ifstream in(KORVA_EXAMPLE_DIR "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string SjisLines(const std::vector<std::string>& utf8_lines) {
-  std::vector<std::string> lines;
-  for (const std::string& line : utf8_lines) lines.push_back(Sjis(line));
-  return CrLf(lines);
-}
 
 // The screen lines of a run as standard error has them: CP932, LF.
 std::string BannerOnStandardError() {

@@ -2,8 +2,6 @@
 // the run, with the clock's seconds at 0.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,17 +9,6 @@
 
 namespace korva::testing {
 namespace {
-
-std::string ExampleFile(const std::string& name) {
-  std::ifstream in(KORVA_EXAMPLE_DIR "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string SjisLines(const std::vector<std::string>& utf8_lines) {
-  std::vector<std::string> lines;
-  for (const std::string& line : utf8_lines) lines.push_back(Sjis(line));
-  return CrLf(lines);
-}
 
 // Every feature in one run: a board with several entries (one of three
 // lines), found through field 2 of DW and field 4 of DJ; a general

@@ -4,19 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/test_support.h"
 
 namespace korva::testing {
 namespace {
-
-std::string ExampleFile(const std::string& name) {
-  std::ifstream in(KORVA_EXAMPLE_DIR "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Standard output that takes nothing (a full disk) fails the dry run as a
 // failed write fails a run: the report names the error, and still no file

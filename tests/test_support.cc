@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "text/fatal_error.h"
@@ -14,6 +16,17 @@ ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::strin
   options.args = std::move(args);
   options.faketime = std::move(faketime);
   return RunTool(options);
+}
+
+std::string ExampleFile(const std::string& name) {
+  std::ifstream in(KORVA_EXAMPLE_DIR "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string SjisLines(const std::vector<std::string>& utf8_lines) {
+  std::vector<std::string> lines;
+  for (const std::string& line : utf8_lines) lines.push_back(Sjis(line));
+  return CrLf(lines);
 }
 
 std::string CrLf(const std::vector<std::string>& lines) {

@@ -58,6 +58,12 @@ bool ToolHasSanitizer();
 // CR LF on Windows.
 std::string ErrorLine(const std::string& text);
 
+// The bytes of a file of the bundled example directory.
+std::string ExampleFile(const std::string& name);
+
+// UTF-8 lines turned into Shift-JIS and joined with CR LF, each line ended.
+std::string SjisLines(const std::vector<std::string>& utf8_lines);
+
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
