@@ -51,6 +51,7 @@ class MemoryOutput final : public OutputFile {
   int Write(const char* data, std::size_t size) override {
     MemoryHost::File* file = Mine();
     if (!file) return err::kFileNotFound;
+    host_.write_sizes.push_back(size);
     ++file->version;
     if (host_.write_limit != std::string::npos && file->bytes.size() + size > host_.write_limit) {
       file->bytes.append(data, host_.write_limit - std::min(host_.write_limit, file->bytes.size()));

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "text/host.h"
 
@@ -39,6 +40,8 @@ class MemoryHost final : public Host {
   // fails with `write_failure`.
   std::size_t write_limit = std::string::npos;
   int write_failure = 61;
+  // The size of every Write to an output file, in order.
+  std::vector<std::size_t> write_sizes;
   // The bytes of the output file closed last, as they were when closed.
   std::string last_closed_output;
   // How many times an output file has replaced another.

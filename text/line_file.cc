@@ -230,13 +230,15 @@ void LineFiles::Flush(Channel& output, Where where) {
 }
 
 int LineFiles::AppendQuietly(Channel& output, const char* data, std::size_t size) {
-  if (output.buffer.size() - output.pos < size) {
+  const bool direct = size >= kDirectWriteSize;
+  if (direct || output.buffer.size() - output.pos < size) {
     if (output.pos > 0) {
       std::size_t held = std::exchange(output.pos, 0);
       if (int code = output.output->Write(output.buffer.data(), held)) return code;
     }
-    // A block as large as the buffer goes out as it is.
-    if (size >= output.buffer.size()) return output.output->Write(data, size);
+    // A large block goes out from where it stands: copying it into the
+    // output buffer would only add a pass over its bytes.
+    if (direct) return output.output->Write(data, size);
   }
   std::memcpy(output.buffer.data() + output.pos, data, size);
   output.pos += size;

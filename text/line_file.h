@@ -7,7 +7,8 @@
 // byte of the message file passes here: a line is handed out as a view into
 // the input buffer wherever its bytes stand there as they are (no NUL to
 // drop, not split by a refill), and a line copied unchanged whose bytes end
-// in CR LF is passed on with its neighbours as one block.
+// in CR LF is passed on with its neighbours as one block, written from the
+// input buffer itself when it is large.
 #ifndef KORVA_TEXT_LINE_FILE_H_
 #define KORVA_TEXT_LINE_FILE_H_
 
@@ -32,6 +33,10 @@ class LineFiles {
  public:
   static constexpr int kChannelCount = 2;
   static constexpr std::size_t kBufferSize = 256 * 1024;
+  // Lines copied unchanged in a block of at least this many bytes are
+  // written straight from the input buffer, after what the output buffer
+  // holds; smaller blocks join the output buffer, so that writes stay large.
+  static constexpr std::size_t kDirectWriteSize = 64 * 1024;
 
   explicit LineFiles(Host& host);
   ~LineFiles();

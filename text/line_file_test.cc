@@ -221,6 +221,91 @@ TEST(CopyLineTest, WriteFailureWhilePassingOn) {
   EXPECT_EQ(host.Bytes("OUT.TXT"), CopyAll(bytes, 0, false).substr(0, 100000));
 }
 
+// 100-byte lines, a line written in between and a few more lines: the
+// block before the first buffer ends, the block of the next buffer and a
+// block too small to go out on its own.
+struct LargeBlockCopy {
+  static constexpr std::size_t kLineSize = 100;
+  std::string bytes;
+  std::string expected;
+
+  LargeBlockCopy() {
+    const std::string line(kLineSize - 2, 'a');
+    for (std::size_t i = 0; i < 4100; ++i) bytes += line + "\r\n";
+    expected = "x\r\n" + bytes.substr(0, 3500 * kLineSize) + "sig\r\n" + bytes.substr(3500 * kLineSize);
+  }
+
+  // Reads and copies every line, "x" written first and "sig" after 3500.
+  void Run(LineFiles& files) const {
+    files.OpenInput("IN.TXT", kInputChannel);
+    files.OpenOutput("OUT.TXT", kOutputChannel);
+    files.WriteLine(kOutputChannel, "x");
+    for (int i = 0; !files.AtEnd(kInputChannel); ++i) {
+      if (i == 3500) files.WriteLine(kOutputChannel, "sig");
+      files.ReadLine(kInputChannel);
+      files.CopyLine(kInputChannel, kOutputChannel);
+    }
+    files.CloseAll();
+  }
+};
+
+// A block of copied lines of 64 KiB or more is written from the input
+// buffer as it stands, after the bytes the output buffer holds; a line
+// split by a refill ends the block before it.
+TEST(CopyLineTest, LargeBlocksAreWrittenFromTheInputBuffer) {
+  const LargeBlockCopy copy;
+  MemoryHost host;
+  host.Put("IN.TXT", copy.bytes);
+  LineFiles files(host);
+  copy.Run(files);
+  EXPECT_EQ(host.Bytes("OUT.TXT"), copy.expected);
+  const std::size_t whole_lines = LineFiles::kBufferSize / LargeBlockCopy::kLineSize;
+  const std::size_t first_block = whole_lines * LargeBlockCopy::kLineSize;
+  ASSERT_GE(first_block, LineFiles::kDirectWriteSize);
+  // "x", the first buffer's whole lines, the split line (gathered, so
+  // written as WriteLine does), the lines up to "sig", then "sig" and the
+  // last lines together from the output buffer.
+  const std::size_t after_split = 3500 * LargeBlockCopy::kLineSize - first_block - LargeBlockCopy::kLineSize;
+  const std::size_t last_block = 600 * LargeBlockCopy::kLineSize;
+  ASSERT_GE(after_split, LineFiles::kDirectWriteSize);
+  ASSERT_LT(last_block, LineFiles::kDirectWriteSize);
+  const std::vector<std::size_t> writes = {3, first_block, LargeBlockCopy::kLineSize, after_split,
+                                           5 + last_block};
+  EXPECT_EQ(host.write_sizes, writes);
+}
+
+// A write that fails on the way is reported by the call that makes it,
+// whether it writes what the output buffer held or a block from the input
+// buffer: a disk fault leaves what fitted in the file, a full disk removes
+// it at once (so a later write could only report the file missing).
+TEST(CopyLineTest, WriteFailureOfALargeBlock) {
+  const LargeBlockCopy copy;
+  const std::size_t first_block = LineFiles::kBufferSize / 100 * 100;
+  for (int failure : {57, 61}) {
+    for (std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{4}, first_block,
+                              first_block + 3, first_block + 104, copy.expected.size() - 1}) {
+      MemoryHost host;
+      host.Put("IN.TXT", copy.bytes);
+      host.write_limit = limit;
+      host.write_failure = failure;
+      LineFiles files(host);
+      int code = 0;
+      try {
+        copy.Run(files);
+      } catch (const FatalError& error) {
+        code = error.code();
+      }
+      EXPECT_EQ(code, failure) << "limit " << limit;
+      files.CloseAllQuietly();
+      if (failure == 57) {
+        EXPECT_EQ(host.Bytes("OUT.TXT"), copy.expected.substr(0, limit)) << "limit " << limit;
+      } else {
+        EXPECT_FALSE(host.Has("OUT.TXT")) << "limit " << limit;
+      }
+    }
+  }
+}
+
 // A line of the file as written: its bytes (NULs included) and whether a
 // bare CR ends it rather than CR LF.
 struct WrittenLine {
