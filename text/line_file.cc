@@ -45,8 +45,8 @@ struct LineFiles::Channel {
   bool verbatim = false;
   std::size_t raw_begin = 0;
   TextLine gathered;  // a line whose bytes had to be gathered
-  // input: bit i of masks[b] is set when buffer byte b * 64 + i, below
-  // `end`, is a line byte.
+  // input: bit i of masks[b] is set when buffer byte b * 64 + i, up to
+  // `end`, is a line byte; buffer[end] is a NUL, so a scan stops there.
   std::vector<std::uint64_t> masks;
 
   // The position of the first line byte at or after `from`, or `end`. The
@@ -97,8 +97,8 @@ void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
   auto opened = std::make_unique<Channel>();
   opened->name = name;
   if (int code = host_.OpenInput(name, &opened->input)) FailOn(code, name, where);
-  opened->buffer.resize(kBufferSize);
-  opened->masks.resize(ScanBlocks(kBufferSize));
+  opened->buffer.resize(kBufferSize + 2);  // room for the NUL after the bytes, and one more for a pair read there
+  opened->masks.resize(ScanBlocks(kBufferSize) + 1);
   channels_[channel - 1] = std::move(opened);
 }
 
@@ -128,13 +128,18 @@ bool LineFiles::Refill(Channel& input, Where where) {
   if (pending_.from == &input) PassPending(where);
   input.verbatim = false;
   std::size_t count = 0;
-  if (int code = input.input->Read(input.buffer.data(), input.buffer.size(), &count)) {
+  if (int code = input.input->Read(input.buffer.data(), kBufferSize, &count)) {
     FailOn(code, input.name, where);
   }
   input.buffer_offset += static_cast<std::int64_t>(input.end);
   input.pos = 0;
   input.end = count;
   MaskLineBytes(input.buffer.data(), count, input.masks.data());
+  // A NUL after the bytes read, flagged as a line byte: scans stop there.
+  input.buffer[count] = kNul;
+  std::uint64_t& last = input.masks[count / kScanBlock];
+  const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
+  last = count % kScanBlock == 0 ? end_bit : last | end_bit;
   if (count == 0) input.ended = true;
   return count != 0;
 }
@@ -289,62 +294,103 @@ void LineFiles::CopyLine(int from, int to, Where where) {
   pending_ = PassThrough{&input, &output, input.raw_begin, input.pos};
 }
 
-std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
-                                            std::size_t other_stop_length, Where where) {
-  Channel& input = InputChannel(from, where);
-  Channel& output = OutputChannel(to, where);
-  const char* bytes = input.buffer.data();
-  const std::size_t begin = input.pos;
-  std::size_t pos = begin;
-  std::size_t line_begin = pos;
-  std::size_t lines = 0;
-  const std::size_t end = input.end;
-  const std::uint64_t* masks = input.masks.data();
-  if (pos >= end) return 0;
-  // The mask word of the block at hand stays in hand; the CR and LF bits of
-  // each line taken are cleared from it.
-  const std::size_t blocks = ScanBlocks(end);
+namespace {
+
+// The lines TakeLines took: the position after the last one's CR LF, where
+// that line starts, and how many there are.
+struct TakenLines {
+  std::size_t end = 0;
+  std::size_t last_begin = 0;
+  std::size_t count = 0;
+};
+
+// True when bytes[at] and bytes[at + 1] are CR LF.
+inline bool CrLfAt(const char* bytes, std::size_t at) {
+  std::uint16_t pair;
+  std::memcpy(&pair, bytes + at, sizeof pair);
+  constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+  return pair == kCrLf;
+}
+
+// Lengths a run of lines stops before: bit n of `short_lengths` for a
+// length n below 64, compared one by one above.
+class StopLengths {
+ public:
+  StopLengths(std::size_t one, std::size_t other) : one_(one), other_(other) {
+    for (std::size_t length : {one, other}) {
+      if (length < 64) short_lengths_ |= std::uint64_t{1} << length;
+    }
+  }
+  bool Stops(std::size_t length) const {
+    if (length < 64) return (short_lengths_ >> length) & 1;
+    return length == one_ || length == other_ || length > kMaxTextLine;
+  }
+
+ private:
+  std::size_t one_;
+  std::size_t other_;
+  std::uint64_t short_lengths_ = 0;
+};
+
+// The lines from `pos` on that end in CR LF and hold no line byte, up to
+// one of a stop length. Kept apart from the channel so that the loop has
+// its values in registers: the mask word of the block at hand, with the
+// bits before the next line cleared. The NUL byte at `end`, flagged in the
+// masks, stops it there, and tells a CR just before it from a CR LF.
+TakenLines TakeLines(const char* bytes, const std::uint64_t* masks, std::size_t pos,
+                     const StopLengths& stops) {
+  TakenLines taken;
   std::size_t block = pos / kScanBlock;
   std::uint64_t mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
   for (;;) {
-    while (mask == 0 && ++block < blocks) mask = masks[block];
-    if (mask == 0) break;
+    while (mask == 0) mask = masks[++block];
     const std::size_t found = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(mask));
-    if (bytes[found] != kCr) {
+    if (!CrLfAt(bytes, found)) {
       if (IsLineByte(static_cast<unsigned char>(bytes[found]))) break;
       mask &= mask - 1;  // a TAB, say: part of the line
       continue;
     }
-    if (found + 1 >= end || bytes[found + 1] != kLf) break;
-    const std::size_t length = found - pos;
-    if (length == stop_length || length == other_stop_length || length > kMaxTextLine) break;
-    line_begin = pos;
+    if (stops.Stops(found - pos)) break;
+    taken.last_begin = pos;
     pos = found + 2;
-    ++lines;
+    ++taken.count;
     if (pos % kScanBlock >= 2) {
       mask &= mask - 1;  // the CR
       mask &= mask - 1;  // the LF right after it
-    } else if (pos < end) {
+    } else {
       block = pos / kScanBlock;  // the LF, or the next byte, opens the next block
       mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
-    } else {
-      break;  // the buffer ends with this line
     }
   }
-  if (lines == 0) return 0;
+  taken.end = pos;
+  return taken;
+}
+
+}  // namespace
+
+std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
+                                            std::size_t other_stop_length, Where where) {
+  Channel& input = InputChannel(from, where);
+  Channel& output = OutputChannel(to, where);
+  const std::size_t begin = input.pos;
+  if (begin >= input.end) return 0;
+  const char* bytes = input.buffer.data();
+  const TakenLines taken =
+      TakeLines(bytes, input.masks.data(), begin, StopLengths(stop_length, other_stop_length));
+  if (taken.count == 0) return 0;
   // The last of them is the line last read, as after ReadLine.
-  input.lines_read += static_cast<int>(lines);
-  input.pos = pos;
-  input.raw_begin = line_begin;
+  input.lines_read += static_cast<int>(taken.count);
+  input.pos = taken.end;
+  input.raw_begin = taken.last_begin;
   input.verbatim = true;
-  input.line = std::string_view(bytes + line_begin, pos - 2 - line_begin);
+  input.line = std::string_view(bytes + taken.last_begin, taken.end - 2 - taken.last_begin);
   if (pending_.from == &input && pending_.to == &output && pending_.end == begin) {
-    pending_.end = pos;
+    pending_.end = taken.end;
   } else {
     PassPending(where);
-    pending_ = PassThrough{&input, &output, begin, pos};
+    pending_ = PassThrough{&input, &output, begin, taken.end};
   }
-  return lines;
+  return taken.count;
 }
 
 std::int32_t LineFiles::Length(int channel, Where where) {
