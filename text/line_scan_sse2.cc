@@ -1,5 +1,7 @@
-// The x86-64 version of text/line_scan.h.
-#include <emmintrin.h>
+// The x86-64 version of text/line_scan.h: SSE2, which every x86-64 has,
+// and AVX2 where the processor has it (checked at each call, which comes
+// once per buffer read).
+#include <immintrin.h>
 
 #include "text/line_scan.h"
 
@@ -14,18 +16,53 @@ inline std::uint64_t Mask16(const char* at) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
 }
 
-}  // namespace
+// A bit per byte of the 32 at `at`, as Mask16 does.
+__attribute__((target("avx2"))) inline std::uint64_t Mask32(const char* at) {
+  const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(chunk, _mm256_set1_epi8(kHighestLineByte)), chunk);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+}
 
-// Whole blocks sixteen bytes at a time; a last, shorter block a word at a
-// time, so that no load reaches past `size`.
-void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks) {
+// The whole blocks of bytes[0, size) at 32 bytes a step; how many.
+__attribute__((target("avx2"))) std::size_t MaskWholeBlocksAvx2(const char* bytes, std::size_t size,
+                                                                std::uint64_t* masks) {
+  std::size_t block = 0;
+  for (; (block + 1) * kScanBlock <= size; ++block) {
+    const char* at = bytes + block * kScanBlock;
+    masks[block] = Mask32(at) | Mask32(at + 32) << 32;
+  }
+  return block;
+}
+
+// The same at 16 bytes a step.
+std::size_t MaskWholeBlocksSse2(const char* bytes, std::size_t size, std::uint64_t* masks) {
   std::size_t block = 0;
   for (; (block + 1) * kScanBlock <= size; ++block) {
     const char* at = bytes + block * kScanBlock;
     masks[block] = Mask16(at) | Mask16(at + 16) << 16 | Mask16(at + 32) << 32 | Mask16(at + 48) << 48;
   }
+  return block;
+}
+
+// A last, shorter block a word at a time, so that no load reaches past
+// `size`.
+void MaskLastBlock(const char* bytes, std::size_t size, std::size_t block, std::uint64_t* masks) {
   const std::size_t done = block * kScanBlock;
   if (done < size) MaskLineBytesByWords(bytes + done, size - done, masks + block);
+}
+
+}  // namespace
+
+void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks) {
+  if (!__builtin_cpu_supports("avx2")) {
+    MaskLineBytesBaseline(bytes, size, masks);
+    return;
+  }
+  MaskLastBlock(bytes, size, MaskWholeBlocksAvx2(bytes, size, masks), masks);
+}
+
+void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* masks) {
+  MaskLastBlock(bytes, size, MaskWholeBlocksSse2(bytes, size, masks), masks);
 }
 
 }  // namespace korva

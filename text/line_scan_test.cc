@@ -16,11 +16,11 @@ std::vector<std::uint64_t> PlainMasks(const std::string& bytes) {
   return masks;
 }
 
-// Both versions, on a copy followed by line bytes, so that a read past the
+// Every version, on a copy followed by line bytes, so that a read past the
 // end would show as a bit.
 void ExpectPlainMasks(const std::string& bytes) {
   std::string padded = bytes + std::string(kScanBlock, '\r');
-  for (auto mask_line_bytes : {MaskLineBytes, MaskLineBytesByWords}) {
+  for (auto mask_line_bytes : {MaskLineBytes, MaskLineBytesBaseline, MaskLineBytesByWords}) {
     std::vector<std::uint64_t> masks(ScanBlocks(bytes.size()), ~std::uint64_t{0});
     mask_line_bytes(padded.data(), bytes.size(), masks.data());
     ASSERT_EQ(masks, PlainMasks(bytes)) << ::testing::PrintToString(bytes);
