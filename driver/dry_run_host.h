@@ -1,6 +1,7 @@
 // A host for runs that change nothing (--dry-run, --check): it passes
 // reading, names, the clock and the command line to the real host, and
-// keeps every change away from the disk. The work file it "creates" is
+// keeps every change and every lock away from the disk. Its inputs are
+// read without a lock. The work file it "creates" is
 // never made, held or locked: its bytes go to standard output, or nowhere,
 // and its replacing the message file does nothing (nor checks anything).
 // The screen text goes to standard error, or nowhere, and no key is waited
@@ -22,8 +23,10 @@ class DryRunHost final : public Host {
   DryRunHost(Host& real, Mode mode) : real_(real), mode_(mode) {}
 
   int CommandArguments(std::string* text) override { return real_.CommandArguments(text); }
-  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override {
-    return real_.OpenInput(name, file);
+  // Never locked: a run that changes nothing has no writer to keep out,
+  // and should not make one wait either.
+  int OpenInput(const std::string& name, InputLock, std::unique_ptr<InputFile>* file) override {
+    return real_.OpenInput(name, InputLock::kNone, file);
   }
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override {

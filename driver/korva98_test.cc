@@ -57,5 +57,48 @@ TEST(RunKorva98Test, AWriteFailureKeepsTheMessageFile) {
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 
+// A real run reads under a lock, so a writer that holds one stops it (70);
+// a dry run and a check take none, and read on past it.
+TEST(RunKorva98Test, OnlyARealRunLocksItsInputs) {
+  const std::string config = "MAIL\r\nDEF_SIGN\r\n--\r\nSIGN_01\r\nS1\r\nSIGN_END\r\nEND\r\n";
+  struct Case {
+    const char* options;
+    InputLock lock;
+  } cases[] = {
+      {"", InputLock::kShared},
+      {"--dry-run ", InputLock::kNone},
+      {"--check ", InputLock::kNone},
+  };
+  for (const Case& c : cases) {
+    for (const char* locked : {"", "korva.cfg", "MAIL.TXT"}) {
+      const std::string what = std::string(c.options) + "locked: " + locked;
+      MemoryHost host;
+      host.arguments = std::string(c.options) + "20 MAIL.TXT";
+      host.Put("korva.cfg", config);
+      host.Put("MAIL.TXT", kMessages);
+      if (*locked) host.Find(locked)->locked = true;
+      const int status = RunKorva98(host);
+      if (*locked && c.lock == InputLock::kShared) {
+        EXPECT_EQ(status, kExitFatal) << what;
+        EXPECT_NE(host.shown.find(ErrorMessage(70)), std::string::npos) << what << host.shown;
+      } else {
+        EXPECT_EQ(status, 0) << what << host.shown << host.errors;
+      }
+      ASSERT_FALSE(host.inputs_opened.empty()) << what;
+      EXPECT_EQ(host.inputs_opened.front().name, "korva.cfg") << what;
+      if (status == 0) {
+        EXPECT_EQ(host.inputs_opened.back().name, "MAIL.TXT") << what;
+      }
+      for (const MemoryHost::InputOpened& opened : host.inputs_opened) {
+        EXPECT_EQ(opened.lock, c.lock) << what << ": " << opened.name;
+      }
+      if (c.lock == InputLock::kNone) {
+        EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages) << what;
+        EXPECT_FALSE(host.Has("MAIL.tmp")) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korva

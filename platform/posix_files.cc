@@ -320,7 +320,7 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info) {
   return identity;
 }
 
-int OpenInputFile(const HostPath& where, std::string folded_name,
+int OpenInputFile(const HostPath& where, std::string folded_name, InputLock lock,
                   std::unique_ptr<InputFile>* file, uid_t* owner) {
   // O_NONBLOCK: a FIFO without a writer would block the open forever.
   Descriptor fd(OpenRetrying(where.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -335,7 +335,8 @@ int OpenInputFile(const HostPath& where, std::string folded_name,
   }
   // A program writing the file under an exclusive lock is not read
   // half-way; without lock support the file is read as it is.
-  if (flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (lock == InputLock::kShared && flock(fd.get(), LOCK_SH | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
     return err::kWriteProtected;
   }
   *owner = info.st_uid;

@@ -1,7 +1,8 @@
 // The files of the POSIX host, checked and locked on their descriptors.
 //
 // A message file or korva.cfg is opened without blocking and read only
-// when it is an ordinary file, under a shared flock. A work file is
+// when it is an ordinary file, under a shared flock unless the run changes
+// nothing. A work file is
 // opened relative to its directory without following a link, locked with
 // an exclusive flock before it is emptied, and replaces its target by
 // renameat after the target has been checked to be what was read.
@@ -29,9 +30,9 @@ int ErrorForName(int error, const HostPath& where);
 // a null `info` is a file that does not exist.
 FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 
-// Opens the ordinary file at `where` for reading (see Host::OpenInput);
-// `owner` receives the file's owner.
-int OpenInputFile(const HostPath& where, std::string folded_name,
+// Opens the ordinary file at `where` for reading, held as `lock` says (see
+// Host::OpenInput); `owner` receives the file's owner.
+int OpenInputFile(const HostPath& where, std::string folded_name, InputLock lock,
                   std::unique_ptr<InputFile>* file, uid_t* owner);
 
 // Creates or empties the work file at `where` and holds it (see

@@ -102,10 +102,11 @@ int PosixHost::CommandArguments(std::string* text) {
   return 0;
 }
 
-int PosixHost::OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) {
+int PosixHost::OpenInput(const std::string& name, InputLock lock,
+                         std::unique_ptr<InputFile>* file) {
   HostPath where;
   if (int error = ResolveDosName(name, charset_, &where)) return error;
-  return OpenInputFile(where, charset_.FoldCase(AbsolutePath(where.path)), file,
+  return OpenInputFile(where, charset_.FoldCase(AbsolutePath(where.path)), lock, file,
                        &last_input_owner_);
 }
 

@@ -29,7 +29,8 @@ class PosixHost final : public Host {
             const PosixCalls& calls = PosixCalls());
 
   int CommandArguments(std::string* text) override;
-  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override;
+  int OpenInput(const std::string& name, InputLock lock,
+                std::unique_ptr<InputFile>* file) override;
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override;
   int FollowLinks(const std::string& name, std::string* target) override;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,7 +63,7 @@ class PosixHostTest : public testing::Test {
 
   int ReadAll(const std::string& name, std::string* bytes) {
     std::unique_ptr<InputFile> file;
-    if (int error = host_.OpenInput(name, &file)) return error;
+    if (int error = host_.OpenInput(name, InputLock::kShared, &file)) return error;
     bytes->clear();
     char buffer[7];  // small, so that reading takes several calls
     for (;;) {
@@ -158,10 +159,53 @@ TEST_F(PosixHostTest, FailuresComeBackAsDosErrorNumbers) {
       EXPECT_EQ(host_.CreateOutput(name, &file), c.error) << c.what;
       EXPECT_EQ(file, nullptr) << c.what;
     } else {
-      std::unique_ptr<InputFile> file;
-      EXPECT_EQ(host_.OpenInput(name, &file), c.error) << c.what;
-      EXPECT_EQ(file, nullptr) << c.what;
+      for (InputLock lock : {InputLock::kShared, InputLock::kNone}) {
+        std::unique_ptr<InputFile> file;
+        EXPECT_EQ(host_.OpenInput(name, lock, &file), c.error) << c.what;
+        EXPECT_EQ(file, nullptr) << c.what;
+      }
     }
+  }
+}
+
+// Whether another program could lock `relative` for writing right now.
+bool WriterCouldLock(const ScratchDir& dir, std::string_view relative) {
+  const int fd = open((dir / relative).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return locked;
+}
+
+// A locked input keeps a writer out while it is open, and a writer's lock
+// keeps it from opening (70); an unlocked one does neither, but is still
+// refused when it is no ordinary file, at once.
+TEST_F(PosixHostTest, AnInputIsLockedOnlyWhenAsked) {
+  dir_.Put("MAIL.TXT", "text");
+  for (InputLock lock : {InputLock::kShared, InputLock::kNone}) {
+    const bool locks = lock == InputLock::kShared;
+    std::unique_ptr<InputFile> file;
+    ASSERT_EQ(host_.OpenInput(Typed("MAIL.TXT"), lock, &file), 0);
+    EXPECT_EQ(WriterCouldLock(dir_, "MAIL.TXT"), !locks);
+    file.reset();
+    EXPECT_TRUE(WriterCouldLock(dir_, "MAIL.TXT"));
+
+    const int writer = open((dir_ / "MAIL.TXT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    EXPECT_EQ(host_.OpenInput(Typed("MAIL.TXT"), lock, &file), locks ? err::kWriteProtected : 0);
+    if (!locks) {
+      char buffer[8];
+      std::size_t count = 0;
+      ASSERT_EQ(file->Read(buffer, sizeof buffer, &count), 0);
+      EXPECT_EQ(std::string(buffer, count), "text");
+    }
+    close(writer);
+  }
+  // A FIFO without a writer would block an open that waits for one.
+  ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  for (InputLock lock : {InputLock::kShared, InputLock::kNone}) {
+    std::unique_ptr<InputFile> file;
+    EXPECT_EQ(host_.OpenInput(Typed("FIFO"), lock, &file), err::kPathAccess);
   }
 }
 
@@ -221,7 +265,7 @@ TEST_F(PosixHostTest, IdentifySeesOneFileUnderEveryNameForIt) {
   EXPECT_FALSE(mail.SameFileAs(Identity(Typed("OTHER.TMP"))));
 
   std::unique_ptr<InputFile> input;
-  ASSERT_EQ(host_.OpenInput(Typed("HARD"), &input), 0);
+  ASSERT_EQ(host_.OpenInput(Typed("HARD"), InputLock::kShared, &input), 0);
   EXPECT_TRUE(input->identity().SameFileAs(Identity(dir_ / "Mail.Tmp")));
   EXPECT_TRUE(input->identity().UnchangedSince(mail));
 }

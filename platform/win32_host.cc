@@ -297,13 +297,19 @@ int Win32Host::CommandArguments(std::string* text) {
   return 0;
 }
 
-int Win32Host::OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) {
+int Win32Host::OpenInput(const std::string& name, InputLock lock,
+                         std::unique_ptr<InputFile>* file) {
   std::wstring wide;
   if (int error = WideName(name, &wide)) return error;
-  // Other readers may share it, writers may not: one that holds it for
-  // writing gives 70 here, one that comes later is refused while this run
-  // reads.
-  Handle handle(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // Locked, other readers may share it, writers may not: one that holds it
+  // for writing gives 70 here, one that comes later is refused while this
+  // run reads. Unlocked, it is shared with everyone, even one that deletes
+  // or renames it; only a program that shares it with no reader keeps it
+  // closed (70).
+  const DWORD sharing = lock == InputLock::kShared
+                            ? FILE_SHARE_READ
+                            : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  Handle handle(CreateFileW(wide.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!handle.valid()) return ErrorForName(GetLastError(), wide);
   // A directory is refused by CreateFileW itself (access denied: 75); a

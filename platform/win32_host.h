@@ -20,7 +20,8 @@ class Win32Host final : public Host {
   explicit Win32Host(std::wstring command_line);
 
   int CommandArguments(std::string* text) override;
-  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override;
+  int OpenInput(const std::string& name, InputLock lock,
+                std::unique_ptr<InputFile>* file) override;
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override;
   // Windows has links, but they are rare and MoveFileExW replaces a link

@@ -107,7 +107,7 @@ class Win32HostFileTest : public ::testing::Test {
   std::string Read(const std::string& name, int* error) {
     std::unique_ptr<InputFile> file;
     std::string bytes;
-    *error = host_.OpenInput(name, &file);
+    *error = host_.OpenInput(name, InputLock::kShared, &file);
     if (*error) return bytes;
     char buffer[3];  // smaller than the file: several reads
     std::size_t count = 0;
@@ -155,7 +155,7 @@ TEST_F(Win32HostFileTest, NamesThatCannotBeOpenedGiveTheirDosNumbers) {
     std::string name = c.name;
     if (name.rfind('@', 0) == 0) name = dir_.path() + name.substr(1);
     std::unique_ptr<InputFile> input;
-    EXPECT_EQ(host_.OpenInput(name, &input), c.input_error) << c.what;
+    EXPECT_EQ(host_.OpenInput(name, InputLock::kShared, &input), c.input_error) << c.what;
     input.reset();
     std::unique_ptr<OutputFile> output;
     EXPECT_EQ(host_.CreateOutput(name, &output), c.output_error) << c.what;
@@ -188,7 +188,7 @@ TEST_F(Win32HostFileTest, IdentityTellsTheSameFileUnderAnyName) {
   EXPECT_TRUE(typed.exists);
   EXPECT_TRUE(typed.SameFileAs(Identity(dir_.path() + "/sub/../MAIL.TMP")));
   std::unique_ptr<InputFile> open;
-  ASSERT_EQ(host_.OpenInput(Name("Mail.Tmp"), &open), 0);
+  ASSERT_EQ(host_.OpenInput(Name("Mail.Tmp"), InputLock::kShared, &open), 0);
   EXPECT_TRUE(open->identity().SameFileAs(typed));
   EXPECT_FALSE(open->identity().SameFileAs(Identity(Name("MAIL.TXT"))));
   EXPECT_FALSE(Identity(Name("MAIL.TXT")).exists);
@@ -209,10 +209,58 @@ TEST_F(Win32HostFileTest, AFileBeingWrittenIsRefusedToASecondWriter) {
   EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 0);
 }
 
+// Another program's handle on `relative`, with the access and sharing it
+// asks for; INVALID_HANDLE_VALUE when it is refused.
+HANDLE OpenAsAnotherProgram(const std::wstring& name, DWORD access, DWORD sharing) {
+  return CreateFileW(name.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+// Whether a writer that lets everyone else in could open it now.
+bool WriterCouldOpen(const std::wstring& name) {
+  HANDLE writer = OpenAsAnotherProgram(name, GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (writer == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(writer);
+  return true;
+}
+
+// Locked, an input keeps writers out while it is open and is kept out by
+// one (70); unlocked, it shares the file with writers and deleters alike.
+// A program that shares the file with no reader keeps both out.
+TEST_F(Win32HostFileTest, AnInputIsLockedOnlyWhenAsked) {
+  dir_.Put("MAIL.TXT", "text");
+  for (InputLock lock : {InputLock::kShared, InputLock::kNone}) {
+    const bool locks = lock == InputLock::kShared;
+    std::unique_ptr<InputFile> file;
+    ASSERT_EQ(host_.OpenInput(Name("MAIL.TXT"), lock, &file), 0);
+    EXPECT_EQ(WriterCouldOpen(WideName("MAIL.TXT")), !locks);
+    file.reset();
+    EXPECT_TRUE(WriterCouldOpen(WideName("MAIL.TXT")));
+
+    HANDLE writer = OpenAsAnotherProgram(WideName("MAIL.TXT"), GENERIC_WRITE, FILE_SHARE_READ);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(host_.OpenInput(Name("MAIL.TXT"), lock, &file), locks ? 70 : 0);
+    if (!locks) {
+      char buffer[8];
+      std::size_t count = 0;
+      ASSERT_EQ(file->Read(buffer, sizeof buffer, &count), 0);
+      EXPECT_EQ(std::string(buffer, count), "text");
+      file.reset();
+    }
+    CloseHandle(writer);
+
+    HANDLE sole = OpenAsAnotherProgram(WideName("MAIL.TXT"), GENERIC_WRITE, 0);
+    ASSERT_NE(sole, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(host_.OpenInput(Name("MAIL.TXT"), lock, &file), 70);
+    CloseHandle(sole);
+  }
+}
+
 // The identity the run noted when it read `relative`.
 FileIdentity ReadIdentity(Win32Host& host, const std::string& name) {
   std::unique_ptr<InputFile> file;
-  EXPECT_EQ(host.OpenInput(name, &file), 0) << name;
+  EXPECT_EQ(host.OpenInput(name, InputLock::kShared, &file), 0) << name;
   return file ? file->identity() : FileIdentity();
 }
 

@@ -151,12 +151,14 @@ int MemoryHost::FollowLinks(const std::string& name, std::string* target) {
   return 0;
 }
 
-int MemoryHost::OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) {
+int MemoryHost::OpenInput(const std::string& name, InputLock lock,
+                          std::unique_ptr<InputFile>* file) {
+  inputs_opened.push_back({name, lock});
   FileIdentity identity;
   if (int code = Identify(name, &identity)) return code;
   const File* found = Find(name);
   if (!found) return err::kFileNotFound;
-  if (found->locked) return err::kWriteProtected;
+  if (found->locked && lock == InputLock::kShared) return err::kWriteProtected;
   *file = std::make_unique<MemoryInput>(found->bytes, identity);
   return 0;
 }

@@ -23,7 +23,9 @@ class MemoryHost final : public Host {
     std::string name;  // as first created
     std::string bytes;
     bool read_only = false;
-    bool locked = false;  // held by another program: opening it gives 70
+    // Locked for writing by another program: opening it under a lock, or
+    // as an output file, gives 70; an unlocked read goes ahead.
+    bool locked = false;
     std::uint64_t inode = 0;
     std::int64_t version = 0;
   };
@@ -46,6 +48,12 @@ class MemoryHost final : public Host {
   std::string last_closed_output;
   // How many times an output file has replaced another.
   int replacements = 0;
+  // Every input opened, with the lock asked for, in order (failed opens too).
+  struct InputOpened {
+    std::string name;
+    InputLock lock;
+  };
+  std::vector<InputOpened> inputs_opened;
 
   // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);
@@ -57,7 +65,8 @@ class MemoryHost final : public Host {
   File* Find(const std::string& name);
 
   int CommandArguments(std::string* text) override;
-  int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) override;
+  int OpenInput(const std::string& name, InputLock lock,
+                std::unique_ptr<InputFile>* file) override;
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override;
   int FollowLinks(const std::string& name, std::string* target) override;

@@ -398,6 +398,31 @@ TEST(SafetyTest, ALockHeldElsewhereStopsTheRunAtOnce) {
   }
 }
 
+// A dry run and a check change nothing, so a writer's lock on what they
+// read does not stop them; the real run it would corrupt stops with 70.
+TEST(SafetyTest, RunsThatChangeNothingReadPastAWritersLock) {
+  const std::string messages = Messages(3, false);  // no placeholder: the output is the input
+  for (const char* locked : {"MAIL.TXT", "korva.cfg"}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", messages);
+    const int fd = open((dir / locked).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    ToolRun dry = RunIn(dir, {"--dry-run", "20", "MAIL.TXT"}, 10);
+    ToolRun check = RunIn(dir, {"--check", "20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"})) << locked;
+    ToolRun real = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    close(fd);
+    EXPECT_EQ(dry.status, 0) << locked << "\n" << dry.errors;
+    EXPECT_EQ(dry.output, messages) << locked;
+    EXPECT_EQ(check.status, 0) << locked << "\n" << check.output;
+    EXPECT_EQ(real.status, 2) << locked;
+    EXPECT_TRUE(Reported(real, err::kWriteProtected)) << locked << "\n" << real.output;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages) << locked;
+  }
+}
+
 // FIFOs, devices and directories are not read: 75 at once, no hang.
 TEST(SafetyTest, OnlyOrdinaryFilesAreRead) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "platform/win32_host.h"
 #include "tests/test_support.h"
+#include "tests/win32_wide.h"
 
 namespace korva::testing {
 namespace {
@@ -49,6 +50,28 @@ TEST(Win32Korva98Test, ASecondRunAtTheSameTimeIsRefused) {
   ToolRun later = RunTool(dir, {"20", "mail.txt"});
   EXPECT_EQ(later.status, 0) << later.output;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
+}
+
+// A mail program writing the message file shares it with readers only: a
+// real run is kept out (70), a dry run and a check, which share it with
+// writers too, read it.
+TEST(Win32Korva98Test, RunsThatChangeNothingReadAFileBeingWritten) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", PlainConfig("MAIL"));
+  dir.Put("MAIL.TXT", kMessages);
+  HANDLE writer = CreateFileW(Wide(dir.path() + "\\MAIL.TXT").c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  ToolRun dry = RunTool(dir, {"--dry-run", "20", "MAIL.TXT"});
+  ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
+  ToolRun real = RunTool(dir, {"20", "MAIL.TXT"});
+  CloseHandle(writer);
+  EXPECT_EQ(dry.status, 0) << dry.errors;
+  EXPECT_EQ(dry.output, kMessages);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(real.status, 2);
+  EXPECT_EQ(Reported(real, 70), BannerScreen() + ReportStart(70)) << real.output;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
 }
 
 struct NameCase {

@@ -18,6 +18,17 @@
 
 namespace korva {
 
+// How an input file is held while it is read.
+enum class InputLock {
+  // Locked for reading: a program that locks it for writing waits for
+  // this run; one that holds such a lock gives 70.
+  kShared,
+  // Not locked at all, for a run that changes nothing: it neither waits
+  // for a writer nor makes one wait. Reading may then meet a file that
+  // another program is in the middle of writing.
+  kNone,
+};
+
 class InputFile {
  public:
   virtual ~InputFile() = default;
@@ -66,10 +77,10 @@ class Host {
   virtual int CommandArguments(std::string* text) = 0;
 
   // Opens an existing ordinary file for reading, without ever blocking: a
-  // FIFO, socket, device or directory gives 75 at once. The file is locked
-  // for reading while it is open, so that a program that locks it for
-  // writing waits for this run; one that holds such a lock gives 70.
-  virtual int OpenInput(const std::string& name, std::unique_ptr<InputFile>* file) = 0;
+  // FIFO, socket, device or directory gives 75 at once. It is held as
+  // `lock` says while it is open.
+  virtual int OpenInput(const std::string& name, InputLock lock,
+                        std::unique_ptr<InputFile>* file) = 0;
   // Creates the work file `name`, or empties a stale one, and holds it for
   // this run (see OutputFile). Another run holding it gives 70 at once,
   // with no file touched. The name is never followed through a link: an

@@ -96,7 +96,11 @@ void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
   auto opened = std::make_unique<Channel>();
   opened->name = name;
-  if (int code = host_.OpenInput(name, &opened->input)) FailOn(code, name, where);
+  // Locked as a run reads; a host for a run that changes nothing opens
+  // every input unlocked whatever is asked.
+  if (int code = host_.OpenInput(name, InputLock::kShared, &opened->input)) {
+    FailOn(code, name, where);
+  }
   opened->buffer.resize(kBufferSize + 2);  // room for the NUL after the bytes, and one more for a pair read there
   opened->masks.resize(ScanBlocks(kBufferSize) + 1);
   channels_[channel - 1] = std::move(opened);
