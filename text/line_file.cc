@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,13 +18,33 @@ constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 constexpr char kEndOfFile = '\x1A';
 
+// A channel's buffer, its bytes not set beforehand: the pages of a large
+// buffer a small file never reaches are then never touched, and so take
+// no memory.
+class ByteBuffer {
+ public:
+  void resize(std::size_t size) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(size);
+    size_ = size;
+  }
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  char& operator[](std::size_t at) { return bytes_[at]; }
+  char operator[](std::size_t at) const { return bytes_[at]; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 struct LineFiles::Channel {
   TextLine name;  // as opened, for the failure report
   std::unique_ptr<InputFile> input;
   std::unique_ptr<OutputFile> output;
-  std::vector<char> buffer;
+  ByteBuffer buffer;
   std::size_t pos = 0;  // input: next byte to read; output: bytes held
   std::size_t end = 0;  // input: bytes held
   bool ended = false;   // input: the end of the file or a 0x1A was met
@@ -101,7 +122,7 @@ void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
   if (int code = host_.OpenInput(name, InputLock::kShared, &opened->input)) {
     FailOn(code, name, where);
   }
-  opened->buffer.resize(kBufferSize + 2);  // room for the NUL after the bytes, and one more for a pair read there
+  opened->buffer.resize(kBufferSize + 2);  // and the two NULs after the bytes
   opened->masks.resize(ScanBlocks(kBufferSize) + 1);
   channels_[channel - 1] = std::move(opened);
 }
@@ -140,7 +161,9 @@ bool LineFiles::Refill(Channel& input, Where where) {
   input.end = count;
   MaskLineBytes(input.buffer.data(), count, input.masks.data());
   // A NUL after the bytes read, flagged as a line byte: scans stop there.
+  // The byte after it is set too, as a pair read there takes it in.
   input.buffer[count] = kNul;
+  input.buffer[count + 1] = kNul;
   std::uint64_t& last = input.masks[count / kScanBlock];
   const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
   last = count % kScanBlock == 0 ? end_bit : last | end_bit;
