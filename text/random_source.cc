@@ -1,6 +1,8 @@
 #include "text/random_source.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "text/number.h"
@@ -14,6 +16,31 @@ constexpr float kStateRange = 16777216.0f;       // 2^24
 constexpr std::int32_t kSingleExactLimit = 1 << 24;
 
 constexpr std::int32_t kSeedModulus = 35000;
+
+// n draws in one: the state goes to (state * multiplier + increment) mod
+// 2^24, the two made by composing n single steps.
+struct Jump {
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
+
+  std::uint32_t Apply(std::uint32_t state) const {
+    return (state * multiplier + increment) & RandomSource::kStateMask;
+  }
+};
+
+constexpr std::size_t kJumpSpan = 64;
+
+// kJumps[n] for 0 <= n <= kJumpSpan draws.
+constexpr std::array<Jump, kJumpSpan + 1> MakeJumps() {
+  std::array<Jump, kJumpSpan + 1> jumps{};
+  for (std::size_t n = 1; n <= kJumpSpan; ++n) {
+    jumps[n].multiplier = jumps[n - 1].multiplier * RandomSource::kMultiplier;
+    jumps[n].increment = jumps[n - 1].increment * RandomSource::kMultiplier + RandomSource::kIncrement;
+  }
+  return jumps;
+}
+
+constexpr std::array<Jump, kJumpSpan + 1> kJumps = MakeJumps();
 
 // Rounds a whole number to single precision (to nearest, ties to even). The
 // volatile store makes it a true float even where a compiler could keep a
@@ -33,6 +60,11 @@ float ScaledDraw(std::uint32_t state, std::int64_t factor) {
 }
 
 }  // namespace
+
+void RandomSource::Skip(std::size_t draws) {
+  for (; draws > kJumpSpan; draws -= kJumpSpan) state_ = kJumps[kJumpSpan].Apply(state_);
+  state_ = kJumps[draws].Apply(state_);
+}
 
 void RandomSource::Seed(double value) {
   // The bit pattern as a number, byte 0 lowest: this does not depend on the

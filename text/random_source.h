@@ -27,10 +27,9 @@ class RandomSource {
     return static_cast<float>(state_) / 16777216.0f;  // exact: state_ < 2^24
   }
 
-  // Advances the state as `draws` calls of Draw would.
-  void Skip(std::size_t draws) {
-    for (; draws > 0; --draws) state_ = (state_ * kMultiplier + kIncrement) & kStateMask;
-  }
+  // Advances the state as `draws` calls of Draw would, in a few steps
+  // however many: the message pass skips a draw for every body line.
+  void Skip(std::size_t draws);
 
   // Replaces bits 8-23 of the state by a word folded from the IEEE-754
   // double `value`; the low byte stays and no draw takes place.

@@ -64,6 +64,20 @@ TEST(RandomSourceTest, FirstDrawsFromInitialState) {
   EXPECT_EQ(random.state(), 9722709u);
 }
 
+// Skipping n draws leaves the state n draws leave, for counts around the
+// steps it takes them in and from states with high bits to lose.
+TEST(RandomSourceTest, SkipIsThatManyDraws) {
+  for (std::uint32_t start : {RandomSource::kInitialState, 0u, 0xFFFFFFu, 0x123456u}) {
+    for (std::size_t draws : {0, 1, 2, 63, 64, 65, 127, 128, 129, 200, 100000}) {
+      RandomSource drawn(start);
+      for (std::size_t i = 0; i < draws; ++i) drawn.Draw();
+      RandomSource skipped(start);
+      skipped.Skip(draws);
+      EXPECT_EQ(skipped.state(), drawn.state()) << "from " << start << ", " << draws << " draws";
+    }
+  }
+}
+
 TEST(RandomSourceTest, ConstructorKeepsLow24Bits) {
   EXPECT_EQ(RandomSource(0xFF123456).state(), 0x123456u);
 }
