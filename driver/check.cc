@@ -153,15 +153,14 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 std::string Number(int n) { return std::to_string(n); }
 
 // Whether the line is Shift-JIS as code page 932 has it: every lead byte
-// followed by a second byte 0x40-0x7E or 0x80-0xFC, and no byte 0x80,
-// 0xA0 or 0xFD-0xFF standing alone.
+// followed by a trail byte, and no byte 0x80, 0xA0 or 0xFD-0xFF standing
+// alone.
 bool IsShiftJis(std::string_view line) {
   for (std::size_t pos = 0; pos < line.size(); ++pos) {
     unsigned char c = static_cast<unsigned char>(line[pos]);
     if (IsLeadByte(c)) {
       if (pos + 1 == line.size()) return false;
-      unsigned char second = static_cast<unsigned char>(line[++pos]);
-      if (second < 0x40 || second == 0x7F || second > 0xFC) return false;
+      if (!IsTrailByte(static_cast<unsigned char>(line[++pos]))) return false;
     } else if (c == 0x80 || c == 0xA0 || c >= 0xFD) {
       return false;
     }
