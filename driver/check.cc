@@ -72,8 +72,6 @@ constexpr std::string_view kIsStored = "\x82\xCD";
 constexpr std::string_view kBeforeClose = " \x82\xE6\x82\xE8\x91O\x82\xC8\x82\xCC\x82\xC5\x81j";
 // で始まる
 constexpr std::string_view kStartsA = "\x82\xC5\x8En\x82\xDC\x82\xE9";
-// ブロック
-constexpr std::string_view kBlockKind = "\x83u\x83\x8D\x83" "b\x83N";
 // 節
 constexpr std::string_view kSectionKind = "\x90\xDF";
 // エントリ
@@ -420,7 +418,6 @@ void Checker::SectionOpened(SectionKind kind, int number) {
 void Checker::EntryOpened(int, int) {
   previous_entry_lines_ = entry_lines_;
   entry_lines_ = 0;
-  entry_ = pending_.spot;
 }
 
 void Checker::SignSectionFull() { overflowing_sign_ = Seen(SectionKind::kSign).last; }
@@ -441,7 +438,7 @@ void Checker::Rejected(const Rejection& why) {
     case Rejection::Kind::kEntryNumberOutOfRange:
       return Error(header.line, Join({kEntryHeaderWord, Quote(header.text), kOutsideEntries}));
     case Rejection::Kind::kBlockCutOff:
-      kind = kBlockKind;
+      kind = kBlockWord;
       // The file's last line was read but not looked at; what a block
       // line there may have meant ("ENDD") is worth telling all the same.
       if (pending_.place == ConfigPlace::kBlock) {

@@ -106,7 +106,6 @@ class Checker final : public RunObserver {
   bool last_ended_ = false;
   bool def_sign_seen_ = false;
   Spot overflowing_sign_;  // a SIGN_ section ended by its third line
-  Spot entry_;             // the entry header read last
   int entry_lines_ = 0;
   int previous_entry_lines_ = 0;
   std::array<SectionsSeen, 3> sections_;
