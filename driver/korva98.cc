@@ -54,7 +54,7 @@ constexpr std::string_view kVersion = KORVA_VERSION;
 constexpr std::string_view kConfigFileName = "korva.cfg";
 constexpr std::string_view kWorkFileExtension = ".tmp";
 
-// The steps of the run; failures leave through FatalError.
+// A blank line, the banner and a blank line, as every run starts.
 void ShowBanner(Host& host) {
   ShowLine(host, "");
   ShowLine(host, kBanner);
@@ -139,7 +139,6 @@ class Run {
   }
 
  private:
-
   // The first two bytes of the tail, rounded; below 0 there is no table.
   static int SignCapacity(const TextLine& tail) {
     double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
