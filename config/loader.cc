@@ -59,8 +59,7 @@ class BlockReader {
                      : Reject(Rejection::Kind::kNoBlock, 0, base);
       }
       if (found) {
-        block_start_ = LineNumber();
-        block_name_ = line_;
+        block_name_ = Mark();
         if (observer_) observer_->BlockFound();
         return true;
       }
@@ -76,7 +75,7 @@ class BlockReader {
         return LoadResult::kLoaded;
       }
       if (AtEnd()) {
-        Reject(Rejection::Kind::kBlockCutOff, block_start_, block_name_);
+        Reject(Rejection::Kind::kBlockCutOff, block_name_);
         return LoadResult::kMalformed;
       }
       // The placeholder is taken without an end test; the DEF_SIGN line
@@ -218,9 +217,10 @@ class BlockReader {
     return true;
   }
 
-  // The header a section or entry reader starts on, kept for a rejection.
+  // The block name line, or the header a section or entry reader starts
+  // on, kept for a rejection.
   struct HeaderMark {
-    int line_number;
+    int line_number = 0;
     TextLine line;
   };
   HeaderMark Mark() const { return {LineNumber(), line_}; }
@@ -234,7 +234,7 @@ class BlockReader {
   // The file ended inside a section or entry. When its last line closed
   // the section, it is the block that has no "END".
   bool RejectCutOff(bool section_closed, Rejection::Kind kind, const HeaderMark& header) {
-    if (section_closed) return Reject(Rejection::Kind::kBlockCutOff, block_start_, block_name_);
+    if (section_closed) return Reject(Rejection::Kind::kBlockCutOff, block_name_);
     return Reject(kind, header);
   }
   bool Reject(Rejection::Kind kind, int line_number, const TextLine& line) {
@@ -249,8 +249,7 @@ class BlockReader {
   ConfigBlock& block_;
   LoadObserver* observer_;
   TextLine line_;
-  int block_start_ = 0;  // line number of the block name line
-  TextLine block_name_;
+  HeaderMark block_name_;
   Rejection rejection_;
 };
 
