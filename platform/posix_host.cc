@@ -34,11 +34,14 @@ std::string TakeOverProcess() {
   return AdoptUserLocale();
 }
 
+// Writes all the bytes; 0, or the error number of the write that failed.
 int WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t written = write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return -1;
+    if (written < 0) return DosErrorForWriteErrno(errno);
+    // Nothing taken and no reason given is taken for a full disk.
+    if (written == 0) return err::kDiskFull;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -180,18 +183,7 @@ void PosixHost::ShowErrorLine(std::string_view line) {
 }
 
 int PosixHost::WriteOutput(std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    ssize_t written = write(STDOUT_FILENO, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return DosErrorForWriteErrno(errno);
-    // Nothing taken and no reason given is taken for a full disk.
-    if (written == 0) return err::kDiskFull;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
+  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 bool PosixHost::Interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
