@@ -565,6 +565,8 @@ void Checker::JudgeLoadedBlock() {
   }
 }
 
+namespace {
+
 // Whether the lines after a candidate name line read as a block: the
 // first of them is taken for a key, and the block ends with its "END".
 class BlockProbe final : public LoadObserver {
@@ -630,6 +632,8 @@ std::vector<std::pair<int, TextLine>> ListBlockNames(Host& host, const TextLine&
     }
   }
 }
+
+}  // namespace
 
 // No block for the base name: the blocks there are, and one that was
 // probably meant.
