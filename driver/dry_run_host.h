@@ -1,11 +1,11 @@
 // A host for runs that change nothing (--dry-run, --check): it passes
 // reading, names, the clock and the command line to the real host, and
 // keeps every change and every lock away from the disk. Its inputs are
-// read without a lock. The work file it "creates" is
-// never made, held or locked: its bytes go to standard output, or nowhere,
-// and its replacing the message file does nothing (nor checks anything).
-// The screen text goes to standard error, or nowhere, and no key is waited
-// for. The run's own code is the same as in a real run.
+// read without a lock. The work file it "creates" is never made, held or
+// locked: its bytes go to standard output, or nowhere, and its replacing
+// the message file does nothing (nor checks anything). The screen text
+// goes to standard error, or nowhere, and no key is waited for. The run's
+// own code is the same as in a real run.
 #ifndef KORVA_DRIVER_DRY_RUN_HOST_H_
 #define KORVA_DRIVER_DRY_RUN_HOST_H_
 

@@ -2,10 +2,10 @@
 //
 // A message file or korva.cfg is opened without blocking and read only
 // when it is an ordinary file, under a shared flock unless the run changes
-// nothing. A work file is
-// opened relative to its directory without following a link, locked with
-// an exclusive flock before it is emptied, and replaces its target by
-// renameat after the target has been checked to be what was read.
+// nothing. A work file is opened relative to its directory without
+// following a link, locked with an exclusive flock before it is emptied,
+// and replaces its target by renameat after the target has been checked to
+// be what was read.
 #ifndef KORVA_PLATFORM_POSIX_FILES_H_
 #define KORVA_PLATFORM_POSIX_FILES_H_
 
