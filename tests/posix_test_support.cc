@@ -62,7 +62,6 @@ ToolRun RunTool(const ToolOptions& options) {
     for (int fd : {pipe_fds[0], pipe_fds[1], error_fds[0], error_fds[1]}) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", options.locale.c_str(), 1);
-    setenv("NO_FAKE_STAT", "1", 1);
     PinClockForExec(options.faketime);
     execvp(raw[0], raw.data());
     _exit(127);

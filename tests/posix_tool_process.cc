@@ -47,7 +47,6 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
     if (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0) _exit(126);
   }
   setenv("LC_ALL", "C", 1);
-  setenv("NO_FAKE_STAT", "1", 1);
   PinClockForExec(start.faketime);
   std::vector<std::string> argv = {start.program.empty() ? KORVA_EXE : start.program};
   argv.insert(argv.end(), start.args.begin(), start.args.end());
@@ -82,7 +81,6 @@ void PinClockForExec(const std::string& faketime) {
   // The clock only: faked file times would make every file look changed.
   setenv("NO_FAKE_STAT", "1", 1);
 }
-
 
 ToolProcess::ToolProcess(const ToolStart& start) {
   int output[2];
