@@ -339,9 +339,7 @@ void Checker::Reading(const TextLine& name, const LineFiles& files) {
   Judge();
   files_ = &files;
   file_ = findings_.AddFile(name);
-  // korva.cfg is read first, then the message file.
-  reading_messages_ = file_ > 0;
-  if (!reading_messages_) config_name_ = name;
+  if (!ReadingMessages()) config_name_ = name;
   lf_reported_ = false;
   nuls_seen_ = 0;
 }
@@ -370,8 +368,6 @@ void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
   Judge();
   CheckBytes(line, place != ConfigPlace::kSearch);
   pending_ = {true, place, {Line(), line}, false, false};
-  last_place_ = place;
-  last_ended_ = false;
 }
 
 void Checker::BlockFound() {
@@ -383,7 +379,6 @@ void Checker::BlockFound() {
 void Checker::KeyEnded(ConfigPlace place) {
   pending_.ended = true;
   pending_.taken = true;
-  last_ended_ = true;
   if (place == ConfigPlace::kBlock) {
     Judge();
     JudgeLoadedBlock();
@@ -685,16 +680,17 @@ void Checker::MessagesDone() {
 // A read that found no byte left (62): what the run was reading.
 void Checker::ExplainPastEnd() {
   if (Line() == 0) return Error(Findings::kNoLine, std::string(kEmptyFile));
-  if (reading_messages_) {
+  if (ReadingMessages()) {
     if (body_header_.line != 0) return Error(body_header_.line, std::string(kBodyCutOff));
     return Error(Line(), ErrorMessage(err::kInputPastEnd));
   }
+  // The line read last, judged or not.
   const Spot& last = pending_.spot;
-  if (last_place_ == ConfigPlace::kPlaceholder) {
+  if (pending_.place == ConfigPlace::kPlaceholder) {
     return Error(last.line, std::string(kPlaceholderLast));
   }
-  if (last_place_ == ConfigPlace::kEntryHeader) {
-    return Error(last.line, last_ended_
+  if (pending_.place == ConfigPlace::kEntryHeader) {
+    return Error(last.line, pending_.ended
                                 ? Join({Quote(last.text), kIsLastLine62})
                                 : Join({kEntryHeaderWord, Quote(last.text), kIsLastLine62}));
   }
@@ -704,7 +700,7 @@ void Checker::ExplainPastEnd() {
 void Checker::Failed(const FatalError& error) {
   pending_.held = false;
   const bool reading = files_ && !messages_done_;
-  if (reading && reading_messages_) CheckEndMark();
+  if (reading && ReadingMessages()) CheckEndMark();
   if (reading && error.code() == err::kInputPastEnd) return ExplainPastEnd();
   if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
     return Error(Line(), std::string(kLongLine));

@@ -86,13 +86,14 @@ class Checker final : public RunObserver {
   void CheckEndMark();
   void ExplainPastEnd();
   SectionsSeen& Seen(SectionKind kind) { return sections_[static_cast<int>(kind)]; }
+  // korva.cfg is read first (file 0), then the message file.
+  bool ReadingMessages() const { return file_ > 0; }
 
   Host& host_;
   Findings findings_;
   const LineFiles* files_ = nullptr;
   int file_ = Findings::kNoFile;
   TextLine config_name_;
-  bool reading_messages_ = false;
   bool messages_done_ = false;
   bool lf_reported_ = false;
   std::int64_t nuls_seen_ = 0;
@@ -102,8 +103,6 @@ class Checker final : public RunObserver {
   const ConfigBlock* block_ = nullptr;
   Spot block_name_;
   Pending pending_;
-  ConfigPlace last_place_ = ConfigPlace::kSearch;  // of the line read last
-  bool last_ended_ = false;
   bool def_sign_seen_ = false;
   Spot overflowing_sign_;  // a SIGN_ section ended by its third line
   int entry_lines_ = 0;
