@@ -402,10 +402,7 @@ void Checker::SectionOpened(SectionKind kind, int number) {
   seen.latest[number] = header;
   seen.last = header;
   seen.last_number = number;
-  if (number > seen.highest_number) {
-    seen.highest_number = number;
-    seen.highest = header;
-  }
+  seen.highest_number = std::max(seen.highest_number, number);
   if (kind == SectionKind::kBoard) previous_entry_lines_ = 0;
   overflowing_sign_ = {};
 }
@@ -533,7 +530,8 @@ void Checker::JudgeLoadedBlock() {
     const SectionsSeen& seen = Seen(kind);
     if (seen.last_number != seen.highest_number) {
       Warn(seen.last.line,
-           Join({Quote(seen.last.text), kLastSection, Quote(seen.highest.text), kUnused}));
+           Join({Quote(seen.last.text), kLastSection,
+                 Quote(seen.first.at(seen.highest_number).text), kUnused}));
     }
   }
   const ConfigBlock& block = *block_;

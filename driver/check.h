@@ -68,7 +68,6 @@ class Checker final : public RunObserver {
     Spot last;  // the header read last
     int last_number = 0;
     int highest_number = 0;
-    Spot highest;
   };
 
   int Line() const;
