@@ -23,21 +23,28 @@
 namespace korva::testing {
 namespace {
 
-enum class Call { kNone, kWrite, kFileSync, kDirectorySync, kClose, kTruncate, kLock, kChown, kChmod, kRename };
+enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kTruncate, kLock, kChown, kChmod, kRename };
 
 struct Fault {
   Call call = Call::kNone;
   int error = 0;
+  Call also = Call::kNone;  // a second call that fails the same way
 };
 
 Fault injected;  // what the calls below obey
 
 bool Hit(Call call) {
-  if (injected.call != call) return false;
+  if (injected.call != call && injected.also != call) return false;
   errno = injected.error;
   return true;
 }
 
+int OpenAt(int directory, const char* name, int flags, mode_t mode) {
+  return Hit(Call::kOpen) ? -1 : ::openat(directory, name, flags, mode);
+}
+int UnlinkAt(int directory, const char* name, int flags) {
+  return Hit(Call::kUnlink) ? -1 : ::unlinkat(directory, name, flags);
+}
 ssize_t Write(int fd, const void* data, size_t size) { return Hit(Call::kWrite) ? -1 : ::write(fd, data, size); }
 int Sync(int fd) {
   struct stat info;
@@ -58,6 +65,8 @@ int Rename(int from_dir, const char* from, int to_dir, const char* to) {
 
 PosixCalls FaultyCalls() {
   PosixCalls calls;
+  calls.openat = OpenAt;
+  calls.unlinkat = UnlinkAt;
   calls.write = Write;
   calls.fsync = Sync;
   calls.close = Close;
@@ -111,8 +120,14 @@ struct FaultCase {
 
 TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   const std::vector<FaultCase> cases = {
+      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, "stale"},
+      {"create: a link planted meanwhile", {Call::kOpen, ELOOP}, err::kPathAccess, kOld, "stale"},
+      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, "stale"},
+      {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, "stale"},
+      {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, "stale"},
       {"write: I/O error", {Call::kWrite, EIO}, err::kDeviceFault, kOld, ""},
       {"write: disk full", {Call::kWrite, ENOSPC}, err::kDiskFull, kOld, "<missing>"},
+      {"write: disk full, removal refused", {Call::kWrite, ENOSPC, Call::kUnlink}, err::kDiskFull, kOld, ""},
       {"write: quota", {Call::kWrite, EDQUOT}, err::kDiskFull, kOld, "<missing>"},
       {"write: file too large", {Call::kWrite, EFBIG}, err::kDiskFull, kOld, "<missing>"},
       {"fsync: I/O error", {Call::kFileSync, EIO}, err::kDeviceFault, kOld, kNew},
