@@ -70,7 +70,12 @@ std::string Reason(const Rejection& rejection, int sign_capacity) {
 }  // namespace
 
 std::string FatalErrorLine(const FatalError& error) {
-  return Line(error.file(), ErrorMessage(error.code()));
+  std::string text = ErrorMessage(error.code());
+  if (!error.detail().empty()) {
+    text.append(": ");
+    text.append(error.detail());
+  }
+  return Line(error.file(), text);
 }
 
 std::string RejectionLine(std::string_view config_file, const Rejection& rejection,

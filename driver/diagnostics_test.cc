@@ -20,6 +20,12 @@ TEST(DiagnosticsTest, FatalErrorLineNamesTheFileWhenThereIsOne) {
   EXPECT_EQ(FatalErrorLine(FatalError(9, here)), "korva98: " + ErrorMessage(9));
 }
 
+TEST(DiagnosticsTest, FatalErrorLineEndsWithTheDetailWhenThereIsOne) {
+  CallSite here = CallSite::current();
+  EXPECT_EQ(FatalErrorLine(FatalError(75, here, "MAIL.TXT", "NUL 12")),
+            "korva98: MAIL.TXT: " + ErrorMessage(75) + ": NUL 12");
+}
+
 TEST(DiagnosticsTest, RejectionLineSaysWhyInShiftJis) {
   using Kind = Rejection::Kind;
   struct Case {

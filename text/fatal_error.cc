@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace korva {
 namespace {
@@ -108,6 +109,10 @@ void Fail(int code, CallSite where) { throw FatalError(code, where); }
 
 void FailOn(int code, std::string_view file, CallSite where) {
   throw FatalError(code, where, std::string(file));
+}
+
+void FailOn(int code, std::string_view file, std::string detail, CallSite where) {
+  throw FatalError(code, where, std::string(file), std::move(detail));
 }
 
 std::string ErrorMessage(int code) {

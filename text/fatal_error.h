@@ -15,24 +15,31 @@ namespace korva {
 
 class FatalError : public std::exception {
  public:
-  FatalError(int code, CallSite where, std::string file = {})
-      : code_(code), where_(where), file_(std::move(file)) {}
+  FatalError(int code, CallSite where, std::string file = {}, std::string detail = {})
+      : code_(code), where_(where), file_(std::move(file)), detail_(std::move(detail)) {}
 
   int code() const { return code_; }
   const CallSite& where() const { return where_; }
   // The name of the file the failing operation worked on, "" when none.
   const std::string& file() const { return file_; }
+  // What exactly was met, in Shift-JIS, for the standard-error line (the
+  // screen report keeps its fixed form); "" when the message says it all.
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return "korva98 fatal error"; }
 
  private:
   int code_;
   CallSite where_;
   std::string file_;
+  std::string detail_;
 };
 
 [[noreturn]] void Fail(int code, CallSite where = CallSite::current());
 // The same, for an operation on the file `file`.
 [[noreturn]] void FailOn(int code, std::string_view file, CallSite where = CallSite::current());
+// The same, with a detail for the standard-error line.
+[[noreturn]] void FailOn(int code, std::string_view file, std::string detail,
+                         CallSite where = CallSite::current());
 
 // The message text of an error number, in Shift-JIS.
 std::string ErrorMessage(int code);
