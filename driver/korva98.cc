@@ -162,8 +162,13 @@ class Run {
   // serves both creating and renaming.
   void SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
     if (observer_) observer_->Reading(message_file, files_);
-    files_.OpenInput(message_file, kInputChannel);
+    // The names first: a work file that would be the message file itself
+    // is refused before anything is locked.
     const TextLine work_file = WorkFileFor(message_file);
+    if (SameFile(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
+    files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
+    // A link changed between the look and the open leads elsewhere now.
+    if (WorkFileFor(message_file) != work_file) FailOn(err::kWriteProtected, message_file);
     files_.OpenOutput(work_file, kOutputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     Process(files_, block, random_, observer_);
@@ -172,12 +177,19 @@ class Run {
     files_.RenameFile(work_file, message_file);
   }
 
+  bool SameFile(const TextLine& one, const TextLine& other) {
+    FileIdentity first, second;
+    if (int code = host_.Identify(one, &first)) FailOn(code, one);
+    if (int code = host_.Identify(other, &second)) FailOn(code, other);
+    return first.SameFileAs(second);
+  }
+
   // Path + base + ".tmp" of the file the message file's name leads to.
   // For a symbolic link that is the file at its end, so that the work file
   // lies beside it and the replace stays one step on one file system.
   TextLine WorkFileFor(const TextLine& message_file) {
     TextLine file;
-    if (int code = host_.FollowLinks(message_file, &file)) Fail(code);
+    if (int code = host_.FollowLinks(message_file, &file)) FailOn(code, message_file);
     TextLine path;
     TextLine base;
     TextLine ext;

@@ -89,8 +89,10 @@ TEST(RunKorva98Test, OnlyARealRunLocksItsInputs) {
       if (status == 0) {
         EXPECT_EQ(host.inputs_opened.back().name, "MAIL.TXT") << what;
       }
+      // The file the run replaces is held until it is replaced.
       for (const MemoryHost::InputOpened& opened : host.inputs_opened) {
-        EXPECT_EQ(opened.lock, c.lock) << what << ": " << opened.name;
+        const bool replaced = c.lock == InputLock::kShared && opened.name == "MAIL.TXT";
+        EXPECT_EQ(opened.lock, replaced ? InputLock::kReplaced : c.lock) << what << ": " << opened.name;
       }
       if (c.lock == InputLock::kNone) {
         EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages) << what;

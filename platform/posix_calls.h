@@ -30,6 +30,10 @@ struct PosixCalls {
   int (*fchmod)(int fd, mode_t mode) = ::fchmod;
   int (*renameat)(int from_directory, const char* from, int to_directory, const char* to) =
       ::renameat;
+  // With RENAME_EXCHANGE the two names swap their files in one step; a
+  // file system without it fails with EINVAL (ENOSYS before Linux 3.15).
+  int (*renameat2)(int from_directory, const char* from, int to_directory, const char* to,
+                   unsigned flags) = ::renameat2;
   int (*unlinkat)(int directory, const char* name, int flags) = ::unlinkat;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,8 @@
 
 #include "ground/dos_errors.h"
 #include "platform/posix_errors.h"
+#include "platform/posix_interrupt.h"
+#include "platform/posix_xattrs.h"
 
 namespace korva {
 namespace {
@@ -19,42 +23,12 @@ constexpr int kLockAttempts = 8;
 // Links followed from one name before it counts as a loop, as the kernel's.
 constexpr int kMaxLinks = 40;
 
-// Closes a descriptor on every path out; Release() hands it over.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.Release();
-    }
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_ = -1;
-};
-
-int OpenRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = open(path, flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Whether `leaf` in `directory` is, without following a link, `file`.
@@ -64,29 +38,22 @@ bool StillNames(int directory, const std::string& leaf, const struct stat& file)
          SameInode(named, file);
 }
 
-int OpenDirectory(const HostPath& where, Descriptor* directory) {
-  int fd = OpenRetrying(where.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return errno == ENOENT || errno == ENOTDIR ? err::kPathNotFound : DosErrorForErrno(errno);
-  }
-  *directory = Descriptor(fd);
-  return 0;
+std::string JoinPath(const std::string& directory, const std::string& leaf) {
+  if (directory == ".") return leaf;
+  if (directory == "/") return "/" + leaf;
+  return directory + "/" + leaf;
 }
 
-// The directory and last component of a host path.
-HostPath SplitHostPath(const std::string& path) {
-  HostPath where;
-  where.path = path;
+// The directory part of a host path, as a name for it.
+std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    where.directory = ".";
-    where.leaf = path;
-  } else {
-    where.directory = slash == 0 ? "/" : path.substr(0, slash);
-    where.leaf = path.substr(slash + 1);
-  }
-  if (where.leaf.empty()) where.leaf = ".";
-  return where;
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int ErrorInPlace(int error, const Place& place) {
+  HostPath where{place.path, place.directory->path, place.leaf};
+  return ErrorForName(error, where);
 }
 
 int WriteAll(const PosixCalls& calls, int fd, const char* data, std::size_t size) {
@@ -112,16 +79,21 @@ int SyncDescriptor(const PosixCalls& calls, int fd) {
   return DosErrorForWriteErrno(errno);
 }
 
+int LockError(int error) {
+  return error == EWOULDBLOCK || error == ENOLCK ? err::kWriteProtected : DosErrorForErrno(error);
+}
+
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(Descriptor fd, FileIdentity identity)
-      : fd_(std::move(fd)), identity_(std::move(identity)) {}
+  PosixInputFile(Descriptor fd, std::shared_ptr<ReplaceHold> hold, FileIdentity identity)
+      : own_(std::move(fd)), hold_(std::move(hold)), identity_(std::move(identity)) {}
 
   int Read(char* buffer, std::size_t capacity, std::size_t* count) override {
     *count = 0;
+    const int fd = hold_ ? hold_->file.get() : own_.get();
     ssize_t got;
     do {
-      got = read(fd_.get(), buffer, capacity);
+      got = read(fd, buffer, capacity);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return DosErrorForErrno(errno);
     *count = static_cast<std::size_t>(got);
@@ -131,29 +103,33 @@ class PosixInputFile final : public InputFile {
   const FileIdentity& identity() const override { return identity_; }
 
  private:
-  Descriptor fd_;
+  Descriptor own_;  // an input that is not held for a replace
+  std::shared_ptr<ReplaceHold> hold_;
   FileIdentity identity_;
 };
 
 // The work file. `fd_` is written and closed by Close; `held_`, a
 // duplicate of it, keeps the flock (which belongs to the open file, not to
 // one descriptor) and serves the changes of owner and mode until the
-// rename.
+// replace.
 class WorkFile final : public OutputFile {
  public:
-  WorkFile(const PosixCalls& calls, Charset& charset, Descriptor fd, Descriptor held,
-           Descriptor directory, std::string leaf, FileIdentity identity)
+  WorkFile(const PosixCalls& calls, Descriptor fd, Descriptor held, Place place,
+           std::shared_ptr<ReplaceHold> hold, FileIdentity identity)
       : calls_(calls),
-        charset_(charset),
         fd_(std::move(fd)),
         held_(std::move(held)),
-        directory_(std::move(directory)),
-        leaf_(std::move(leaf)),
+        place_(std::move(place)),
+        hold_(std::move(hold)),
         identity_(std::move(identity)) {}
 
   ~WorkFile() override {
     // Unchecked: only a failed run gets here with the file still open.
     if (fd_.get() >= 0) calls_.close(fd_.Release());
+    // Before the replace step nothing is lost by removing it: the message
+    // file is as it was.
+    if (!replace_step_) RemoveIfStillNamed();
+    ForgetUndo(Undo::kWorkFile);
   }
 
   int Write(const char* data, std::size_t size) override {
@@ -173,126 +149,207 @@ class WorkFile final : public OutputFile {
   }
 
   int Replace(const std::string& target, const FileIdentity& expected) override;
+  bool Replaced() const override { return replaced_; }
 
   const FileIdentity& identity() const override { return identity_; }
 
  private:
-  // A partial work file would keep the disk full for everyone; it goes.
-  int RemovedOnDiskFull(int error) {
-    if (error == err::kDiskFull && !removed_) {
-      struct stat mine;
-      if (fstat(held_.get(), &mine) == 0 && StillNames(directory_.get(), leaf_, mine)) {
-        calls_.unlinkat(directory_.get(), leaf_.c_str(), 0);
-      }
-      removed_ = true;
-    }
-    return error;
+  int directory() const { return place_.directory->fd.get(); }
+
+  void RemoveIfStillNamed() {
+    if (removed_) return;
+    removed_ = true;
+    if (StillNamed()) calls_.unlinkat(directory(), place_.leaf.c_str(), 0);
   }
 
-  // Whether the target is still the file that was read, unchanged.
-  static bool Unchanged(int directory, const std::string& leaf, const FileIdentity& expected) {
-    struct stat now;
-    if (fstatat(directory, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return IdentityOf(expected.folded_name, &now).UnchangedSince(expected);
+  // A partial work file would keep the disk full for everyone; it goes.
+  int RemovedOnDiskFull(int error) {
+    if (error == err::kDiskFull) RemoveIfStillNamed();
+    return error;
   }
 
   bool StillNamed() const {
     struct stat mine;
-    return fstat(held_.get(), &mine) == 0 && StillNames(directory_.get(), leaf_, mine);
+    return fstat(held_.get(), &mine) == 0 && StillNames(directory(), place_.leaf, mine);
+  }
+
+  // Whether the held file's descriptor still shows what was read, and its
+  // name still names it.
+  bool TargetAsRead(const FileIdentity& expected) const {
+    const struct stat& read = hold_->read;
+    struct stat now;
+    if (fstat(hold_->file.get(), &now) != 0 || now.st_size != read.st_size ||
+        !SameTime(now.st_mtim, read.st_mtim) || !SameTime(now.st_ctim, read.st_ctim)) {
+      return false;
+    }
+    FileIdentity seen = IdentityOf(expected.folded_name, &now);
+    return seen.UnchangedSince(expected) &&
+           StillNames(hold_->target.directory->fd.get(), hold_->target.leaf, read);
+  }
+
+  // Whether `leaf` in `directory` is the file read: device, inode, size and
+  // modification time (an exchange changes the change time).
+  bool DisplacedIsRead() const {
+    struct stat displaced;
+    const struct stat& read = hold_->read;
+    return fstatat(directory(), place_.leaf.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameInode(displaced, read) && displaced.st_size == read.st_size &&
+           SameTime(displaced.st_mtim, read.st_mtim);
   }
 
   int TakeOver(const struct stat& target);
+  int Swap();
+  int MakeDurable();
 
   PosixCalls calls_;
-  Charset& charset_;
   Descriptor fd_;
   Descriptor held_;
-  Descriptor directory_;
-  std::string leaf_;
+  Place place_;
+  std::shared_ptr<ReplaceHold> hold_;
   FileIdentity identity_;
   bool removed_ = false;
+  bool replace_step_ = false;
+  bool replaced_ = false;
 };
 
 // Owner and group first, since changing them clears the set-user and
 // set-group bits; where they may not be changed those bits are dropped, so
-// that they never give the original owner's rights to this user.
+// that they never give the original owner's rights to this user. A group
+// that cannot be carried over gets no access at all.
 int WorkFile::TakeOver(const struct stat& target) {
   struct stat mine;
   if (fstat(held_.get(), &mine) != 0) return DosErrorForErrno(errno);
   mode_t mode = target.st_mode & 07777;
+  bool group_carried = true;
   if (mine.st_uid != target.st_uid || mine.st_gid != target.st_gid) {
     if (calls_.fchown(held_.get(), target.st_uid, target.st_gid) != 0) {
       if (errno != EPERM) return DosErrorForErrno(errno);
       mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+      // A member of the group may still give the file to it.
+      if (mine.st_gid != target.st_gid &&
+          calls_.fchown(held_.get(), static_cast<uid_t>(-1), target.st_gid) != 0) {
+        if (errno != EPERM) return DosErrorForErrno(errno);
+        group_carried = false;
+      }
     }
   }
+  const bool has_acl = fgetxattr(hold_->file.get(), kAccessAclName, nullptr, 0) >= 0;
+  // With an ACL the group bits are its mask, which stays; the owning
+  // group's own entry is cleared when the ACL is copied.
+  if (!group_carried && !has_acl) mode &= static_cast<mode_t>(~S_IRWXG);
   if (calls_.fchmod(held_.get(), mode) != 0) return DosErrorForErrno(errno);
+  if (int error = CopyAttributes(hold_->file.get(), held_.get(), group_carried)) {
+    return DosErrorForErrno(error);
+  }
   return 0;
 }
 
-int WorkFile::Replace(const std::string& target, const FileIdentity& expected) {
+// Puts this file under the target's name. The exchange leaves the file it
+// displaced under this file's name, where it is checked to be the one read
+// before it goes; anything else is put back.
+int WorkFile::Swap() {
+  const Place& target = hold_->target;
+  const int target_directory = target.directory->fd.get();
+  if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory, target.leaf.c_str(),
+                       RENAME_EXCHANGE) == 0) {
+    if (!DisplacedIsRead()) {
+      if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory,
+                           target.leaf.c_str(), RENAME_EXCHANGE) != 0) {
+        replaced_ = true;  // could not be put back: the new text stands
+      }
+      return err::kWriteProtected;
+    }
+    replaced_ = true;
+    if (calls_.unlinkat(directory(), place_.leaf.c_str(), 0) != 0) return DosErrorForErrno(errno);
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorForRenameErrno(errno);
+  // No exchange on this file system: the plain rename, checked just before.
+  if (calls_.renameat(directory(), place_.leaf.c_str(), target_directory, target.leaf.c_str()) !=
+      0) {
+    return DosErrorForRenameErrno(errno);
+  }
+  replaced_ = true;
+  return 0;
+}
+
+int WorkFile::MakeDurable() {
+  const int target_directory = hold_->target.directory->fd.get();
+  if (int error = SyncDescriptor(calls_, target_directory)) return error;
+  struct stat here, there;
+  if (fstat(directory(), &here) == 0 && fstat(target_directory, &there) == 0 &&
+      !SameInode(here, there)) {
+    return SyncDescriptor(calls_, directory());
+  }
+  return 0;
+}
+
+int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   if (fd_.get() >= 0 || removed_) return err::kBadFileName;  // still open, or gone
-  HostPath named;
-  if (int error = ResolveDosName(target, charset_, &named)) return error;
-  std::string final_path;
-  if (int error = FollowLinkPath(named.path, &final_path)) return error;
-  const HostPath where = SplitHostPath(final_path);
-  Descriptor directory;
-  if (int error = OpenDirectory(where, &directory)) return error;
+  if (!hold_) return err::kFileNotFound;  // the target was not opened to be replaced
+  // From here on a failure keeps the complete work file, and no signal
+  // lands between the steps.
+  InterruptsHeld held;
+  replace_step_ = true;
+  ForgetUndo(Undo::kWorkFile);
+  const Place& target = hold_->target;
   struct stat now;
-  if (fstatat(directory.get(), where.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-    return ErrorForName(errno, where);
+  if (fstatat(target.directory->fd.get(), target.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    return ErrorInPlace(errno, target);
   }
   if (!S_ISREG(now.st_mode)) return err::kPathAccess;
   // The read-only attribute of DOS: without the owner's write bit the
   // file may not be deleted. The bit itself is tested, since root may
   // write anything.
   if ((now.st_mode & S_IWUSR) == 0) return err::kPathAccess;
-  if (!Unchanged(directory.get(), where.leaf, expected)) return err::kWriteProtected;
+  if (!TargetAsRead(expected)) return err::kWriteProtected;
   if (int error = TakeOver(now)) return error;
-  // The last look before the rename, as close to it as can be.
-  if (!Unchanged(directory.get(), where.leaf, expected) || !StillNamed()) {
-    return err::kWriteProtected;
-  }
-  if (calls_.renameat(directory_.get(), leaf_.c_str(), directory.get(), where.leaf.c_str()) != 0) {
-    return DosErrorForRenameErrno(errno);
-  }
-  // The rename is done; syncing the directory makes it survive a crash.
-  if (int error = SyncDescriptor(calls_, directory.get())) return error;
-  struct stat here, there;
-  if (fstat(directory_.get(), &here) == 0 && fstat(directory.get(), &there) == 0 &&
-      !SameInode(here, there)) {
-    return SyncDescriptor(calls_, directory_.get());
-  }
+  // The last look before the swap, as close to it as can be.
+  if (!TargetAsRead(expected) || !StillNamed()) return err::kWriteProtected;
+  if (int error = Swap()) return error;
+  if (int error = MakeDurable()) return error;
+  NoteInterruptLine(hold_->line_after_replace);
+  hold_.reset();  // the locks and the dot-lock go
   return 0;
 }
 
-// The work file's name, opened without following a link and without
-// emptying it: whatever is not an ordinary file is never opened at all.
-int OpenWorkName(const PosixCalls& calls, int directory, const HostPath& where, Descriptor* fd) {
-  struct stat before;
-  if (fstatat(directory, where.leaf.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(before.st_mode)) return err::kPathAccess;
-  } else if (errno != ENOENT) {
-    return ErrorForName(errno, where);
+// The work file's name, made new: an existing one is someone's and stays
+// as it is, whatever it is.
+int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
+  const int directory = place.directory->fd.get();
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    struct stat existing;
+    if (fstatat(directory, place.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(existing.st_mode)) return err::kPathAccess;
+      Descriptor look(openat(directory, place.leaf.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      if (look.get() < 0) {
+        if (errno == ENOENT) continue;  // gone meanwhile
+        if (errno == ELOOP || errno == ENXIO) return err::kPathAccess;
+        return err::kFileExists;  // there, but not ours to read
+      }
+      if (fstat(look.get(), &existing) != 0 || !S_ISREG(existing.st_mode)) return err::kPathAccess;
+      // Another run writes it under its exclusive flock.
+      if (flock(look.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        return err::kWriteProtected;
+      }
+      return err::kFileExists;
+    } else if (errno != ENOENT) {
+      return ErrorInPlace(errno, place);
+    }
+    int opened;
+    do {
+      opened = calls.openat(directory, place.leaf.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (opened < 0 && errno == EINTR);
+    if (opened >= 0) {
+      *fd = Descriptor(opened);
+      return 0;
+    }
+    if (errno != EEXIST) return ErrorInPlace(errno, place);
+    // Made meanwhile, a link planted among others: looked at afresh.
   }
-  int opened;
-  do {
-    opened = calls.openat(directory, where.leaf.c_str(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  } while (opened < 0 && errno == EINTR);
-  // ELOOP: a link planted since the look; ENXIO: likewise a FIFO.
-  if (opened < 0) {
-    return errno == ELOOP || errno == ENXIO ? err::kPathAccess : ErrorForName(errno, where);
-  }
-  *fd = Descriptor(opened);
-  struct stat info;
-  if (fstat(fd->get(), &info) != 0) return DosErrorForErrno(errno);
-  return S_ISREG(info.st_mode) ? 0 : err::kPathAccess;
-}
-
-int LockError(int error) {
-  return error == EWOULDBLOCK || error == ENOLCK ? err::kWriteProtected : DosErrorForErrno(error);
+  return err::kWriteProtected;
 }
 
 }  // namespace
@@ -320,84 +377,222 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info) {
   return identity;
 }
 
-int OpenInputFile(const HostPath& where, std::string folded_name, InputLock lock,
-                  std::unique_ptr<InputFile>* file, uid_t* owner) {
-  // O_NONBLOCK: a FIFO without a writer would block the open forever.
-  Descriptor fd(OpenRetrying(where.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENXIO ? err::kPathAccess : ErrorForName(errno, where);
-  struct stat info;
-  if (fstat(fd.get(), &info) != 0) return DosErrorForErrno(errno);
-  // A FIFO, socket, device (/dev/zero never ends) or directory.
-  if (!S_ISREG(info.st_mode)) return err::kPathAccess;
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return DosErrorForErrno(errno);
+int OpenDirectory(const std::string& path, SharedDirectory* directory) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    return errno == ENOENT || errno == ENOTDIR ? err::kPathNotFound : DosErrorForErrno(errno);
   }
-  // A program writing the file under an exclusive lock is not read
-  // half-way; without lock support the file is read as it is.
-  if (lock == InputLock::kShared && flock(fd.get(), LOCK_SH | LOCK_NB) != 0 &&
-      errno == EWOULDBLOCK) {
-    return err::kWriteProtected;
-  }
-  *owner = info.st_uid;
-  *file = std::make_unique<PosixInputFile>(std::move(fd), IdentityOf(std::move(folded_name), &info));
+  *directory = std::make_shared<DirectoryHandle>();
+  (*directory)->fd = Descriptor(fd);
+  (*directory)->path = path;
   return 0;
 }
 
-int CreateWorkFile(const PosixCalls& calls, Charset& charset, const HostPath& where,
-                   std::string folded_name, uid_t other_owner,
-                   std::unique_ptr<OutputFile>* file) {
-  Descriptor directory;
-  if (int error = OpenDirectory(where, &directory)) return error;
+int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry) {
+  *entry = leaf;
+  if (leaf == "." || leaf == "..") return 0;
+  // A description of its own, so that reading it moves no shared offset.
+  const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that cannot be read is left for the system call to report.
+  if (listing < 0) return 0;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return 0;
+  }
+  const std::string wanted = charset.FoldCase(leaf);
+  int matches = 0;
+  while (const dirent* found = readdir(dir)) {
+    if (charset.FoldCase(found->d_name) != wanted) continue;
+    if (++matches > 1) break;
+    *entry = found->d_name;
+  }
+  closedir(dir);
+  return matches > 1 ? err::kMalformedName : 0;  // which one is meant?
+}
+
+int WalkLinks(const Place& place, bool check_owners, Place* end, bool* followed) {
+  Place current = place;
+  *followed = false;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    const int directory = current.directory->fd.get();
+    struct stat link;
+    if (fstatat(directory, current.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(link.st_mode)) {
+      *end = std::move(current);
+      return 0;
+    }
+    std::string target(static_cast<std::size_t>(link.st_size) + 256, '\0');
+    const ssize_t length = readlinkat(directory, current.leaf.c_str(), target.data(), target.size());
+    if (length < 0) return DosErrorForErrno(errno);
+    target.resize(static_cast<std::size_t>(length));
+    if (target.empty()) return err::kFileNotFound;
+    Place next;
+    next.path = target[0] == '/' ? target : JoinPath(DirectoryOf(current.path), target);
+    const std::size_t slash = target.rfind('/');
+    if (slash == std::string::npos) {
+      next.directory = current.directory;
+      next.leaf = target;
+    } else {
+      next.leaf = target.substr(slash + 1);
+      if (next.leaf.empty() || next.leaf == "." || next.leaf == "..") return err::kPathAccess;
+      const std::string part = slash == 0 ? "/" : target.substr(0, slash);
+      int fd;
+      do {
+        fd = target[0] == '/' ? open(part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                              : openat(directory, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? err::kPathNotFound : DosErrorForErrno(errno);
+      }
+      next.directory = std::make_shared<DirectoryHandle>();
+      next.directory->fd = Descriptor(fd);
+      next.directory->path = DirectoryOf(next.path);
+    }
+    // A link of another user may lead only to that user's own files: root
+    // following a user's link to a root-only file would rewrite it.
+    if (check_owners && link.st_uid != geteuid()) {
+      struct stat pointed;
+      if (fstatat(next.directory->fd.get(), next.leaf.c_str(), &pointed, AT_SYMLINK_NOFOLLOW) != 0) {
+        return ErrorInPlace(errno, next);
+      }
+      if (pointed.st_uid != link.st_uid) return err::kPathAccess;
+    }
+    current = std::move(next);
+    *followed = true;
+  }
+  return err::kMalformedName;  // a loop of links, as ELOOP
+}
+
+namespace {
+
+// Opens `place` for reading without following a link and without
+// blocking; 75 for whatever is not an ordinary file.
+int OpenOrdinary(const Place& place, Descriptor* fd, struct stat* info) {
+  int opened;
+  do {
+    opened = openat(place.directory->fd.get(), place.leaf.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  // ELOOP: a link (planted since the look); ENXIO: a socket.
+  if (opened < 0) {
+    return errno == ELOOP || errno == ENXIO ? err::kPathAccess : ErrorInPlace(errno, place);
+  }
+  *fd = Descriptor(opened);
+  if (fstat(fd->get(), info) != 0) return DosErrorForErrno(errno);
+  // A FIFO, socket, device (/dev/zero never ends) or directory.
+  if (!S_ISREG(info->st_mode)) return err::kPathAccess;
+  const int flags = fcntl(fd->get(), F_GETFL);
+  if (flags < 0 || fcntl(fd->get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return DosErrorForErrno(errno);
+  }
+  return 0;
+}
+
+// A shared flock and a shared open-file-description lock, both at once or
+// 70: the first keeps out flock writers, the second fcntl and lockf ones.
+// Without lock support the file is read as it is.
+int LockShared(const PosixCalls& calls, int fd) {
+  if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return err::kWriteProtected;
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    return err::kWriteProtected;
+  }
+  return 0;
+}
+
+int OpenHeld(const PosixCalls& calls, const Place& place, std::shared_ptr<ReplaceHold>* held) {
+  auto hold = std::make_shared<ReplaceHold>();
+  if (int error = WalkLinks(place, true, &hold->target, &hold->followed)) return error;
+  const Place& target = hold->target;
+  const int directory = target.directory->fd.get();
+  struct stat info;
+  if (fstatat(directory, target.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return ErrorInPlace(errno, target);
+  }
+  if (!S_ISREG(info.st_mode)) return err::kPathAccess;
+  if (int error = hold->dot_lock.Create(calls, directory, target.leaf)) return error;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     Descriptor fd;
-    if (int error = OpenWorkName(calls, directory.get(), where, &fd)) return error;
-    if (calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return LockError(errno);
-    struct stat held;
-    if (fstat(fd.get(), &held) != 0) return DosErrorForErrno(errno);
-    // The run that held it may have renamed it away before letting go:
-    // the name is then another file, to be opened afresh.
-    if (!StillNames(directory.get(), where.leaf, held)) continue;
-    // A second name would keep the old text, or expose the new one; a
-    // stranger's file may be open elsewhere for reading.
-    if (held.st_nlink > 1 || (held.st_uid != geteuid() && held.st_uid != other_owner)) {
-      return err::kPathAccess;
-    }
-    if (calls.ftruncate(fd.get(), 0) != 0) return DosErrorForWriteErrno(errno);
-    if ((held.st_mode & 07777) != 0600 && calls.fchmod(fd.get(), 0600) != 0) {
-      return DosErrorForErrno(errno);
-    }
-    Descriptor lock(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-    if (lock.get() < 0) return DosErrorForErrno(errno);
-    held.st_size = 0;
-    *file = std::make_unique<WorkFile>(calls, charset, std::move(fd), std::move(lock),
-                                       std::move(directory), where.leaf,
-                                       IdentityOf(std::move(folded_name), &held));
+    if (int error = OpenOrdinary(target, &fd, &info)) return error;
+    if (int error = LockShared(calls, fd.get())) return error;
+    // A writer that saved by rename between the open and the lock left
+    // this descriptor on the old file: the name is opened afresh.
+    if (fstat(fd.get(), &info) != 0) return DosErrorForErrno(errno);
+    if (!StillNames(directory, target.leaf, info)) continue;
+    hold->file = std::move(fd);
+    hold->read = info;
+    *held = std::move(hold);
     return 0;
   }
   return err::kWriteProtected;
 }
 
-int FollowLinkPath(const std::string& path, std::string* final_path) {
-  std::string current = path;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat info;
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      *final_path = current;
-      return 0;
-    }
-    std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
-    const ssize_t length = readlink(current.c_str(), target.data(), target.size());
-    if (length < 0) return DosErrorForErrno(errno);
-    target.resize(static_cast<std::size_t>(length));
-    if (target.empty()) return err::kFileNotFound;
-    if (target[0] != '/') {
-      const HostPath link = SplitHostPath(current);
-      target = (link.directory == "/" ? "/" : link.directory + "/") + target;
-    }
-    current = std::move(target);
+}  // namespace
+
+int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folded_name,
+                  InputLock lock, std::unique_ptr<InputFile>* file,
+                  std::shared_ptr<ReplaceHold>* hold) {
+  if (lock == InputLock::kReplaced) {
+    std::shared_ptr<ReplaceHold> held;
+    if (int error = OpenHeld(calls, place, &held)) return error;
+    FileIdentity identity = IdentityOf(std::move(folded_name), &held->read);
+    *file = std::make_unique<PosixInputFile>(Descriptor(), held, std::move(identity));
+    *hold = std::move(held);
+    return 0;
   }
-  return err::kMalformedName;  // a loop of links, as ELOOP
+  // korva.cfg, or any file of a run that changes nothing: links followed.
+  Place end;
+  bool followed = false;
+  if (int error = WalkLinks(place, false, &end, &followed)) return error;
+  Descriptor fd;
+  struct stat info;
+  if (int error = OpenOrdinary(end, &fd, &info)) return error;
+  // A program writing the file under an exclusive lock is not read
+  // half-way.
+  if (lock == InputLock::kShared && calls.flock(fd.get(), LOCK_SH | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
+    return err::kWriteProtected;
+  }
+  *file = std::make_unique<PosixInputFile>(std::move(fd), nullptr,
+                                           IdentityOf(std::move(folded_name), &info));
+  return 0;
+}
+
+int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string folded_name,
+                   std::shared_ptr<ReplaceHold> hold, std::unique_ptr<OutputFile>* file) {
+  InterruptsHeld held_back;  // until the file made is noted for undoing
+  Descriptor fd;
+  if (int error = MakeWorkName(calls, place, &fd)) return error;
+  const int directory = place.directory->fd.get();
+  struct stat made;
+  if (fstat(fd.get(), &made) != 0) {
+    const int error = DosErrorForErrno(errno);
+    unlinkat(directory, place.leaf.c_str(), 0);
+    return error;
+  }
+  Descriptor lock(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (lock.get() < 0) {
+    const int error = DosErrorForErrno(errno);
+    unlinkat(directory, place.leaf.c_str(), 0);
+    return error;
+  }
+  NoteForUndo(Undo::kWorkFile, directory, place.leaf.c_str(), made.st_dev, made.st_ino);
+  const int locked = calls.flock(fd.get(), LOCK_EX | LOCK_NB);
+  const int lock_errno = errno;
+  // From here the work file removes itself on failure.
+  auto work = std::make_unique<WorkFile>(calls, std::move(fd), std::move(lock), place,
+                                         std::move(hold), IdentityOf(std::move(folded_name), &made));
+  // The file is new, so only a run that found it in the instant since
+  // holds it; the lock is what tells the next run it is taken.
+  if (locked != 0) return LockError(lock_errno);
+  *file = std::move(work);
+  return 0;
 }
 
 }  // namespace korva

@@ -1,11 +1,13 @@
 // The files of the POSIX host, checked and locked on their descriptors.
 //
-// A message file or korva.cfg is opened without blocking and read only
-// when it is an ordinary file, under a shared flock unless the run changes
-// nothing. A work file is opened relative to its directory without
-// following a link, locked with an exclusive flock before it is emptied,
-// and replaces its target by renameat after the target has been checked to
-// be what was read.
+// Every name is taken relative to a directory opened once, so a directory
+// renamed or swapped during a run cannot mix two directories' files. The
+// message file is held from before its open until it is replaced: a
+// dot-lock beside it, a shared flock and a shared open-file-description
+// lock on its descriptor. A work file is created new, never through a
+// link, and never emptied: an existing one is someone's. The replace
+// exchanges the two names in one step where the file system can, checks
+// that the file it displaced is the one read, and removes it.
 #ifndef KORVA_PLATFORM_POSIX_FILES_H_
 #define KORVA_PLATFORM_POSIX_FILES_H_
 
@@ -18,9 +20,38 @@
 #include "platform/charset.h"
 #include "platform/dos_name.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_descriptor.h"
+#include "platform/posix_dot_lock.h"
 #include "text/host.h"
 
 namespace korva {
+
+// A directory opened once, with the host path it was opened by.
+struct DirectoryHandle {
+  Descriptor fd;
+  std::string path;  // "." for the current one
+};
+using SharedDirectory = std::shared_ptr<DirectoryHandle>;
+
+// An entry of an open directory (which need not exist yet).
+struct Place {
+  SharedDirectory directory;
+  std::string leaf;  // as on disk, when it exists
+  std::string path;  // the directory's path and the leaf, for names and messages
+};
+
+// What a run holds on the file it replaces, from before its open until
+// after the replace: the dot-lock, and the file's read-only descriptor with
+// its flock and open-file-description lock. Destroyed, it lets all go.
+struct ReplaceHold {
+  std::string name;     // as the run named it
+  Place target;         // the file at the end of its links
+  bool followed = false;  // whether target is the end of links from name
+  Descriptor file;
+  struct stat read {};  // as opened and locked
+  std::string line_after_replace;  // for an interrupt once it is replaced
+  DotLock dot_lock;     // last: removed first
+};
 
 // The DOS error for a failed call on the name `where`: ENOENT is a missing
 // file (53) in an existing directory, else a missing path (76).
@@ -30,22 +61,28 @@ int ErrorForName(int error, const HostPath& where);
 // a null `info` is a file that does not exist.
 FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 
-// Opens the ordinary file at `where` for reading, held as `lock` says (see
-// Host::OpenInput); `owner` receives the file's owner.
-int OpenInputFile(const HostPath& where, std::string folded_name, InputLock lock,
-                  std::unique_ptr<InputFile>* file, uid_t* owner);
+// Opens the directory at host path `path`.
+int OpenDirectory(const std::string& path, SharedDirectory* directory);
 
-// Creates or empties the work file at `where` and holds it (see
-// Host::CreateOutput). A stale file may belong to the running user or to
-// `other_owner`. `charset` resolves the targets of OutputFile::Replace and
-// must outlive the file.
-int CreateWorkFile(const PosixCalls& calls, Charset& charset, const HostPath& where,
-                   std::string folded_name, uid_t other_owner,
-                   std::unique_ptr<OutputFile>* file);
+// The entry of `directory` equal to `leaf` ignoring ASCII case, else
+// `leaf` itself; 64 when several match.
+int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry);
 
-// `path` with the symbolic links at its last component followed to the
-// file at their end; `path` itself when that is not a link (or is missing).
-int FollowLinkPath(const std::string& path, std::string* final_path);
+// `place` with the symbolic links at its last component followed to the
+// entry at their end. With `check_owners`, a link is followed only when
+// this process owns it or its owner owns what it points to (else 75).
+int WalkLinks(const Place& place, bool check_owners, Place* end, bool* followed);
+
+// Opens the ordinary file at `place` for reading, held as `lock` says (see
+// Host::OpenInput). For InputLock::kReplaced, *hold receives what is held.
+int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folded_name,
+                  InputLock lock, std::unique_ptr<InputFile>* file,
+                  std::shared_ptr<ReplaceHold>* hold);
+
+// Creates the work file at `place` and holds it (see Host::CreateOutput);
+// it replaces the file `hold` holds.
+int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string folded_name,
+                   std::shared_ptr<ReplaceHold> hold, std::unique_ptr<OutputFile>* file);
 
 }  // namespace korva
 

@@ -16,6 +16,7 @@
 #include "platform/dos_name.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_files.h"
+#include "platform/posix_interrupt.h"
 #include "platform/system_host.h"
 
 namespace korva {
@@ -31,6 +32,7 @@ std::string AdoptUserLocale() {
 // full disk, instead of the signal ending the run without a word.
 std::string TakeOverProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
+  HandleInterrupts();
   return AdoptUserLocale();
 }
 
@@ -77,6 +79,27 @@ bool InputEndedWhileDiscarding() {
   }
 }
 
+// The DOS name of the directory holding `parsed`'s last component.
+std::string DirectoryKey(const DosName& parsed) {
+  std::string key = parsed.absolute ? "\\" : "";
+  for (std::size_t i = 0; i + 1 < parsed.components.size(); ++i) {
+    if (i > 0) key.push_back('\\');
+    key.append(parsed.components[i]);
+  }
+  return key;
+}
+
+// The DOS form of a host path: CP932, "\" between the components as the
+// driver splits them; a "\" inside a component would be taken for one.
+int DosFormOf(Charset& charset, const std::string& path, std::string* name) {
+  if (path.find('\\') != std::string::npos) return err::kMalformedName;
+  if (!charset.ToCp932(path, name)) return err::kMalformedName;
+  for (char& c : *name) {
+    if (c == '/') c = '\\';  // 0x2F is never the second byte of a character
+  }
+  return 0;
+}
+
 void Pause(long nanoseconds) {
   timespec left{0, nanoseconds};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -90,7 +113,7 @@ PosixHost::PosixHost(int argc, const char* const* argv)
 
 PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
                      const PosixCalls& calls)
-    : charset_(std::move(codeset)), calls_(calls), last_input_owner_(geteuid()) {
+    : charset_(std::move(codeset)), calls_(calls) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
@@ -105,48 +128,113 @@ int PosixHost::CommandArguments(std::string* text) {
   return 0;
 }
 
+int PosixHost::DirectoryFor(const DosName& parsed, SharedDirectory* directory) {
+  const std::string key = DirectoryKey(parsed);
+  auto kept = directories_.find(key);
+  if (kept != directories_.end()) {
+    *directory = kept->second;
+    return 0;
+  }
+  std::string path = parsed.absolute ? "/" : ".";
+  if (parsed.components.size() > 1) {
+    HostPath where;
+    if (int error = ResolveDosName(key, charset_, &where)) return error;
+    path = where.path;
+  }
+  if (int error = OpenDirectory(path, directory)) return error;
+  directories_[key] = *directory;
+  return 0;
+}
+
+int PosixHost::Locate(const std::string& name, Place* place) {
+  DosName parsed;
+  if (int error = ParseDosName(name, &parsed)) return error;
+  std::string leaf = ".";
+  if (!parsed.components.empty()) {
+    if (!charset_.FromCp932(parsed.components.back(), &leaf)) return err::kMalformedName;
+    // A lone lead byte may have swallowed a "/" (or the set converted
+    // something into one); the OS would take it for a separator.
+    if (leaf.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+      return err::kMalformedName;
+    }
+  }
+  if (int error = DirectoryFor(parsed, &place->directory)) return error;
+  if (int error = FindEntry(place->directory->fd.get(), leaf, charset_, &place->leaf)) return error;
+  const std::string& directory = place->directory->path;
+  place->path = directory == "." ? place->leaf
+                : directory == "/" ? "/" + place->leaf
+                                   : directory + "/" + place->leaf;
+  return 0;
+}
+
+std::string PosixHost::FoldedName(const Place& place) {
+  return charset_.FoldCase(AbsolutePath(place.path));
+}
+
 int PosixHost::OpenInput(const std::string& name, InputLock lock,
                          std::unique_ptr<InputFile>* file) {
-  HostPath where;
-  if (int error = ResolveDosName(name, charset_, &where)) return error;
-  return OpenInputFile(where, charset_.FoldCase(AbsolutePath(where.path)), lock, file,
-                       &last_input_owner_);
+  Place place;
+  if (int error = Locate(name, &place)) return error;
+  std::shared_ptr<ReplaceHold> hold;
+  if (int error = OpenInputFile(calls_, place, FoldedName(place), lock, file, &hold)) return error;
+  if (!hold) return 0;
+  hold->name = name;
+  const std::string line = std::string("korva98: ") + name + ": ";
+  NoteInterruptLine(ErrorLineBytes(line + std::string(InterruptedText())));
+  hold->line_after_replace = ErrorLineBytes(line + std::string(InterruptedAfterReplaceText()));
+  // The work file is made in the target's directory, through the handle
+  // the target was found by.
+  if (hold->followed) {
+    std::string dos_name;
+    DosName parsed;
+    if (DosFormOf(charset_, hold->target.path, &dos_name) == 0 &&
+        ParseDosName(dos_name, &parsed) == 0) {
+      directories_[DirectoryKey(parsed)] = hold->target.directory;
+    }
+  }
+  hold_ = hold;
+  return 0;
 }
 
 int PosixHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
-  HostPath where;
-  if (int error = ResolveDosName(name, charset_, &where)) return error;
-  return CreateWorkFile(calls_, charset_, where, charset_.FoldCase(AbsolutePath(where.path)),
-                        last_input_owner_, file);
+  Place place;
+  if (int error = Locate(name, &place)) return error;
+  return CreateWorkFile(calls_, place, FoldedName(place), hold_.lock(), file);
 }
 
 int PosixHost::Identify(const std::string& name, FileIdentity* identity) {
-  HostPath where;
-  if (int error = ResolveDosName(name, charset_, &where)) return error;
+  Place place;
+  if (Locate(name, &place) != 0) {
+    // A directory that cannot be opened: the file is not there for now.
+    HostPath where;
+    if (int error = ResolveDosName(name, charset_, &where)) return error;
+    *identity = IdentityOf(charset_.FoldCase(AbsolutePath(where.path)), nullptr);
+    return 0;
+  }
   struct stat info;
-  const bool exists = stat(where.path.c_str(), &info) == 0;
-  *identity = IdentityOf(charset_.FoldCase(AbsolutePath(where.path)), exists ? &info : nullptr);
+  const bool exists = fstatat(place.directory->fd.get(), place.leaf.c_str(), &info, 0) == 0;
+  *identity = IdentityOf(FoldedName(place), exists ? &info : nullptr);
   return 0;
 }
 
 int PosixHost::FollowLinks(const std::string& name, std::string* target) {
-  HostPath where;
-  if (int error = ResolveDosName(name, charset_, &where)) return error;
-  std::string final_path;
-  if (int error = FollowLinkPath(where.path, &final_path)) return error;
-  if (final_path == where.path) {
+  Place end;
+  bool followed = false;
+  // The file being replaced: where its hold found it.
+  std::shared_ptr<ReplaceHold> hold = hold_.lock();
+  if (hold && hold->name == name) {
+    end = hold->target;
+    followed = hold->followed;
+  } else {
+    Place place;
+    if (int error = Locate(name, &place)) return error;
+    if (int error = WalkLinks(place, false, &end, &followed)) return error;
+  }
+  if (!followed) {
     *target = name;
     return 0;
   }
-  // Back to the form of the names given here, with "\" between the
-  // components as the driver splits them; a "\" inside a component
-  // would be taken for one.
-  if (final_path.find('\\') != std::string::npos) return err::kMalformedName;
-  if (!charset_.ToCp932(final_path, target)) return err::kMalformedName;
-  for (char& c : *target) {
-    if (c == '/') c = '\\';  // 0x2F is never the second byte of a character
-  }
-  return 0;
+  return DosFormOf(charset_, end.path, target);
 }
 
 ClockReading PosixHost::Now() {
@@ -176,10 +264,18 @@ void PosixHost::ShowOn(int fd, std::string_view bytes) {
 
 void PosixHost::Show(std::string_view bytes) { ShowOn(STDOUT_FILENO, bytes); }
 
-void PosixHost::ShowErrorLine(std::string_view line) {
+std::string PosixHost::ErrorLineBytes(std::string_view line) {
   std::string bytes(line);
   bytes.push_back('\n');
-  ShowOn(STDERR_FILENO, bytes);
+  if (!charset_.passes_cp932_through() && isatty(STDERR_FILENO)) {
+    return charset_.FromCp932ForDisplay(bytes);
+  }
+  return bytes;
+}
+
+void PosixHost::ShowErrorLine(std::string_view line) {
+  const std::string bytes = ErrorLineBytes(line);
+  WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 int PosixHost::WriteOutput(std::string_view bytes) {

@@ -6,11 +6,14 @@
 
 #include <sys/types.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/charset.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_files.h"
 #include "text/host.h"
 
 namespace korva {
@@ -20,7 +23,8 @@ class PosixHost final : public Host {
   // Adopts the user's locale (setlocale) and takes its character set for
   // the arguments, names and a terminal; ignores SIGXFSZ, so that a write
   // past the file-size limit fails like one to a full disk. Construct it
-  // once, first thing.
+  // once, first thing. SIGINT, SIGTERM and SIGHUP then end a run as a
+  // failure does (platform/posix_interrupt.h).
   PosixHost(int argc, const char* const* argv);
   // Takes `codeset` as the locale's character set and leaves the process
   // alone, so that tests can run every conversion in one process; the
@@ -43,13 +47,22 @@ class PosixHost final : public Host {
 
  private:
   void ShowOn(int fd, std::string_view bytes);
+  // The bytes ShowErrorLine writes for `line`.
+  std::string ErrorLineBytes(std::string_view line);
+  // Where `name` lands: its directory, opened once per run and kept, and
+  // the entry in it, looked up ignoring case.
+  int Locate(const std::string& name, Place* place);
+  // The directory of the DOS name `parsed`, opened or as kept.
+  int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
+  std::string FoldedName(const Place& place);
 
   std::vector<std::string> arguments_;  // as the OS gave them
   Charset charset_;
   PosixCalls calls_;
-  // A stale work file may belong to the owner of the file it replaces,
-  // the one opened for input last.
-  uid_t last_input_owner_;
+  // Keyed by the DOS name of the directory as the run gave it.
+  std::map<std::string, SharedDirectory> directories_;
+  // The file opened last to be replaced, while anything holds it.
+  std::weak_ptr<ReplaceHold> hold_;
 };
 
 }  // namespace korva

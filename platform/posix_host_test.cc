@@ -54,16 +54,20 @@ class PosixHostTest : public testing::Test {
  protected:
   std::string Typed(std::string_view relative) const { return UpperCase(dir_ / relative); }
 
+  // The work file is kept open by the test: let go before it replaced
+  // anything, it would remove itself.
   int Create(const std::string& name, std::string_view bytes) {
     std::unique_ptr<OutputFile> file;
     if (int error = host_.CreateOutput(name, &file)) return error;
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
-    return file->Close();
+    int error = file->Close();
+    outputs_.push_back(std::move(file));
+    return error;
   }
 
-  int ReadAll(const std::string& name, std::string* bytes) {
+  int ReadAll(const std::string& name, std::string* bytes, InputLock lock = InputLock::kShared) {
     std::unique_ptr<InputFile> file;
-    if (int error = host_.OpenInput(name, InputLock::kShared, &file)) return error;
+    if (int error = host_.OpenInput(name, lock, &file)) return error;
     bytes->clear();
     char buffer[7];  // small, so that reading takes several calls
     for (;;) {
@@ -76,16 +80,18 @@ class PosixHostTest : public testing::Test {
     return 0;
   }
 
-  // Writes `bytes` to the work file `work` and puts it in the place of
-  // `target`, expected as `expected` or else as it is now.
-  int ReplaceWith(const std::string& work, std::string_view bytes, const std::string& target,
-                  std::optional<FileIdentity> expected = std::nullopt) {
-    if (!expected) expected = Identity(target);
+  // Opens `target` to be replaced, as a run does, writes `bytes` to the
+  // work file `work` and puts it in the place of `target`.
+  int ReplaceWith(const std::string& work, std::string_view bytes, const std::string& target) {
+    std::unique_ptr<InputFile> input;
+    if (int error = host_.OpenInput(target, InputLock::kReplaced, &input)) return error;
+    const FileIdentity expected = input->identity();
     std::unique_ptr<OutputFile> file;
     if (int error = host_.CreateOutput(work, &file)) return error;
+    input.reset();  // closed as a run closes it; the hold stays with the work file
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
     if (int error = file->Close()) return error;
-    return file->Replace(target, *expected);
+    return file->Replace(target, expected);
   }
 
   FileIdentity Identity(const std::string& name) {
@@ -95,6 +101,7 @@ class PosixHostTest : public testing::Test {
   }
 
   ScratchDir dir_;
+  std::vector<std::unique_ptr<OutputFile>> outputs_;
   const char* argv_[1] = {"korva98"};
   PosixHost host_{1, argv_, "UTF-8"};
 };
@@ -104,15 +111,52 @@ TEST_F(PosixHostTest, WrittenBytesReadBackUnchanged) {
   ASSERT_EQ(Create(Typed("MAIL.TMP"), bytes), 0);
   EXPECT_EQ(dir_.Bytes("MAIL.TMP"), bytes);  // created under the name as given
   std::string read;
-  ASSERT_EQ(ReadAll(Typed("mail.tmp"), &read), 0);
+  ASSERT_EQ(ReadAll(Typed("mail.tmp"), &read), err::kWriteProtected);  // still held
+  ASSERT_EQ(ReadAll(Typed("mail.tmp"), &read, InputLock::kNone), 0);
   EXPECT_EQ(read, bytes);
 }
 
-TEST_F(PosixHostTest, CreateOutputEmptiesAnExistingFileAndKeepsItsName) {
-  dir_.Put("Mail.tmp", "old and longer content");
-  ASSERT_EQ(Create(Typed("MAIL.TMP"), "new"), 0);
-  EXPECT_EQ(dir_.Bytes("Mail.tmp"), "new");
+// An existing work-file name is someone's: a file no run holds gives 58,
+// one a run holds 70, anything else 75, and none of them is touched.
+TEST_F(PosixHostTest, CreateOutputNeverTouchesAnExistingFile) {
+  dir_.Put("Mail.tmp", "the user's own");
+  EXPECT_EQ(Create(Typed("MAIL.TMP"), "new"), err::kFileExists);
+  EXPECT_EQ(dir_.Bytes("Mail.tmp"), "the user's own");
   EXPECT_FALSE(dir_.Has("MAIL.TMP"));
+
+  ASSERT_EQ(Create(Typed("HELD.TMP"), "first"), 0);
+  EXPECT_EQ(Create(Typed("held.tmp"), "second"), err::kWriteProtected);
+  EXPECT_EQ(dir_.Bytes("HELD.TMP"), "first");
+
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.TMP").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("Mail.tmp", (dir_ / "LINK.TMP").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", (dir_ / "DANGLING.TMP").c_str()), 0);
+  for (const char* name : {"FIFO.TMP", "LINK.TMP", "DANGLING.TMP"}) {
+    EXPECT_EQ(Create(Typed(name), "x"), err::kPathAccess) << name;
+  }
+  EXPECT_EQ(dir_.Bytes("Mail.tmp"), "the user's own");
+  EXPECT_FALSE(dir_.Has("NOWHERE"));
+}
+
+// A work file let go before it replaced anything removes itself, but only
+// while its name still names it.
+TEST_F(PosixHostTest, AWorkFileLetGoBeforeTheReplaceRemovesItself) {
+  {
+    std::unique_ptr<OutputFile> file;
+    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), &file), 0);
+    ASSERT_EQ(file->Write("x", 1), 0);
+    EXPECT_TRUE(dir_.Has("MAIL.TMP"));
+  }
+  EXPECT_FALSE(dir_.Has("MAIL.TMP"));
+  {
+    std::unique_ptr<OutputFile> file;
+    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), &file), 0);
+    ASSERT_EQ(file->Close(), 0);
+    ASSERT_EQ(rename((dir_ / "MAIL.TMP").c_str(), (dir_ / "MOVED").c_str()), 0);
+    dir_.Put("MAIL.TMP", "someone else's");
+  }
+  EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "someone else's");
+  EXPECT_TRUE(dir_.Has("MOVED"));
 }
 
 TEST_F(PosixHostTest, CreateOutputMakesUtf8NamesFromCp932) {
@@ -225,12 +269,13 @@ TEST_F(PosixHostTest, ReplaceRefusesAReadOnlyTargetAndKeepsBoth) {
   EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new");
 }
 
-TEST_F(PosixHostTest, ReplaceFailuresLeaveBothFiles) {
+// A file that cannot be opened to be replaced leaves nothing behind: no
+// dot-lock, no work file.
+TEST_F(PosixHostTest, OpeningToReplaceFailsBeforeAnythingIsMade) {
   dir_.MakeDir("data");
-  dir_.Put("MAIL.TXT", "old", 0644);
   struct Case {
     const char* what;
-    std::string to;
+    std::string name;
     int error;
   };
   const std::vector<Case> cases = {
@@ -238,12 +283,14 @@ TEST_F(PosixHostTest, ReplaceFailuresLeaveBothFiles) {
       {"target in a missing directory", Typed("NODIR/MAIL.TXT"), err::kPathNotFound},
       {"target is a directory", Typed("DATA"), err::kPathAccess},
       {"drive letter", "B:\\MAIL.TXT", err::kDeviceUnavailable},
+      {"a name too long for its dot-lock", Typed(std::string(252, 'M')), err::kMalformedName},
+      {"a name too long for the file system", Typed(std::string(300, 'M')), err::kMalformedName},
   };
+  dir_.Put(std::string(252, 'M'), "old");
   for (const Case& c : cases) {
-    EXPECT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", c.to, Identity(Typed("MAIL.TXT"))), c.error)
-        << c.what;
-    EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old") << c.what;
-    EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new") << c.what;
+    std::unique_ptr<InputFile> input;
+    EXPECT_EQ(host_.OpenInput(c.name, InputLock::kReplaced, &input), c.error) << c.what;
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>({std::string(252, 'M'), "data"})) << c.what;
   }
 }
 

@@ -306,7 +306,7 @@ int Win32Host::OpenInput(const std::string& name, InputLock lock,
   // run reads. Unlocked, it is shared with everyone, even one that deletes
   // or renames it; only a program that shares it with no reader keeps it
   // closed (70).
-  const DWORD sharing = lock == InputLock::kShared
+  const DWORD sharing = lock != InputLock::kNone
                             ? FILE_SHARE_READ
                             : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   Handle handle(CreateFileW(wide.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,

@@ -70,7 +70,7 @@ TEST(DryRunTest, AFailureShowsWhatTheWorkFileWouldHold) {
 
   ToolRun run = RunTool(dir, {"20", "MAIL.TXT"}, "2026-01-01 12:00:07");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(dry.output, dir.Bytes("MAIL.tmp"));
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
 }
 
 TEST(CheckRunTest, TheExampleHasNoFinding) {

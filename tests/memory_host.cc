@@ -46,7 +46,15 @@ class MemoryOutput final : public OutputFile {
       : host_(host), name_(std::move(name)), identity_(std::move(identity)) {
     host_.held_.insert(Key(name_));
   }
-  ~MemoryOutput() override { host_.held_.erase(Key(name_)); }
+  // Before the replace step a failed run's work file goes; from it on
+  // the complete file stays.
+  ~MemoryOutput() override {
+    host_.held_.erase(Key(name_));
+    if (!replace_step_ && Mine()) {
+      host_.removed_outputs_[Key(name_)] = Mine()->bytes;
+      host_.files_.erase(Key(name_));
+    }
+  }
 
   int Write(const char* data, std::size_t size) override {
     MemoryHost::File* file = Mine();
@@ -56,7 +64,10 @@ class MemoryOutput final : public OutputFile {
     if (host_.write_limit != std::string::npos && file->bytes.size() + size > host_.write_limit) {
       file->bytes.append(data, host_.write_limit - std::min(host_.write_limit, file->bytes.size()));
       // A full disk gets its room back at once.
-      if (host_.write_failure == err::kDiskFull) host_.files_.erase(Key(name_));
+      if (host_.write_failure == err::kDiskFull) {
+        host_.removed_outputs_[Key(name_)] = file->bytes;
+        host_.files_.erase(Key(name_));
+      }
       return host_.write_failure;
     }
     file->bytes.append(data, size);
@@ -69,6 +80,7 @@ class MemoryOutput final : public OutputFile {
   }
 
   int Replace(const std::string& target, const FileIdentity& expected) override {
+    replace_step_ = true;
     MemoryHost::File* source = Mine();
     MemoryHost::File* replaced = host_.Find(target);
     if (!replaced) return err::kFileNotFound;
@@ -98,6 +110,7 @@ class MemoryOutput final : public OutputFile {
   MemoryHost& host_;
   std::string name_;
   FileIdentity identity_;
+  bool replace_step_ = false;
 };
 
 void MemoryHost::Put(const std::string& name, std::string bytes) {
@@ -115,6 +128,12 @@ bool MemoryHost::Has(const std::string& name) const { return files_.count(Key(na
 std::string MemoryHost::Bytes(const std::string& name) const {
   auto found = files_.find(Key(name));
   return found == files_.end() ? std::string() : found->second.bytes;
+}
+
+std::string MemoryHost::Written(const std::string& name) const {
+  if (Has(name)) return Bytes(name);
+  auto removed = removed_outputs_.find(Key(name));
+  return removed == removed_outputs_.end() ? std::string() : removed->second;
 }
 
 MemoryHost::File* MemoryHost::Find(const std::string& name) {
@@ -158,7 +177,7 @@ int MemoryHost::OpenInput(const std::string& name, InputLock lock,
   if (int code = Identify(name, &identity)) return code;
   const File* found = Find(name);
   if (!found) return err::kFileNotFound;
-  if (found->locked && lock == InputLock::kShared) return err::kWriteProtected;
+  if (found->locked && lock != InputLock::kNone) return err::kWriteProtected;
   *file = std::make_unique<MemoryInput>(found->bytes, identity);
   return 0;
 }
@@ -167,13 +186,9 @@ int MemoryHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
   if (name.empty()) return err::kBadFileName;
   File* existing = Find(name);
   if (held_.count(Key(name)) != 0 || (existing && existing->locked)) return err::kWriteProtected;
-  if (existing && existing->read_only) return err::kPathAccess;
-  if (existing) {
-    existing->bytes.clear();
-    ++existing->version;
-  } else {
-    Put(name, "");
-  }
+  // Someone's file, or one a killed run left: never emptied.
+  if (existing) return err::kFileExists;
+  Put(name, "");
   FileIdentity identity;
   Identify(name, &identity);
   *file = std::make_unique<MemoryOutput>(*this, name, identity);

@@ -62,6 +62,9 @@ class MemoryHost final : public Host {
   bool Has(const std::string& name) const;
   // The bytes of `name`; empty when it does not exist.
   std::string Bytes(const std::string& name) const;
+  // What was written to the output file `name`: its bytes, or those it
+  // held when a run that did not replace with it removed it.
+  std::string Written(const std::string& name) const;
   File* Find(const std::string& name);
 
   int CommandArguments(std::string* text) override;
@@ -85,6 +88,7 @@ class MemoryHost final : public Host {
 
   std::map<std::string, File> files_;  // keyed by the ASCII upper-cased name
   std::set<std::string> held_;         // keys of the output files held by a run
+  std::map<std::string, std::string> removed_outputs_;  // by key: the bytes last held
   std::uint64_t next_inode_ = 1;
 };
 

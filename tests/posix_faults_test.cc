@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/korva98.h"
@@ -23,29 +25,58 @@
 namespace korva::testing {
 namespace {
 
-enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kTruncate, kLock, kChown, kChmod, kRename };
+enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange };
 
 struct Fault {
   Call call = Call::kNone;
   int error = 0;
   Call also = Call::kNone;  // a second call that fails the same way
+  // Whether the calls on the dot-lock fail too; by default they pass, so
+  // that the fault reaches the work file.
+  bool dot_lock = false;
+  // Something another program does just before the first call `call`
+  // (which then does not fail).
+  void (*before)() = nullptr;
+  int skip = 0;  // calls `call` let pass before `before` acts
 };
 
 Fault injected;  // what the calls below obey
+int calls_seen = 0;  // of `injected.call`, while `before` waits
 
-bool Hit(Call call) {
+// Whether `fd` is a dot-lock, by its name.
+bool IsDotLock(int fd) {
+  char path[4096];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  if (length < 0) return false;
+  path[length] = '\0';
+  return std::string_view(path).ends_with(".lock");
+}
+
+bool Hit(Call call, bool on_dot_lock = false) {
   if (injected.call != call && injected.also != call) return false;
+  if (on_dot_lock && !injected.dot_lock) return false;
+  if (injected.before || injected.skip < 0) {
+    // Once, at the chosen call; the calls themselves never fail.
+    if (injected.before && injected.call == call && calls_seen++ == injected.skip) {
+      injected.skip = -1;
+      std::exchange(injected.before, nullptr)();
+    }
+    return false;
+  }
   errno = injected.error;
   return true;
 }
 
 int OpenAt(int directory, const char* name, int flags, mode_t mode) {
-  return Hit(Call::kOpen) ? -1 : ::openat(directory, name, flags, mode);
+  const bool dot_lock = std::string_view(name).ends_with(".lock");
+  return Hit(Call::kOpen, dot_lock) ? -1 : ::openat(directory, name, flags, mode);
 }
 int UnlinkAt(int directory, const char* name, int flags) {
   return Hit(Call::kUnlink) ? -1 : ::unlinkat(directory, name, flags);
 }
-ssize_t Write(int fd, const void* data, size_t size) { return Hit(Call::kWrite) ? -1 : ::write(fd, data, size); }
+ssize_t Write(int fd, const void* data, size_t size) {
+  return Hit(Call::kWrite, IsDotLock(fd)) ? -1 : ::write(fd, data, size);
+}
 int Sync(int fd) {
   struct stat info;
   const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -55,12 +86,14 @@ int Close(int fd) {
   const int result = ::close(fd);  // the descriptor goes whatever close says
   return Hit(Call::kClose) ? -1 : result;
 }
-int Truncate(int fd, off_t size) { return Hit(Call::kTruncate) ? -1 : ::ftruncate(fd, size); }
 int Lock(int fd, int operation) { return Hit(Call::kLock) ? -1 : ::flock(fd, operation); }
 int Chown(int fd, uid_t owner, gid_t group) { return Hit(Call::kChown) ? -1 : ::fchown(fd, owner, group); }
 int Chmod(int fd, mode_t mode) { return Hit(Call::kChmod) ? -1 : ::fchmod(fd, mode); }
 int Rename(int from_dir, const char* from, int to_dir, const char* to) {
   return Hit(Call::kRename) ? -1 : ::renameat(from_dir, from, to_dir, to);
+}
+int Exchange(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  return Hit(Call::kExchange) ? -1 : ::renameat2(from_dir, from, to_dir, to, flags);
 }
 
 PosixCalls FaultyCalls() {
@@ -70,11 +103,11 @@ PosixCalls FaultyCalls() {
   calls.write = Write;
   calls.fsync = Sync;
   calls.close = Close;
-  calls.ftruncate = Truncate;
   calls.flock = Lock;
   calls.fchown = Chown;
   calls.fchmod = Chmod;
   calls.renameat = Rename;
+  calls.renameat2 = Exchange;
   return calls;
 }
 
@@ -94,6 +127,7 @@ int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown) {
   dup2(output, 1);
   dup2(output, 2);
   injected = fault;
+  calls_seen = 0;
   const int status = RunKorva98(host);
   injected = Fault();
   for (int fd = 0; fd < 3; ++fd) {
@@ -118,42 +152,50 @@ struct FaultCase {
   std::string work_file;     // "<missing>" when it is gone
 };
 
+// Before the replace step a failure removes the work file; from it on
+// the complete work file stays beside the message file. No failure
+// leaves a dot-lock.
 TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
+  const std::string kMissing = "<missing>";
   const std::vector<FaultCase> cases = {
-      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, "stale"},
-      {"create: a link planted meanwhile", {Call::kOpen, ELOOP}, err::kPathAccess, kOld, "stale"},
-      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, "stale"},
-      {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, "stale"},
-      {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, "stale"},
-      {"write: I/O error", {Call::kWrite, EIO}, err::kDeviceFault, kOld, ""},
-      {"write: disk full", {Call::kWrite, ENOSPC}, err::kDiskFull, kOld, "<missing>"},
+      {"dot-lock: not permitted", {Call::kOpen, EACCES, Call::kNone, true}, err::kPathAccess, kOld, kMissing},
+      {"dot-lock: disk full", {Call::kWrite, ENOSPC, Call::kNone, true}, err::kDiskFull, kOld, kMissing},
+      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing},
+      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing},
+      {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, kMissing},
+      {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, kMissing},
+      {"create: name too long", {Call::kOpen, ENAMETOOLONG}, err::kMalformedName, kOld, kMissing},
+      {"write: I/O error", {Call::kWrite, EIO}, err::kDeviceFault, kOld, kMissing},
+      {"write: disk full", {Call::kWrite, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"write: disk full, removal refused", {Call::kWrite, ENOSPC, Call::kUnlink}, err::kDiskFull, kOld, ""},
-      {"write: quota", {Call::kWrite, EDQUOT}, err::kDiskFull, kOld, "<missing>"},
-      {"write: file too large", {Call::kWrite, EFBIG}, err::kDiskFull, kOld, "<missing>"},
-      {"fsync: I/O error", {Call::kFileSync, EIO}, err::kDeviceFault, kOld, kNew},
-      {"fsync: disk full", {Call::kFileSync, ENOSPC}, err::kDiskFull, kOld, "<missing>"},
-      {"close: I/O error", {Call::kClose, EIO}, err::kDeviceFault, kOld, kNew},
-      {"close: disk full", {Call::kClose, ENOSPC}, err::kDiskFull, kOld, "<missing>"},
-      {"ftruncate: I/O error", {Call::kTruncate, EIO}, err::kDeviceFault, kOld, "stale"},
-      {"flock: held elsewhere", {Call::kLock, EWOULDBLOCK}, err::kWriteProtected, kOld, "stale"},
+      {"write: quota", {Call::kWrite, EDQUOT}, err::kDiskFull, kOld, kMissing},
+      {"write: file too large", {Call::kWrite, EFBIG}, err::kDiskFull, kOld, kMissing},
+      {"fsync: I/O error", {Call::kFileSync, EIO}, err::kDeviceFault, kOld, kMissing},
+      {"fsync: disk full", {Call::kFileSync, ENOSPC}, err::kDiskFull, kOld, kMissing},
+      {"close: I/O error", {Call::kClose, EIO}, err::kDeviceFault, kOld, kMissing},
+      {"close: disk full", {Call::kClose, ENOSPC}, err::kDiskFull, kOld, kMissing},
+      {"flock: held elsewhere", {Call::kLock, EWOULDBLOCK}, err::kWriteProtected, kOld, kMissing},
       {"fchmod: I/O error", {Call::kChmod, EIO}, err::kDeviceIo, kOld, kNew},
-      {"rename: other file system", {Call::kRename, EXDEV}, err::kIllegalArgument, kOld, kNew},
-      {"rename: not permitted", {Call::kRename, EACCES}, err::kPathAccess, kOld, kNew},
-      {"rename: read-only file system", {Call::kRename, EROFS}, err::kWriteProtected, kOld, kNew},
-      {"directory fsync: I/O error", {Call::kDirectorySync, EIO}, err::kDeviceFault, kNew, "<missing>"},
+      {"exchange: other file system", {Call::kExchange, EXDEV}, err::kIllegalArgument, kOld, kNew},
+      {"exchange: not permitted", {Call::kExchange, EACCES}, err::kPathAccess, kOld, kNew},
+      {"no exchange, rename: other file system", {Call::kExchange, EINVAL, Call::kRename}, err::kIllegalArgument, kOld, kNew},
+      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kNew},
+      {"directory fsync: I/O error", {Call::kDirectorySync, EIO}, err::kDeviceFault, kNew, kMissing},
+      {"the displaced file not removed", {Call::kUnlink, EIO}, err::kDeviceIo, kNew, kOld},
   };
   for (const FaultCase& c : cases) {
     ScratchDir dir;
     dir.Put("korva.cfg", kConfig);
     dir.Put("MAIL.TXT", kOld);
-    dir.Put("MAIL.tmp", "stale", 0600);
     std::string shown;
     EXPECT_EQ(RunWithFault(dir, c.fault, &shown), 2) << c.name << "\n" << shown;
     EXPECT_NE(shown.find(ErrorMessage(c.code)), std::string::npos) << c.name << "\n" << shown;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
-    if (!c.work_file.empty()) {
-      EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
-    }
+    EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
+    EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
+    // Once the message file is replaced the line says so.
+    const bool replaced = c.message_file == kNew;
+    EXPECT_EQ(shown.find(ReplacedNotDurableDetail()) != std::string::npos, replaced) << c.name << shown;
   }
   // Nothing injected: the same run completes.
   ScratchDir dir;
@@ -162,10 +204,90 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   std::string shown;
   EXPECT_EQ(RunWithFault(dir, Fault(), &shown), 0) << shown;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kNew);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+}
+
+// A file system without the exchange (EINVAL; ENOSYS on old kernels) gets
+// the plain rename, after the same checks.
+TEST(PosixFaultTest, WithoutTheExchangeThePlainRenameReplaces) {
+  for (int error : {EINVAL, ENOSYS}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+    std::string shown;
+    EXPECT_EQ(RunWithFault(dir, {Call::kExchange, error}, &shown), 0) << shown;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kNew);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+  }
+}
+
+std::string* scratch_for_hooks;  // the directory the hooks below act in
+
+const std::string kSaved = "DW;FOO;saved\rby another\r--\r/ES\r";
+
+// Another program saving by rename: a new file put under the name.
+void SaveByRename() {
+  const std::string dir = *scratch_for_hooks;
+  const std::string saved = dir + "/saved";
+  FILE* file = std::fopen(saved.c_str(), "wb");
+  std::fwrite(kSaved.data(), 1, kSaved.size(), file);
+  std::fclose(file);
+  std::rename(saved.c_str(), (dir + "/MAIL.TXT").c_str());
+}
+
+// A link planted where the work file is about to be made.
+void PlantLink() {
+  const std::string dir = *scratch_for_hooks;
+  if (symlink((dir + "/victim").c_str(), (dir + "/MAIL.tmp").c_str()) != 0) std::abort();
+}
+
+// What another program does at the worst moment is never lost: a save
+// between the open and the lock is what the run reads (the name is
+// checked again under the lock); one just before the exchange is put
+// back (the displaced file is checked to be the one read); a link planted
+// just before the work file is made is not followed.
+TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
+  const std::string kSavedSigned = CrLf({"DW;FOO;saved", "by another", "S1", "/ES"});
+  struct Case {
+    const char* name;
+    Call call;
+    int skip;
+    void (*before)();
+    int status;
+    std::string message_file;
+    std::string work_file;
+  } cases[] = {
+      // korva.cfg is locked first.
+      {"a save between the open and the lock", Call::kLock, 1, SaveByRename, 0, kSavedSigned, "<missing>"},
+      {"a save just before the exchange", Call::kExchange, 0, SaveByRename, 2, kSaved, kNew},
+      {"a link planted before the work file is made", Call::kOpen, 0, PlantLink, 2, kOld, "<missing>"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string path = dir / "";
+    path.pop_back();
+    scratch_for_hooks = &path;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+    dir.Put("victim", "victim");
+    Fault fault;
+    fault.call = c.call;
+    fault.before = c.before;
+    fault.skip = c.skip;
+    std::string shown;
+    EXPECT_EQ(RunWithFault(dir, fault, &shown), c.status) << c.name << "\n" << shown;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
+    EXPECT_EQ(dir.Bytes("victim"), "victim") << c.name;
+    if (c.call != Call::kOpen) {
+      EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
+    }
+    EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
+  }
 }
 
 // Changing the owner: a failure is reported; "not permitted" is no
-// failure, but then set-user and set-group bits are not carried over.
+// failure, but then set-user and set-group bits are not carried over,
+// and a group not carried over gets no access.
 TEST(PosixFaultTest, OwnerChangeFailures) {
   const uid_t nobody = NobodyWhenRoot();
   if (nobody == 0) GTEST_SKIP() << "needs root to give the message file to another user";
@@ -178,7 +300,8 @@ TEST(PosixFaultTest, OwnerChangeFailures) {
     uid_t owner_after;
   } cases[] = {
       {"I/O error", {Call::kChown, EIO}, 2, kOld, 06755, nobody},
-      {"not permitted", {Call::kChown, EPERM}, 0, kNew, 0755, 0},
+      // Nor is the group then: it gets no access.
+      {"not permitted", {Call::kChown, EPERM}, 0, kNew, 0705, 0},
       {"permitted", {}, 0, kNew, 06755, nobody},
   };
   for (const Case& c : cases) {

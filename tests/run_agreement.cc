@@ -60,7 +60,7 @@ std::vector<std::string> RunDisagreements(const AgreementCase& c) {
                             std::to_string(dry.status));
   }
   // What the run left where the signed text goes.
-  const std::string written = run.host.Bytes(run_failed ? work_file : message_file);
+  const std::string written = run.host.Written(run_failed ? work_file : message_file);
   if (dry.host.shown != written) {
     disagreements.push_back("--dry-run showed\n" + dry.host.shown + "\nthe run wrote\n" + written);
   }

@@ -134,7 +134,6 @@ TEST(SigningTest, ABodyCutOffByTheEndOfTheFileStopsTheRun) {
   ASSERT_EQ(run.output.substr(0, expected.size()), expected) << run.output;
   EXPECT_TRUE(IsAddressLine(run.output.substr(expected.size()))) << run.output;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
-  EXPECT_EQ(dir.Bytes("MAIL.tmp"), messages);
 }
 
 struct LineEndCase {

@@ -53,6 +53,12 @@ std::string CallAddress(const CallSite& where);
 // The report lines: CR LF, message, CR LF, "module=... at address ...", CR LF.
 std::string FatalReport(const FatalError& error);
 
+// Details for the standard-error line, in Shift-JIS: an existing work
+// file no run holds (58), and a failure after the message file was
+// replaced, when only making that durable failed.
+std::string_view LeftOverWorkFileDetail();
+std::string_view ReplacedNotDurableDetail();
+
 // The prompt shown before waiting for a key, with its leading CR LF.
 std::string_view KeyPromptText();
 

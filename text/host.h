@@ -23,6 +23,13 @@ enum class InputLock {
   // Locked for reading: a program that locks it for writing waits for
   // this run; one that holds such a lock gives 70.
   kShared,
+  // The file this run will replace: held against every other writer
+  // (on POSIX a dot-lock NAME.lock, a shared flock and a shared
+  // open-file-description lock) from before it is opened until the work
+  // file has replaced it, even once it is closed; a writer holding any of
+  // these gives 70, with no file touched. Only a name the run may follow
+  // is opened (else 75). A host without such locks holds it as kShared.
+  kReplaced,
   // Not locked at all, for a run that changes nothing: it neither waits
   // for a writer nor makes one wait. Reading may then meet a file that
   // another program is in the middle of writing.
@@ -63,8 +70,11 @@ class OutputFile {
   // bits are dropped rather than given to a new owner. A `target` that is a
   // symbolic link stays one: the file at its end is replaced, so this file
   // must have been made beside that file (see Host::FollowLinks). On any
-  // failure both files stay.
+  // failure both files stay, the work file complete.
   virtual int Replace(const std::string& target, const FileIdentity& expected) = 0;
+  // After a failed Replace: true when `target` was replaced none the less
+  // and only making that durable failed (the directory sync).
+  virtual bool Replaced() const { return false; }
   virtual const FileIdentity& identity() const = 0;
 };
 
@@ -81,13 +91,13 @@ class Host {
   // `lock` says while it is open.
   virtual int OpenInput(const std::string& name, InputLock lock,
                         std::unique_ptr<InputFile>* file) = 0;
-  // Creates the work file `name`, or empties a stale one, and holds it for
-  // this run (see OutputFile). Another run holding it gives 70 at once,
-  // with no file touched. The name is never followed through a link: an
-  // existing `name` that is a symbolic link, not an ordinary file, has
-  // further names (hard links) or belongs to neither the running user nor
-  // the owner of the file last opened for input gives 75, with no file
-  // touched. Until it replaces, only the running user may read it.
+  // Creates the work file `name` and holds it for this run (see
+  // OutputFile). An existing `name` is never emptied or removed: another
+  // run holding it gives 70, an ordinary file no run holds (one a killed
+  // run left, or the user's own) gives 58, anything else (a link, a
+  // device) 75; no file is touched. Until it replaces, only the running
+  // user may read it. Destroyed before Replace was called, it removes the
+  // file it created, while its name still names it.
   virtual int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) = 0;
   // The identity `name` would open, whether or not the file exists.
   virtual int Identify(const std::string& name, FileIdentity* identity) = 0;

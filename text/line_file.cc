@@ -112,14 +112,12 @@ LineFiles::Channel& LineFiles::OutputChannel(int channel, Where where) {
   return open;
 }
 
-void LineFiles::OpenInput(const TextLine& name, int channel, Where where) {
+void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, Where where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
   auto opened = std::make_unique<Channel>();
   opened->name = name;
-  // Locked as a run reads; a host for a run that changes nothing opens
-  // every input unlocked whatever is asked.
-  if (int code = host_.OpenInput(name, InputLock::kShared, &opened->input)) {
+  if (int code = host_.OpenInput(name, lock, &opened->input)) {
     FailOn(code, name, where);
   }
   opened->buffer.resize(kBufferSize + 2);  // and the two NULs after the bytes
@@ -141,7 +139,10 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
   FailIfOpen(name, where);
   auto created = std::make_unique<Channel>();
   created->name = name;
-  if (int code = host_.CreateOutput(name, &created->output)) FailOn(code, name, where);
+  if (int code = host_.CreateOutput(name, &created->output)) {
+    if (code == err::kFileExists) FailOn(code, name, std::string(LeftOverWorkFileDetail()), where);
+    FailOn(code, name, where);
+  }
   created->buffer.resize(kBufferSize);
   channels_[channel - 1] = std::move(created);
 }
@@ -474,6 +475,7 @@ void LineFiles::CloseAllQuietly() noexcept {
     if (closing->pos > 0) closing->output->Write(closing->buffer.data(), closing->pos);
     closing->output->Close();
   }
+  written_.clear();
 }
 
 void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {
@@ -492,7 +494,10 @@ void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where
   if (written == written_.end()) FailOn(err::kFileNotFound, from, where);
   if (read == read_.rend()) FailOn(err::kFileNotFound, to, where);
   // The report names the file being replaced: the one the user named.
-  if (int code = (*written)->Replace(to, *read)) FailOn(code, to, where);
+  if (int code = (*written)->Replace(to, *read)) {
+    if ((*written)->Replaced()) FailOn(code, to, std::string(ReplacedNotDurableDetail()), where);
+    FailOn(code, to, where);
+  }
   written_.erase(written);
 }
 

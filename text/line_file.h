@@ -45,7 +45,10 @@ class LineFiles {
 
   using Where = CallSite;
 
-  void OpenInput(const TextLine& name, int channel, Where where = Where::current());
+  // The file a run replaces is opened with InputLock::kReplaced; a host
+  // for a run that changes nothing opens every input unlocked.
+  void OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,
+                 Where where = Where::current());
   // Fails with 55 when `name` is the file open on another channel.
   void OpenOutput(const TextLine& name, int channel, Where where = Where::current());
 
@@ -73,7 +76,8 @@ class LineFiles {
 
   void Close(int channel, Where where = Where::current());
   void CloseAll(Where where = Where::current());
-  // After a failure: flushes what can be flushed, reports nothing.
+  // After a failure: flushes what can be flushed, reports nothing, and
+  // lets every file go (a work file not yet replacing removes itself).
   void CloseAllQuietly() noexcept;
 
   // What a reading has met so far on an input channel, for a listener that

@@ -158,7 +158,7 @@ std::string CopyAll(const std::string& bytes, int extra_every, bool copy) {
     if (extra_every > 0 && ++count % extra_every == 0) files.WriteLine(kOutputChannel, "--sig--");
   }
   files.CloseAll();
-  return host.Bytes("OUT.TXT");
+  return host.Written("OUT.TXT");
 }
 
 TEST(CopyLineTest, WritesWhatWriteLineWould) {
@@ -193,7 +193,7 @@ TEST(CopyLineTest, LinesCopiedBeforeAFailureAreKept) {
     EXPECT_EQ(error.code(), 62);
   }
   files.CloseAllQuietly();
-  EXPECT_EQ(host.Bytes("OUT.TXT"), "a\r\nb\r\n");
+  EXPECT_EQ(host.Written("OUT.TXT"), "a\r\nb\r\n");
 }
 
 // A write that fails while copied lines are passed on is reported by the
@@ -218,7 +218,7 @@ TEST(CopyLineTest, WriteFailureWhilePassingOn) {
   }
   EXPECT_EQ(code, 57);
   files.CloseAllQuietly();
-  EXPECT_EQ(host.Bytes("OUT.TXT"), CopyAll(bytes, 0, false).substr(0, 100000));
+  EXPECT_EQ(host.Written("OUT.TXT"), CopyAll(bytes, 0, false).substr(0, 100000));
 }
 
 // 100-byte lines, a line written in between and a few more lines: the
@@ -258,7 +258,7 @@ TEST(CopyLineTest, LargeBlocksAreWrittenFromTheInputBuffer) {
   host.Put("IN.TXT", copy.bytes);
   LineFiles files(host);
   copy.Run(files);
-  EXPECT_EQ(host.Bytes("OUT.TXT"), copy.expected);
+  EXPECT_EQ(host.Written("OUT.TXT"), copy.expected);
   const std::size_t whole_lines = LineFiles::kBufferSize / LargeBlockCopy::kLineSize;
   const std::size_t first_block = whole_lines * LargeBlockCopy::kLineSize;
   ASSERT_GE(first_block, LineFiles::kDirectWriteSize);
@@ -298,7 +298,7 @@ TEST(CopyLineTest, WriteFailureOfALargeBlock) {
       EXPECT_EQ(code, failure) << "limit " << limit;
       files.CloseAllQuietly();
       if (failure == 57) {
-        EXPECT_EQ(host.Bytes("OUT.TXT"), copy.expected.substr(0, limit)) << "limit " << limit;
+        EXPECT_EQ(host.Written("OUT.TXT"), copy.expected.substr(0, limit)) << "limit " << limit;
       } else {
         EXPECT_FALSE(host.Has("OUT.TXT")) << "limit " << limit;
       }
@@ -376,7 +376,7 @@ void CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, s
   files.CloseAll();
   EXPECT_EQ(at, lines.size());
   EXPECT_LE(early_stops, 2 * (bytes.size() / LineFiles::kBufferSize + 1));
-  EXPECT_EQ(host.Bytes("OUT.TXT"), expected);
+  EXPECT_EQ(host.Written("OUT.TXT"), expected);
 }
 
 TEST(CopyLinesNotOfLengthTest, TakesExactlyTheLinesItMay) {
@@ -518,7 +518,7 @@ TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {
   }
   files.WriteLine(2, "");
   files.CloseAll();
-  EXPECT_EQ(host.Bytes("OUT.TXT"), "a\r\nb\nc\r\nlast\r\n\r\n");
+  EXPECT_EQ(host.Written("OUT.TXT"), "a\r\nb\nc\r\nlast\r\n\r\n");
 }
 
 TEST(WriteLineTest, LargeOutputIsWrittenWhole) {
@@ -529,7 +529,7 @@ TEST(WriteLineTest, LargeOutputIsWrittenWhole) {
   const int count = 40;  // several buffers' worth
   for (int i = 0; i < count; ++i) files.WriteLine(2, line);
   files.Close(2);
-  EXPECT_EQ(host.Bytes("OUT.TXT").size(), count * (line.size() + 2));
+  EXPECT_EQ(host.Written("OUT.TXT").size(), count * (line.size() + 2));
 }
 
 int OpenFailure(LineFiles& files, const std::string& name, bool output) {
@@ -677,7 +677,9 @@ TEST(CloseTest, AFullDiskRemovesThePartialFile) {
     files.OpenOutput("OUT.TXT", 2);
     files.WriteLine(2, "hello");
     EXPECT_THROW(files.CloseAll(), FatalError);
-    EXPECT_EQ(host.Has("OUT.TXT"), failure != 61) << failure;
+    // Gone at once when the disk is full, else with the failed channel.
+    EXPECT_FALSE(host.Has("OUT.TXT")) << failure;
+    EXPECT_EQ(host.Written("OUT.TXT"), "hel") << failure;
   }
 }
 

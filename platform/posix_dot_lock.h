@@ -1,0 +1,51 @@
+// The dot-lock of mail programs: NAME.lock beside NAME, created
+// exclusively and holding the locker's process id, while NAME is changed.
+//
+// This run's own dot-lock also carries an exclusive flock for as long as
+// it exists. A run that finds a dot-lock judges it stale only while it
+// holds that flock itself, so two runs that meet one stale lock cannot
+// both remove it, and neither can remove the fresh one the other made.
+#ifndef KORVA_PLATFORM_POSIX_DOT_LOCK_H_
+#define KORVA_PLATFORM_POSIX_DOT_LOCK_H_
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+
+#include "platform/posix_calls.h"
+#include "platform/posix_descriptor.h"
+
+namespace korva {
+
+// A dot-lock older than this whose process cannot be read is stale.
+inline constexpr time_t kUnreadableDotLockAge = 5 * 60;
+
+// Whether a dot-lock holding `content`, last changed at `made`, is stale
+// at `now`: its process is gone, or started after the lock was made; or
+// no process can be read from it and it is older than five minutes.
+bool DotLockIsStale(const std::string& content, time_t made, time_t now);
+
+class DotLock {
+ public:
+  DotLock() = default;
+  ~DotLock() { Remove(); }
+  DotLock(const DotLock&) = delete;
+  DotLock& operator=(const DotLock&) = delete;
+
+  // Creates `leaf`.lock in `directory` (which must outlive this lock). A
+  // live lock gives 70, a name too long for ".lock" 64; a stale one is
+  // removed and the creation tried once more.
+  int Create(const PosixCalls& calls, int directory, const std::string& leaf);
+  // Removes the lock while its name still names it.
+  void Remove();
+
+ private:
+  int directory_ = -1;
+  std::string name_;
+  Descriptor fd_;
+};
+
+}  // namespace korva
+
+#endif  // KORVA_PLATFORM_POSIX_DOT_LOCK_H_
