@@ -109,7 +109,10 @@ void Pause(long nanoseconds) {
 }  // namespace
 
 PosixHost::PosixHost(int argc, const char* const* argv)
-    : PosixHost(argc, argv, TakeOverProcess()) {}
+    : PosixHost(argc, argv, TakeOverProcess()) {
+  // Until a message file is opened the line names none.
+  NoteInterruptLine(ErrorLineBytes(std::string("korva98: ") + std::string(InterruptedText())));
+}
 
 PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
                      const PosixCalls& calls)

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,6 +200,8 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
     Sleep(whole_run * 2 * moment / kMoments);
     tool.Kill();
     tool.Wait(20);
+    // A killed run's work file is left for the user to remove.
+    unlink((dir / "MAIL.tmp").c_str());
     const std::string left = dir.Bytes("MAIL.TXT");
     const bool is_old = left == old_text;
     const bool is_new = left == new_text;
@@ -208,20 +211,38 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
   }
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);
-  // A stale work file from a killed run is emptied and reused.
+  // Killed in the middle: the work file stops the next run with 58 until
+  // it is removed; the dot-lock of the dead run is stale and goes.
   dir.Put("MAIL.TXT", old_text);
+  {
+    ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
+    const double started = Now();
+    while (!dir.Has("MAIL.tmp") && Now() - started < 10) Sleep(0.001);
+    tool.Kill();
+    tool.Wait(20);
+  }
+  ASSERT_TRUE(dir.Has("MAIL.tmp"));
+  ASSERT_TRUE(dir.Has("MAIL.TXT.lock"));
+  ToolRun refused = RunIn(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(Reported(refused, err::kFileExists)) << refused.output;
+  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text);
+  ASSERT_EQ(unlink((dir / "MAIL.tmp").c_str()), 0);
   EXPECT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
   EXPECT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
-  EXPECT_FALSE(dir.Has("MAIL.tmp"));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
 
 struct WorkNameCase {
   std::string name;
   std::function<void(const ScratchDir& dir, const ScratchDir& elsewhere)> plant;
+  int code = err::kPathAccess;
 };
 
-// A work file name that is not a plain file of this user is never opened
-// for writing: 75 before anything is written, every file as it was.
+// A work file name that is already taken is never opened for writing:
+// 75 for what is not an ordinary file (a device or FIFO is not read
+// either), 58 for an ordinary one, before anything is written, every file
+// as it was.
 TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
   const std::vector<WorkNameCase> cases = {
       {"symbolic link to another file",
@@ -237,6 +258,14 @@ TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
        [](const ScratchDir& dir, const ScratchDir& elsewhere) {
          elsewhere.Put("shadow", "root only\n", 0600);
          ASSERT_EQ(link((elsewhere / "shadow").c_str(), (dir / "MAIL.tmp").c_str()), 0);
+       },
+       err::kFileExists},
+      {"character device",
+       [](const ScratchDir& dir, const ScratchDir&) {
+         // /dev/zero's numbers; without root a FIFO stands in.
+         if (mknod((dir / "MAIL.tmp").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+           ASSERT_EQ(mkfifo((dir / "MAIL.tmp").c_str(), 0600), 0);
+         }
        }},
       {"FIFO",
        [](const ScratchDir& dir, const ScratchDir&) {
@@ -253,8 +282,9 @@ TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
     const struct stat planted = Lstat(dir / "MAIL.tmp");
     ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
     EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
+    EXPECT_TRUE(Reported(run, c.code)) << c.name << "\n" << run.output;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, true)) << c.name;
+    EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
     EXPECT_EQ(dir.Mode("MAIL.TXT"), 0640u) << c.name;
     const struct stat after = Lstat(dir / "MAIL.tmp");
     EXPECT_EQ(after.st_ino, planted.st_ino) << c.name;
@@ -267,54 +297,44 @@ TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
   }
 }
 
-// A stale work file that belongs to neither the running user nor the
-// message file's owner may be held open by its owner: it is not written.
-TEST(SafetyTest, AStrangersWorkFileIsRefused) {
+// An ordinary file at the work-file name, in any case and whoever owns
+// it, may be the user's own: it is never emptied or removed. The run
+// stops with 58, and the line on standard error names the file and says
+// to remove it if a killed run left it.
+TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
   const uid_t nobody = NobodyWhenRoot();
-  if (nobody == 0) GTEST_SKIP() << "needs root to give files to other users";
-  const uid_t stranger = nobody + 1000;
   struct Case {
-    std::string name;
-    uid_t runner;         // 0: root
-    uid_t message_owner;
+    std::string message_file;
+    std::string work_file;
     uid_t work_owner;
-    bool refused;
   } cases[] = {
-      {"root, a stranger's work file", 0, 0, stranger, true},
-      {"root, the message owner's work file", 0, nobody, nobody, false},
-      {"nobody, a stranger's writable work file", nobody, nobody, stranger, true},
-      {"nobody, root's writable work file", nobody, nobody, 0, true},
-      {"nobody, its own work file", nobody, nobody, nobody, false},
+      {"MAIL.TXT", "mail.tmp", 0},
+      {"MAIL.2026-01.TXT", "Mail.Tmp", 0},
+      {"MAIL.TXT", "MAIL.tmp", nobody},
   };
-  ScratchDir tools;
-  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
   for (const Case& c : cases) {
     ScratchDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     dir.Put("korva.cfg", kConfig);
-    dir.Put("MAIL.TXT", Messages(3, false), 0644);
-    dir.Put("MAIL.tmp", "stale\n", 0666);
-    ASSERT_EQ(chown((dir / "MAIL.TXT").c_str(), c.message_owner, c.message_owner), 0);
-    ASSERT_EQ(chown((dir / "MAIL.tmp").c_str(), c.work_owner, c.work_owner), 0);
-    ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
-    start.user = c.runner;
-    start.program = ToolCopyIn(tools);
-    ToolRun run = ToolProcess(start).Wait(10);
-    if (c.refused) {
-      EXPECT_EQ(run.status, 2) << c.name;
-      EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
-      EXPECT_EQ(dir.Bytes("MAIL.tmp"), "stale\n") << c.name;
-    } else {
-      EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output;
-      EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
+    dir.Put(c.message_file, Messages(3, true), 0644);
+    dir.Put(c.work_file, "the user's own\n", 0644);
+    if (c.work_owner != 0) {
+      ASSERT_EQ(chown((dir / c.work_file).c_str(), c.work_owner, c.work_owner), 0);
     }
-    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, false)) << c.name;
+    ToolRun run = RunIn(dir, {"20", c.message_file}, 10);
+    EXPECT_EQ(run.status, 2) << c.work_file;
+    EXPECT_TRUE(Reported(run, err::kFileExists)) << c.work_file << "\n" << run.output;
+    const std::string line = "korva98: MAIL.tmp: " + ErrorMessage(err::kFileExists) + ": " +
+                             std::string(LeftOverWorkFileDetail()) + "\n";
+    EXPECT_NE(run.errors.find(line), std::string::npos) << c.work_file << "\n" << run.errors;
+    EXPECT_EQ(dir.Bytes(c.work_file), "the user's own\n") << c.work_file;
+    EXPECT_EQ(dir.Bytes(c.message_file), Messages(3, true)) << c.work_file;
+    EXPECT_EQ(dir.Names().size(), 3u) << c.work_file;
   }
 }
 
 // The owner and group carry over when the run may set them; when it may
 // not, set-user and set-group bits are dropped instead of being carried
-// to a file of the running user.
+// to a file of the running user, and a group not carried gets no access.
 TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
   const uid_t nobody = NobodyWhenRoot();
   if (nobody == 0) GTEST_SKIP() << "needs root to give files to other users";
@@ -328,7 +348,8 @@ TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
   } cases[] = {
       {"root on another user's file", 0, nobody, 0640, nobody, 0640},
       {"root on another user's setuid file", 0, nobody, 06750, nobody, 06750},
-      {"a user on root's setuid file", nobody, 0, 06755, nobody, 0755},
+      // Nor root's group, which then gets no access.
+      {"a user on root's setuid file", nobody, 0, 06755, nobody, 0705},
   };
   ScratchDir tools;
   ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);

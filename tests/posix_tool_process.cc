@@ -104,6 +104,10 @@ ToolProcess::~ToolProcess() {
   if (errors_ >= 0) close(errors_);
 }
 
+void ToolProcess::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 void ToolProcess::Kill() {
   if (pid_ > 0) kill(pid_, SIGKILL);
 }

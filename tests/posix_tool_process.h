@@ -45,6 +45,8 @@ class ToolProcess {
   // its status is -1, as for any end that is not an exit.
   ToolRun Wait(double seconds);
   void Kill();
+  // Sends `signal` to the tool.
+  void Signal(int signal);
 
  private:
   pid_t pid_ = -1;

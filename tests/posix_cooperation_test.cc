@@ -1,0 +1,533 @@
+// A run beside the programs that share its files: mail programs that lock
+// the message file (flock, fcntl, lockf, a dot-lock) and append, editors
+// that save by rename, a user's own files next to it, other users' links.
+// Nothing any of them saves is lost, and each either waits for the run or
+// stops it with 70. Every case runs the built tool.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/posix_descriptor.h"
+#include "platform/posix_dot_lock.h"
+#include "platform/posix_interrupt.h"
+#include "platform/posix_xattrs.h"
+#include "tests/posix_tool_process.h"
+#include "tests/test_support.h"
+#include "text/fatal_error.h"
+
+namespace korva::testing {
+namespace {
+
+const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END"});
+
+// `count` messages without placeholders, in CR LF: a run leaves them byte
+// for byte, so that what another program added shows as it was written.
+std::string Messages(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes += "DW;FOO;message " + std::to_string(i) + "\r\n";
+    bytes += "some text of the message, long enough to be a line\r\n/ES\r\n";
+  }
+  return bytes;
+}
+
+int Sized(int messages) { return ToolHasSanitizer() ? messages / 4 : messages; }
+
+bool Reported(const ToolRun& run, int code) {
+  return run.output.find(ErrorMessage(code)) != std::string::npos;
+}
+
+ToolStart Start(const std::string& cwd, std::vector<std::string> args) {
+  ToolStart start;
+  start.cwd = cwd;
+  start.args = std::move(args);
+  return start;
+}
+
+ToolRun RunIn(const ScratchDir& dir, std::vector<std::string> args, double seconds = 30) {
+  return ToolProcess(Start(dir.path(), std::move(args))).Wait(seconds);
+}
+
+// How another program locks the message file.
+enum class Lock { kFlock, kFcntl, kOfd, kDotLock };
+
+const char* NameOf(Lock lock) {
+  switch (lock) {
+    case Lock::kFlock: return "flock";
+    case Lock::kFcntl: return "fcntl";
+    case Lock::kOfd: return "open file description";
+    case Lock::kDotLock: return "dot-lock";
+  }
+  return "";
+}
+
+// Takes `lock` on `path` for writing, waiting for it; the open descriptor
+// of the file, or -1. A careful writer: once it has the lock it checks that
+// the name still names the file it locked, and opens it afresh if not.
+int LockForWriting(Lock lock, const std::string& path) {
+  for (;;) {
+    if (lock == Lock::kDotLock) {
+      const std::string name = path + ".lock";
+      int fd;
+      while ((fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)) < 0) usleep(100);
+      const std::string pid = std::to_string(getpid()) + "\n";
+      if (write(fd, pid.data(), pid.size()) < 0) _exit(3);
+      close(fd);
+      return open(path.c_str(), O_WRONLY | O_APPEND);
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0) return -1;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    int locked = -1;
+    if (lock == Lock::kFlock) locked = flock(fd, LOCK_EX);
+    if (lock == Lock::kFcntl) locked = fcntl(fd, F_SETLKW, &range);
+    if (lock == Lock::kOfd) locked = fcntl(fd, F_OFD_SETLKW, &range);
+    if (locked != 0) _exit(3);
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino) {
+      return fd;
+    }
+    close(fd);  // replaced meanwhile: the lock is on a file nobody reads
+  }
+}
+
+void Unlock(Lock lock, const std::string& path, int fd) {
+  close(fd);  // releases flock, fcntl and OFD locks alike
+  if (lock == Lock::kDotLock) unlink((path + ".lock").c_str());
+}
+
+// A child that appends `count` messages to `path`, each under `lock`,
+// with a pause between them; its exit status is 0 when all went in.
+pid_t StartAppender(Lock lock, const std::string& path, int count, useconds_t pause) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (int i = 0; i < count; ++i) {
+    const int fd = LockForWriting(lock, path);
+    if (fd < 0) _exit(4);
+    const std::string added = "DW;BAR;appended " + std::to_string(i) + "\r\n/ES\r\n";
+    if (write(fd, added.data(), added.size()) != static_cast<ssize_t>(added.size())) _exit(5);
+    Unlock(lock, path, fd);
+    usleep(pause);
+  }
+  _exit(0);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string Appended(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += "DW;BAR;appended " + std::to_string(i) + "\r\n/ES\r\n";
+  return bytes;
+}
+
+// A writer holding its lock stops the run at once with 70, every file as
+// it was, for every kind of lock a mail program takes.
+TEST(CooperationTest, AWriterHoldingAnyLockStopsTheRun) {
+  for (Lock lock : {Lock::kFlock, Lock::kFcntl, Lock::kOfd, Lock::kDotLock}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+      const int fd = LockForWriting(lock, dir / "MAIL.TXT");
+      if (write(ready[1], "x", 1) != 1) _exit(3);
+      pause();
+      Unlock(lock, dir / "MAIL.TXT", fd);
+      _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const std::vector<std::string> before = dir.Names();
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+    kill(holder, SIGKILL);
+    WaitFor(holder);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(run.status, 2) << NameOf(lock);
+    EXPECT_TRUE(Reported(run, err::kWriteProtected)) << NameOf(lock) << "\n" << run.output;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3)) << NameOf(lock);
+    EXPECT_EQ(dir.Names(), before) << NameOf(lock);
+  }
+}
+
+// Writers that wait for their lock and append while runs go on a large
+// file: each run either stops with 70 or keeps what was appended, so in the
+// end every message appended is in the file, once, in order.
+TEST(CooperationTest, NothingAppendedUnderALockIsLost) {
+  const std::string old_text = Messages(Sized(40'000));  // about 3 MB
+  for (Lock lock : {Lock::kFlock, Lock::kFcntl, Lock::kOfd, Lock::kDotLock}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", old_text);
+    constexpr int kAppends = 40;
+    const pid_t appender = StartAppender(lock, dir / "MAIL.TXT", kAppends, 20'000);
+    int completed = 0;
+    int refused = 0;
+    const double started = Now();
+    int status = -2;
+    while (Now() - started < 30) {
+      ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+      if (run.status == 0) ++completed;
+      if (run.status == 2) {
+        EXPECT_TRUE(Reported(run, err::kWriteProtected)) << NameOf(lock) << "\n" << run.output;
+        ++refused;
+      }
+      pid_t done = waitpid(appender, &status, WNOHANG);
+      if (done == appender) break;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << NameOf(lock);
+    EXPECT_GT(completed, 0) << NameOf(lock);
+    EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text + Appended(kAppends))
+        << NameOf(lock) << ": " << dir.Bytes("MAIL.TXT").size() << " bytes";
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << NameOf(lock);
+  }
+}
+
+// An editor saving by rename over the message file again and again while
+// runs go: a run that read an older save never replaces a newer one; it
+// stops with 70 instead.
+TEST(CooperationTest, NoSaveByRenameIsLost) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", Messages(20));
+  // The runs, one after another in a child, until it is stopped.
+  const pid_t runner = fork();
+  if (runner == 0) {
+    for (int i = 0; i < 1000; ++i) {
+      ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+      if (run.status != 0 && !Reported(run, err::kWriteProtected)) {
+        std::fprintf(stderr, "%s\n%s\n", run.output.c_str(), run.errors.c_str());
+        _exit(3);
+      }
+      // A run that found the file changed at the replace leaves its
+      // complete work file, for the user to look at and remove.
+      if (run.status != 0) unlink((dir / "MAIL.tmp").c_str());
+    }
+    _exit(0);
+  }
+  int lost = 0;
+  int saves = 0;
+  const double started = Now();
+  std::string expected;
+  while (Now() - started < 10) {
+    // What the last save left must still be there, signed or not.
+    if (!expected.empty() && dir.Bytes("MAIL.TXT") != expected) ++lost;
+    expected = Messages(20) + "DW;SAVE;" + std::to_string(saves++) + "\r\n/ES\r\n";
+    dir.Put("MAIL.TXT.new", expected);
+    ASSERT_EQ(rename((dir / "MAIL.TXT.new").c_str(), (dir / "MAIL.TXT").c_str()), 0);
+    usleep(300);
+    if (waitpid(runner, nullptr, WNOHANG) == runner) break;
+  }
+  kill(runner, SIGTERM);
+  waitpid(runner, nullptr, 0);
+  EXPECT_EQ(lost, 0) << "of " << saves << " saves";
+  EXPECT_GT(saves, 100);
+}
+
+// A dot-lock left behind is removed only when it is stale: its process is
+// gone or started after it, or it names none and is over five minutes old.
+TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  WaitFor(gone);
+  const pid_t alive = fork();
+  if (alive == 0) {
+    pause();
+    _exit(0);
+  }
+  const time_t now = time(nullptr);
+  struct Case {
+    const char* what;
+    std::string content;
+    time_t age;
+    bool stale;
+  } cases[] = {
+      {"its process is gone", std::to_string(gone) + "\n", 0, true},
+      {"its process is alive", std::to_string(alive) + "\n", 0, false},
+      {"its process started after it", std::to_string(alive) + "\n", 3600, true},
+      {"no process named, fresh", "", 0, false},
+      {"no process named, four minutes old", "garbage", 240, false},
+      {"no process named, six minutes old", "", 360, true},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3) + "DW;FOO;x\r\n--\r\n/ES\r\n");
+    dir.Put("MAIL.TXT.lock", c.content);
+    const timespec times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "MAIL.TXT.lock").c_str(), times, 0), 0);
+    EXPECT_EQ(DotLockIsStale(c.content, now - c.age, now), c.stale) << c.what;
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+    if (c.stale) {
+      EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+      EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.what;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.what;
+      EXPECT_TRUE(Reported(run, err::kWriteProtected)) << c.what << "\n" << run.output;
+      EXPECT_EQ(dir.Bytes("MAIL.TXT.lock"), c.content) << c.what;
+      EXPECT_EQ(dir.Names().size(), 3u) << c.what;
+    }
+  }
+  kill(alive, SIGKILL);
+  WaitFor(alive);
+}
+
+// Two runs that meet one stale dot-lock: one removes it and goes on; the
+// other finds the lock of the first, live, and stops with 70. The second
+// judges while the first is about to remove the stale lock (it holds the
+// stale lock's flock then), and once the first has made its own.
+TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
+  static int second_result;
+  ScratchDir scratch;
+  static Descriptor directory;
+  directory = Descriptor(open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_GE(directory.get(), 0);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  WaitFor(gone);
+  for (int moment = 0; moment < 2; ++moment) {
+    scratch.Put("MAIL.TXT.lock", std::to_string(gone) + "\n");
+    second_result = -1;
+    PosixCalls calls;
+    // The second run comes at the first's unlink of the stale lock, or at
+    // its creation of its own.
+    if (moment == 0) {
+      calls.unlinkat = [](int at, const char* name, int flags) {
+        DotLock second;
+        second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT");
+        return ::unlinkat(at, name, flags);
+      };
+    } else {
+      calls.openat = [](int at, const char* name, int flags, mode_t mode) {
+        const int fd = ::openat(at, name, flags, mode);
+        if (second_result == -1 && fd >= 0) {
+          second_result = -2;  // once
+          DotLock second;
+          second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT");
+        }
+        return fd;
+      };
+    }
+    DotLock first;
+    EXPECT_EQ(first.Create(calls, directory.get(), "MAIL.TXT"), 0) << moment;
+    EXPECT_EQ(second_result, err::kWriteProtected) << moment;
+    EXPECT_EQ(scratch.Bytes("MAIL.TXT.lock"), std::to_string(getpid()) + "\n") << moment;
+    first.Remove();
+    EXPECT_FALSE(scratch.Has("MAIL.TXT.lock")) << moment;
+  }
+  directory = Descriptor();
+}
+
+// SIGINT, SIGTERM and SIGHUP at any moment of a large run end it as a
+// failure does: exit 2, a line on standard error, the message file old or
+// new, and nothing else left (no work file, no dot-lock).
+TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
+  const std::string old_text = Messages(Sized(60'000));
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", old_text);
+  const double started = Now();
+  ASSERT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
+  const double whole_run = Now() - started;
+  const std::string line = "korva98: MAIL.TXT: " + std::string(InterruptedText()) + "\n";
+  const std::string line_after =
+      "korva98: MAIL.TXT: " + std::string(InterruptedAfterReplaceText()) + "\n";
+  constexpr int kMoments = 24;
+  int stopped = 0;
+  for (int moment = 0; moment < kMoments; ++moment) {
+    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    const int signal = kSignals[moment % 3];
+    dir.Put("MAIL.TXT", old_text);
+    ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
+    Sleep(whole_run * 1.2 * moment / kMoments);
+    tool.Signal(signal);
+    ToolRun run = tool.Wait(30);
+    const std::string left = dir.Bytes("MAIL.TXT");
+    ASSERT_TRUE(left == old_text) << "moment " << moment << ": " << left.size() << " bytes";
+    ASSERT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << moment;
+    if (run.status == 0) continue;  // done before the signal came
+    // Before the tool has set its handlers the signal ends it at once,
+    // with nothing made yet.
+    if (run.status == -1 && run.errors.empty()) continue;
+    EXPECT_EQ(run.status, 2) << moment;
+    const std::string before_open = "korva98: " + std::string(InterruptedText()) + "\n";
+    EXPECT_TRUE(run.errors.ends_with(line) || run.errors.ends_with(line_after) ||
+                run.errors == before_open)
+        << moment << ": " << run.errors;
+    ++stopped;
+  }
+  EXPECT_GT(stopped, kMoments / 2);
+}
+
+// Run as root on a user's directory, a link is followed only where the
+// link's owner owns what it leads to, at every hop: a user's link to a
+// root-only file is refused (75) and that file stays as it is.
+TEST(CooperationTest, AnotherUsersLinkLeadsOnlyToThatUsersFiles) {
+  const uid_t nobody = NobodyWhenRoot();
+  if (nobody == 0) GTEST_SKIP() << "needs root and a second user to own links";
+  struct Case {
+    const char* what;
+    uid_t link_owner;
+    uid_t second_link_owner;  // 0: no second hop
+    uid_t file_owner;
+    bool followed;
+  } cases[] = {
+      {"the user's link to root's file", nobody, 0, 0, false},
+      {"the user's link to the user's file", nobody, 0, nobody, true},
+      {"root's link to the user's file", 0, 0, nobody, true},
+      {"root's link to the user's link to root's file", 0, nobody, 0, false},
+      {"the user's link to the user's link to the user's file", nobody, nobody, nobody, true},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ScratchDir target;
+    dir.Put("korva.cfg", kConfig);
+    target.Put("MAIL.TXT", Messages(2) + "DW;FOO;x\r\n--\r\n/ES\r\n", 0600);
+    ASSERT_EQ(chown((target / "MAIL.TXT").c_str(), c.file_owner, c.file_owner), 0);
+    std::string points_to = target / "MAIL.TXT";
+    if (c.second_link_owner != 0) {
+      ASSERT_EQ(symlink(points_to.c_str(), (target / "HOP.TXT").c_str()), 0);
+      ASSERT_EQ(lchown((target / "HOP.TXT").c_str(), c.second_link_owner, c.second_link_owner), 0);
+      points_to = target / "HOP.TXT";
+    }
+    ASSERT_EQ(symlink(points_to.c_str(), (dir / "MAIL.TXT").c_str()), 0);
+    ASSERT_EQ(lchown((dir / "MAIL.TXT").c_str(), c.link_owner, c.link_owner), 0);
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+    const std::string text = target.Bytes("MAIL.TXT");
+    if (c.followed) {
+      EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+      EXPECT_NE(text.find("S1\r\n"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.what;
+      EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.what << "\n" << run.output;
+      EXPECT_EQ(text, Messages(2) + "DW;FOO;x\r\n--\r\n/ES\r\n") << c.what;
+    }
+    EXPECT_EQ(target.Names().size(), c.second_link_owner != 0 ? 2u : 1u) << c.what;
+    EXPECT_EQ(dir.Names().size(), 2u) << c.what;
+  }
+}
+
+// The binary form of an access ACL, as the kernel keeps it.
+std::string Acl(std::vector<std::array<std::uint32_t, 3>> entries) {
+  std::string bytes("\x02\x00\x00\x00", 4);
+  for (const auto& [tag, perm, id] : entries) {
+    bytes.push_back(static_cast<char>(tag));
+    bytes.push_back(static_cast<char>(tag >> 8));
+    bytes.push_back(static_cast<char>(perm));
+    bytes.push_back(static_cast<char>(perm >> 8));
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(id >> shift));
+  }
+  return bytes;
+}
+
+constexpr std::uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
+                        kOther = 0x20, kNoId = 0xFFFFFFFF;
+
+TEST(CooperationTest, TheOwningGroupsEntryIsClearedAndTheMaskKept) {
+  const std::string acl = Acl({{kUserObj, 6, kNoId}, {kUser, 6, 2002}, {kGroupObj, 6, kNoId},
+                               {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+  std::string edited;
+  ASSERT_TRUE(AclWithoutOwningGroup(acl, &edited));
+  EXPECT_EQ(edited, Acl({{kUserObj, 6, kNoId}, {kUser, 6, 2002}, {kGroupObj, 0, kNoId},
+                         {kMask, 6, kNoId}, {kOther, 4, kNoId}}));
+  for (const std::string& broken :
+       {std::string(), std::string("\x01\x00\x00\x00", 4), acl.substr(0, acl.size() - 1)}) {
+    EXPECT_FALSE(AclWithoutOwningGroup(broken, &edited));
+  }
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[4096];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// The replace keeps the message file's ACL and its other attributes; a
+// group that cannot be carried over gets no access, through the ACL's
+// owning-group entry when there is an ACL, else the mode's group bits.
+TEST(CooperationTest, TheReplaceKeepsAclsAndAttributes) {
+  ScratchDir probe;
+  probe.Put("f", "x");
+  if (setxattr((probe / "f").c_str(), "user.korva", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no user attributes: " << std::strerror(errno);
+  }
+  if (!RunCommand("setfacl -m u:2002:rw " + (probe / "f") + " 2>/dev/null")) {
+    GTEST_SKIP() << "setfacl is missing or this file system takes no ACLs";
+  }
+  const std::string kWithPlaceholder = Messages(2) + "DW;FOO;x\r\n--\r\n/ES\r\n";
+  {  // root: everything carried over
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kWithPlaceholder, 0640);
+    const std::string file = dir / "MAIL.TXT";
+    ASSERT_TRUE(RunCommand("setfacl -m u:2002:rw,g::-,m::rw " + file));
+    ASSERT_EQ(setxattr(file.c_str(), "user.note", "kept", 4, 0), 0);
+    const std::string acl = Attribute(file, kAccessAclName);
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(dir.Bytes("MAIL.TXT").find("S1"), std::string::npos);
+    EXPECT_EQ(Attribute(file, kAccessAclName), acl);
+    EXPECT_EQ(Attribute(file, "user.note"), "kept");
+  }
+  const uid_t nobody = NobodyWhenRoot();
+  if (nobody == 0) GTEST_SKIP() << "the group rule needs root and a second user";
+  ScratchDir tools;
+  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
+  for (bool with_acl : {true, false}) {
+    // The user's file in root's group, which the user is not in.
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    dir.Put("korva.cfg", kConfig, 0644);
+    dir.Put("MAIL.TXT", kWithPlaceholder, 0664);
+    const std::string file = dir / "MAIL.TXT";
+    ASSERT_EQ(chown(file.c_str(), nobody, 0), 0);
+    if (with_acl) {
+      ASSERT_TRUE(RunCommand("setfacl -m u:2002:rw,g::rw,m::rw " + file));
+    }
+    ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+    start.user = nobody;
+    start.program = ToolCopyIn(tools);
+    ToolRun run = ToolProcess(start).Wait(10);
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody);
+    EXPECT_NE(info.st_gid, 0u);
+    if (with_acl) {
+      EXPECT_EQ(Attribute(file, kAccessAclName),
+                Acl({{kUserObj, 6, kNoId}, {kUser, 6, 2002}, {kGroupObj, 0, kNoId},
+                     {kMask, 6, kNoId}, {kOther, 4, kNoId}}));
+      EXPECT_EQ(info.st_mode & 0777, 0664u);  // the group bits are the mask
+    } else {
+      EXPECT_EQ(Attribute(file, kAccessAclName), "<none>");
+      EXPECT_EQ(info.st_mode & 0777, 0604u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korva::testing
