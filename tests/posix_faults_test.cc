@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,8 +114,9 @@ PosixCalls FaultyCalls() {
 
 // Runs korva98 in this process on `dir`/MAIL.TXT with `fault` injected;
 // returns the exit status and what it showed.
-int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown) {
-  const std::string message_file = dir / "MAIL.TXT";
+int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown,
+                 const std::string& relative = "MAIL.TXT") {
+  const std::string message_file = dir / relative;
   const char* argv[] = {"korva98", "20", message_file.c_str()};
   PosixHost host(3, argv, "UTF-8", FaultyCalls());
   ScratchDir capture;
@@ -283,6 +285,40 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
     }
     EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
   }
+}
+
+// The message file's directory renamed and another put in its place once
+// korva.cfg is read: the run goes on in the directory it read korva.cfg
+// from, and the new directory's files stay as they are.
+void SwapDirectory() {
+  const std::string dir = *scratch_for_hooks;
+  if (rename((dir + "/D").c_str(), (dir + "/D.old").c_str()) != 0) std::abort();
+  if (mkdir((dir + "/D").c_str(), 0755) != 0) std::abort();
+  for (const char* name : {"korva.cfg", "MAIL.TXT"}) {
+    const std::string text = std::string("other ") + name + "\r\n";
+    FILE* file = std::fopen((dir + "/D/" + name).c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+}
+
+TEST(PosixFaultTest, ASwappedDirectoryDoesNotMixTwoDirectoriesFiles) {
+  ScratchDir dir;
+  std::string path = dir / "";
+  path.pop_back();
+  scratch_for_hooks = &path;
+  dir.MakeDir("D");
+  dir.Put("D/korva.cfg", kConfig);
+  dir.Put("D/MAIL.TXT", kOld);
+  Fault fault;
+  fault.call = Call::kLock;  // korva.cfg's
+  fault.before = SwapDirectory;
+  std::string shown;
+  EXPECT_EQ(RunWithFault(dir, fault, &shown, "D/MAIL.TXT"), 0) << shown;
+  EXPECT_EQ(dir.Bytes("D.old/MAIL.TXT"), kNew);
+  EXPECT_EQ(dir.Bytes("D/MAIL.TXT"), "other MAIL.TXT\r\n");
+  EXPECT_EQ(dir.Names("D"), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+  EXPECT_EQ(dir.Names("D.old"), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
 
 // Changing the owner: a failure is reported; "not permitted" is no
