@@ -237,6 +237,22 @@ void SaveByRename() {
   std::rename(saved.c_str(), (dir + "/MAIL.TXT").c_str());
 }
 
+// An edit of the same size whose modification time is put back: only the
+// change time tells.
+const std::string kEdited = "DW;FOO;y\rhello\r--\r/ES\r";
+void EditKeepingTheTime() {
+  const std::string path = *scratch_for_hooks + "/MAIL.TXT";
+  struct stat before;
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0 || fstat(fd, &before) != 0 ||
+      pwrite(fd, kEdited.data(), kEdited.size(), 0) != static_cast<ssize_t>(kEdited.size())) {
+    std::abort();
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  if (futimens(fd, times) != 0) std::abort();
+  close(fd);
+}
+
 // A link planted where the work file is about to be made.
 void PlantLink() {
   const std::string dir = *scratch_for_hooks;
@@ -263,6 +279,8 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
       {"a save between the open and the lock", Call::kLock, 1, SaveByRename, 0, kSavedSigned, "<missing>"},
       {"a save just before the exchange", Call::kExchange, 0, SaveByRename, 2, kSaved, kNew},
       {"a link planted before the work file is made", Call::kOpen, 0, PlantLink, 2, kOld, "<missing>"},
+      // Between the first look at the target and the last, at the mode.
+      {"a same-size edit with its time put back", Call::kChmod, 0, EditKeepingTheTime, 2, kEdited, kNew},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
