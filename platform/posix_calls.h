@@ -24,7 +24,6 @@ struct PosixCalls {
   ssize_t (*write)(int fd, const void* data, size_t size) = ::write;
   int (*fsync)(int fd) = ::fsync;  // files and directories alike
   int (*close)(int fd) = ::close;
-  int (*ftruncate)(int fd, off_t size) = ::ftruncate;
   int (*flock)(int fd, int operation) = ::flock;
   int (*fchown)(int fd, uid_t owner, gid_t group) = ::fchown;
   int (*fchmod)(int fd, mode_t mode) = ::fchmod;
@@ -35,6 +34,8 @@ struct PosixCalls {
   int (*renameat2)(int from_directory, const char* from, int to_directory, const char* to,
                    unsigned flags) = ::renameat2;
   int (*unlinkat)(int directory, const char* name, int flags) = ::unlinkat;
+  int (*linkat)(int from_directory, const char* from, int to_directory, const char* to,
+                int flags) = ::linkat;
 };
 
 }  // namespace korva

@@ -89,6 +89,53 @@ bool DotLockIsStale(const std::string& content, time_t made, time_t now) {
   return started != 0 && started > made + 1;
 }
 
+namespace {
+
+// Makes `name` in `directory` a lock holding this process's id and
+// carrying an exclusive flock, in one step where the file system can: the
+// lock is written as a file without a name and then linked in, so that no
+// one ever sees it empty, and a kill before the link leaves nothing.
+// Elsewhere it is created exclusively and then written. 0, or the errno
+// (EEXIST: another lock is there).
+int MakeLock(const PosixCalls& calls, int directory, const std::string& name, Descriptor* lock) {
+  char text[32];
+  const int size = std::snprintf(text, sizeof text, "%d\n", static_cast<int>(getpid()));
+  Descriptor fd(calls.openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  if (fd.get() >= 0) {
+    flock(fd.get(), LOCK_EX);  // a file no one else can reach yet
+    if (calls.write(fd.get(), text, static_cast<std::size_t>(size)) != size) {
+      return errno == 0 ? ENOSPC : errno;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (calls.linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      *lock = std::move(fd);
+      return 0;
+    }
+    if (errno != ENOENT) return errno;  // no /proc: made the other way
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return errno;
+  }
+  int made;
+  do {
+    made = calls.openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0644);
+  } while (made < 0 && errno == EINTR);
+  if (made < 0) return errno;
+  *lock = Descriptor(made);
+  // Another run judging this lock holds its flock only for a moment.
+  while (flock(lock->get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (calls.write(lock->get(), text, static_cast<std::size_t>(size)) != size) {
+    const int error = errno == 0 ? ENOSPC : errno;
+    unlinkat(directory, name.c_str(), 0);
+    *lock = Descriptor();
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int DotLock::Create(const PosixCalls& calls, int directory, const std::string& leaf) {
   Remove();
   const std::string name = leaf + ".lock";
@@ -97,36 +144,24 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
   if (name.size() > static_cast<std::size_t>(longest)) return err::kMalformedName;
   int removed_stale = 0;
   for (int attempt = 0; attempt < kLookAttempts; ++attempt) {
+    int made;
     {
-      InterruptsHeld held;
-      int fd;
-      do {
-        fd = calls.openat(directory, name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      } while (fd < 0 && errno == EINTR);
-      if (fd >= 0) {
-        Descriptor made(fd);
+      InterruptsHeld held;  // until the lock made is noted for undoing
+      Descriptor fd;
+      made = MakeLock(calls, directory, name, &fd);
+      if (made == 0) {
         struct stat info;
-        if (fstat(fd, &info) == 0) {
+        if (fstat(fd.get(), &info) == 0) {
           NoteForUndo(Undo::kDotLock, directory, name.c_str(), info.st_dev, info.st_ino);
         }
         directory_ = directory;
         name_ = name;
-        fd_ = std::move(made);
-        // Another run judging this lock holds its flock only for a moment.
-        while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-        char text[32];
-        const int size = std::snprintf(text, sizeof text, "%d\n", static_cast<int>(getpid()));
-        if (calls.write(fd_.get(), text, static_cast<std::size_t>(size)) != size) {
-          const int error = errno;
-          Remove();
-          return DosErrorForWriteErrno(error);
-        }
+        fd_ = std::move(fd);
         return 0;
       }
     }
-    if (errno != EEXIST) return DosErrorForErrno(errno);
+    if (made != EEXIST) return made == ENOSPC || made == EIO ? DosErrorForWriteErrno(made)
+                                                              : DosErrorForErrno(made);
     // Someone's lock: a live one stops the run.
     Descriptor found(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (found.get() < 0) {

@@ -44,13 +44,14 @@ struct Fault {
 Fault injected;  // what the calls below obey
 int calls_seen = 0;  // of `injected.call`, while `before` waits
 
-// Whether `fd` is a dot-lock, by its name.
+// Whether `fd` is a dot-lock, by its name: one being made is a file
+// without a name yet.
 bool IsDotLock(int fd) {
   char path[4096];
   const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
   if (length < 0) return false;
   path[length] = '\0';
-  return std::string_view(path).ends_with(".lock");
+  return std::string_view(path).ends_with(".lock") || std::string_view(path).ends_with(" (deleted)");
 }
 
 bool Hit(Call call, bool on_dot_lock = false) {
@@ -69,7 +70,8 @@ bool Hit(Call call, bool on_dot_lock = false) {
 }
 
 int OpenAt(int directory, const char* name, int flags, mode_t mode) {
-  const bool dot_lock = std::string_view(name).ends_with(".lock");
+  const bool dot_lock =
+      std::string_view(name).ends_with(".lock") || (flags & O_TMPFILE) == O_TMPFILE;
   return Hit(Call::kOpen, dot_lock) ? -1 : ::openat(directory, name, flags, mode);
 }
 int UnlinkAt(int directory, const char* name, int flags) {

@@ -193,13 +193,15 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
   constexpr int kMoments = 52;
   int old_seen = 0;
   int new_seen = 0;
+  std::string last_failure;  // of a run that ended before the kill
   for (int moment = 0; moment < kMoments; ++moment) {
     dir.Put("MAIL.TXT", old_text);
     ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
     // Spread over the run and as long again past its end.
     Sleep(whole_run * 2 * moment / kMoments);
     tool.Kill();
-    tool.Wait(20);
+    const ToolRun killed = tool.Wait(20);
+    if (killed.status > 0) last_failure = killed.errors;
     // A killed run's work file is left for the user to remove.
     unlink((dir / "MAIL.tmp").c_str());
     const std::string left = dir.Bytes("MAIL.TXT");
@@ -210,14 +212,15 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
     new_seen += is_new;
   }
   EXPECT_GT(old_seen, 0);
-  EXPECT_GT(new_seen, 0);
+  EXPECT_GT(new_seen, 0) << last_failure;
   // Killed in the middle: the work file stops the next run with 58 until
   // it is removed; the dot-lock of the dead run is stale and goes.
-  dir.Put("MAIL.TXT", old_text);
-  {
+  // Tried until the kill lands while the work file is there.
+  for (int attempt = 0; attempt < 20 && !dir.Has("MAIL.tmp"); ++attempt) {
+    dir.Put("MAIL.TXT", old_text);
     ToolProcess tool(Start(dir.path(), {"20", "MAIL.TXT"}));
     const double started = Now();
-    while (!dir.Has("MAIL.tmp") && Now() - started < 10) Sleep(0.001);
+    while (!dir.Has("MAIL.tmp") && Now() - started < 10) Sleep(0.0005);
     tool.Kill();
     tool.Wait(20);
   }

@@ -43,6 +43,13 @@ TEST(ErrorMessageTest, EveryNumberHasItsText) {
   EXPECT_EQ(KeyPromptText(), "\r\n" + testing::Sjis("何かキーを押してください"));
 }
 
+// The details of the standard-error line, likewise.
+TEST(ErrorMessageTest, DetailsAreTheirTexts) {
+  EXPECT_EQ(LeftOverWorkFileDetail(), testing::Sjis("中断された実行が残したものなら削除してください"));
+  EXPECT_EQ(ReplacedNotDurableDetail(),
+            testing::Sjis("メッセージファイルは置き換えましたが、ディレクトリへの記録を確定できませんでした"));
+}
+
 TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {
   FatalError here(62, CallSite::current());
   std::string report = FatalReport(here);
