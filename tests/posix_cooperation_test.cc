@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix_descriptor.h"
@@ -387,6 +388,39 @@ TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
     ++stopped;
   }
   EXPECT_GT(stopped, 0);
+}
+
+// Names first, then locks, then contents: with several refusals at once
+// the first of these is the one reported, and nothing is touched.
+TEST(CooperationTest, TheFirstRefusalIsTheOneReported) {
+  const std::string live = std::to_string(getpid()) + "\n";  // this test's own process
+  struct Case {
+    const char* what;
+    std::string message_file;
+    std::vector<std::pair<std::string, std::string>> files;  // besides korva.cfg
+    bool fifo;  // the message file is a FIFO
+    int code;
+  } cases[] = {
+      {"a wildcard, with a live dot-lock", "MAIL.T*T", {{"MAIL.TXT", "x"}, {"MAIL.TXT.lock", live}}, false, 64},
+      {"the work file's own name, with a live dot-lock", "MAIL.TMP", {{"MAIL.TMP", "x"}, {"MAIL.TMP.lock", live}}, false, 55},
+      {"a FIFO, with a live dot-lock", "MAIL.TXT", {{"MAIL.TXT.lock", live}}, true, 75},
+      {"a live dot-lock, with a left-over work file", "MAIL.TXT", {{"MAIL.TXT", "x"}, {"MAIL.TXT.lock", live}, {"MAIL.tmp", "y"}}, false, 70},
+      {"a left-over work file, with a body cut off", "MAIL.TXT", {{"MAIL.TXT", "DW;FOO;x\r\n"}, {"MAIL.tmp", "y"}}, false, 58},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    for (const auto& [name, bytes] : c.files) dir.Put(name, bytes);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((dir / "MAIL.TXT").c_str(), 0600), 0);
+    }
+    const std::vector<std::string> before = dir.Names();
+    ToolRun run = RunIn(dir, {"20", c.message_file});
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_TRUE(Reported(run, c.code)) << c.what << "\n" << run.output;
+    EXPECT_EQ(dir.Names(), before) << c.what;
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.Bytes(name), bytes) << c.what;
+  }
 }
 
 // Run as root on a user's directory, a link is followed only where the
