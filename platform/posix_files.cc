@@ -51,9 +51,10 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int ErrorInPlace(int error, const Place& place) {
-  HostPath where{place.path, place.directory->path, place.leaf};
-  return ErrorForName(error, where);
+// The DOS error for a failed call on `place`. Its directory is open, so
+// a missing entry is a missing file (53).
+int ErrorInPlace(int error, const Place&) {
+  return error == ENOENT ? err::kFileNotFound : DosErrorForErrno(error);
 }
 
 int WriteAll(const PosixCalls& calls, int fd, const char* data, std::size_t size) {
@@ -210,6 +211,7 @@ class WorkFile final : public OutputFile {
   bool removed_ = false;
   bool replace_step_ = false;
   bool replaced_ = false;
+  int displaced_kept_ = 0;  // the error of removing the displaced file
 };
 
 // Owner and group first, since changing them clears the set-user and
@@ -260,7 +262,9 @@ int WorkFile::Swap() {
       return err::kWriteProtected;
     }
     replaced_ = true;
-    if (calls_.unlinkat(directory(), place_.leaf.c_str(), 0) != 0) return DosErrorForErrno(errno);
+    if (calls_.unlinkat(directory(), place_.leaf.c_str(), 0) != 0) {
+      displaced_kept_ = DosErrorForErrno(errno);
+    }
     return 0;
   }
   if (errno != EINVAL && errno != ENOSYS) return DosErrorForRenameErrno(errno);
@@ -308,6 +312,8 @@ int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   if (!TargetAsRead(expected) || !StillNamed()) return err::kWriteProtected;
   if (int error = Swap()) return error;
   if (int error = MakeDurable()) return error;
+  // Durable, but the old text is left under the work file's name.
+  if (displaced_kept_) return displaced_kept_;
   NoteInterruptLine(hold_->line_after_replace);
   hold_.reset();  // the locks and the dot-lock go
   return 0;
@@ -353,15 +359,6 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
 }
 
 }  // namespace
-
-int ErrorForName(int error, const HostPath& where) {
-  if (error != ENOENT) return DosErrorForErrno(error);
-  struct stat info;
-  if (stat(where.directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return err::kFileNotFound;
-  }
-  return err::kPathNotFound;
-}
 
 FileIdentity IdentityOf(std::string folded_name, const struct stat* info) {
   FileIdentity identity;

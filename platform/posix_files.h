@@ -53,10 +53,6 @@ struct ReplaceHold {
   DotLock dot_lock;     // last: removed first
 };
 
-// The DOS error for a failed call on the name `where`: ENOENT is a missing
-// file (53) in an existing directory, else a missing path (76).
-int ErrorForName(int error, const HostPath& where);
-
 // The identity `info` gives the file whose folded absolute name is `folded_name`;
 // a null `info` is a file that does not exist.
 FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
