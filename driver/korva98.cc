@@ -129,7 +129,9 @@ class Run {
     if (observer_) observer_->Failed(error);
     host_.Show(FatalReport(error));
     host_.ShowErrorLine(FatalErrorLine(error));
-    files_.CloseAllQuietly();
+    // Nothing stays locked or open while the user is waited for: another
+    // run started meanwhile finds the files free.
+    files_.ReleaseAll();
     if (host_.Interactive()) {
       host_.Show(KeyPromptText());
       host_.WaitForKey();
@@ -220,9 +222,16 @@ int CheckOnce(Host& host, const Options& options, int parameters_code) {
   return findings.ExitStatus();
 }
 
-}  // namespace
+// Memory ran out outside the steps of a run, or again while its failure
+// was being reported: the report alone, every file of the run let go.
+int ReportOutOfMemory(Host& host) {
+  const FatalError error(err::kOutOfStringSpace, CallSite::current());
+  host.Show(FatalReport(error));
+  host.ShowErrorLine(FatalErrorLine(error));
+  return kExitFatal;
+}
 
-int RunKorva98(Host& host) {
+int RunAsAsked(Host& host) {
   std::string parameters;
   int parameters_code = host.CommandArguments(&parameters);
   // Parameters that cannot be read hold no option; their failure is
@@ -239,6 +248,16 @@ int RunKorva98(Host& host) {
     return RunOnce(dry, options, parameters_code, nullptr);
   }
   return RunOnce(host, options, parameters_code, nullptr);
+}
+
+}  // namespace
+
+int RunKorva98(Host& host) {
+  try {
+    return RunAsAsked(host);
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(host);
+  }
 }
 
 }  // namespace korva

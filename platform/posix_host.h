@@ -17,10 +17,11 @@ namespace korva {
 
 class PosixHost final : public Host {
  public:
-  // Adopts the user's locale (setlocale) and takes its character set for
-  // the arguments, names and a terminal; ignores SIGXFSZ, so that a write
-  // past the file-size limit fails like one to a full disk. Construct it
-  // once, first thing.
+  // Opens standard input, output and error on /dev/null where they are
+  // closed; adopts the user's locale (setlocale) and takes its character
+  // set for the arguments, names and a terminal; ignores SIGXFSZ, so that
+  // a write past the file-size limit fails like one to a full disk.
+  // Construct it once, first thing.
   PosixHost(int argc, const char* const* argv);
   // Takes `codeset` as the locale's character set and leaves the process
   // alone, so that tests can run every conversion in one process; the
@@ -38,6 +39,7 @@ class PosixHost final : public Host {
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
   void WaitForKey() override;
 

@@ -389,6 +389,16 @@ int Win32Host::WriteOutput(std::string_view bytes) {
   return WriteAll(out, bytes.data(), bytes.size());
 }
 
+FileIdentity Win32Host::StandardOutputIdentity() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) {
+    return FileIdentity();
+  }
+  FileIdentity identity = IdentityOf(std::wstring(), out);
+  identity.folded_name.clear();  // the name is not known
+  return identity;
+}
+
 bool Win32Host::Interactive() {
   return IsConsole(GetStdHandle(STD_INPUT_HANDLE)) && IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
 }

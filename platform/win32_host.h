@@ -31,6 +31,7 @@ class Win32Host final : public Host {
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
   void WaitForKey() override;
 

@@ -115,12 +115,14 @@ void FailOn(int code, std::string_view file, std::string detail, CallSite where)
   throw FatalError(code, where, std::string(file), std::move(detail));
 }
 
-std::string ErrorMessage(int code) {
+std::string_view ErrorMessageText(int code) {
   for (const ErrorText& entry : kErrorTexts) {
     if (entry.code == code) return entry.text;
   }
   return kUndefinedErrorText;
 }
+
+std::string ErrorMessage(int code) { return std::string(ErrorMessageText(code)); }
 
 std::string ModuleName(const CallSite& where) {
   std::string_view file = BaseName(where.file_name());

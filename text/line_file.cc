@@ -141,8 +141,9 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
   FailIfOpen(name, where);
   auto created = std::make_unique<Channel>();
   created->name = name;
-  if (int code = host_.CreateOutput(name, &created->output)) FailOn(code, name, where);
+  // Memory first: running out of it then leaves no file behind.
   created->buffer.resize(kBufferSize);
+  if (int code = host_.CreateOutput(name, &created->output)) FailOn(code, name, where);
   channels_[channel - 1] = std::move(created);
 }
 
@@ -474,6 +475,12 @@ void LineFiles::CloseAllQuietly() noexcept {
     if (closing->pos > 0) closing->output->Write(closing->buffer.data(), closing->pos);
     closing->output->Close();
   }
+}
+
+void LineFiles::ReleaseAll() noexcept {
+  CloseAllQuietly();
+  written_.clear();
+  read_.clear();
 }
 
 void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {

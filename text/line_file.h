@@ -75,6 +75,10 @@ class LineFiles {
   void CloseAll(Where where = Where::current());
   // After a failure: flushes what can be flushed, reports nothing.
   void CloseAllQuietly() noexcept;
+  // After a failure: closes as CloseAllQuietly does and lets go of every
+  // file this run still holds (the written files waiting to replace
+  // another among them), so that nothing is held while the run waits.
+  void ReleaseAll() noexcept;
 
   // What a reading has met so far on an input channel, for a listener that
   // reports it: the number of the line read last (0 before the first), the
