@@ -149,6 +149,7 @@ TEST_F(Win32HostFileTest, NamesThatCannotBeOpenedGiveTheirDosNumbers) {
       {"wildcard", "@\\M*.TXT", 64, 64},
       {"lone lead byte", "@\\MAIL\x82", 64, 64},
       {"directory", "@\\data", 75, 75},
+      {"device", "NUL", 75, 75},
       {"read-only file", "@\\READONLY.TXT", 0, 75},
   };
   for (const OpenCase& c : cases) {
@@ -206,7 +207,9 @@ TEST_F(Win32HostFileTest, AFileBeingWrittenIsRefusedToASecondWriter) {
   EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 70);  // still held
   EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "abc");  // the refused opens emptied nothing
   first.reset();
-  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 0);
+  // Let go, it is a file no run holds: never emptied either.
+  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 58);
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "abc");
 }
 
 // Another program's handle on `relative`, with the access and sharing it
@@ -280,17 +283,74 @@ TEST_F(Win32HostFileTest, TheWorkFileTakesTheMessageFilesPlace) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Mail.Txt"}));
 }
 
-TEST_F(Win32HostFileTest, AStaleWorkFileIsEmptiedOnlyWhenItIsAnOrdinaryFile) {
+// A file at the work file's name that no run holds is someone's, or what
+// a killed run left: it is never emptied or removed (58).
+TEST_F(Win32HostFileTest, AnExistingWorkFileIsNeverEmptied) {
   dir_.Put("MAIL.tmp", "stale and longer");
   std::unique_ptr<OutputFile> work;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &work), 0);
-  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "");
-  work.reset();
+  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &work), 58);
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "stale and longer");
 
   dir_.Put("OTHER.TXT", "someone else's");
   ASSERT_TRUE(CreateHardLinkW(WideName("LINK.tmp").c_str(), WideName("OTHER.TXT").c_str(), nullptr));
-  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), &work), 75);
+  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), &work), 58);
   EXPECT_EQ(dir_.Bytes("OTHER.TXT"), "someone else's");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"LINK.tmp", "MAIL.tmp", "OTHER.TXT"}));
+}
+
+// The calls below fail as `failing` says, with the error `error`.
+enum class Failing { kNothing, kWrite, kFlush };
+Failing failing = Failing::kNothing;
+DWORD failing_error = 0;
+
+BOOL WINAPI FaultyWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                            LPOVERLAPPED overlapped) {
+  if (failing != Failing::kWrite) return WriteFile(file, data, size, written, overlapped);
+  SetLastError(failing_error);
+  return FALSE;
+}
+
+BOOL WINAPI FaultyFlushFileBuffers(HANDLE file) {
+  if (failing != Failing::kFlush) return FlushFileBuffers(file);
+  SetLastError(failing_error);
+  return FALSE;
+}
+
+// A full disk while writing or flushing removes the partial work file at
+// once, so that the disk has room again; any other failure leaves it.
+TEST_F(Win32HostFileTest, AFullDiskRemovesThePartialWorkFile) {
+  Win32Calls calls;
+  calls.WriteFile = FaultyWriteFile;
+  calls.FlushFileBuffers = FaultyFlushFileBuffers;
+  Win32Host host(L"korva98.exe", calls);
+  struct Case {
+    std::string what;
+    Failing call;
+    DWORD error;
+    int code;
+    bool kept;  // whether the partial file is there after the failure
+  } cases[] = {
+      {"write: disk full", Failing::kWrite, ERROR_DISK_FULL, 61, false},
+      {"write: handle disk full", Failing::kWrite, ERROR_HANDLE_DISK_FULL, 61, false},
+      {"write: quota", Failing::kWrite, 1295, 61, false},  // ERROR_DISK_QUOTA_EXCEEDED
+      {"write: device fault", Failing::kWrite, ERROR_WRITE_FAULT, 25, true},
+      {"flush: disk full", Failing::kFlush, ERROR_DISK_FULL, 61, false},
+      {"flush: device fault", Failing::kFlush, ERROR_WRITE_FAULT, 25, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<OutputFile> work;
+    ASSERT_EQ(host.CreateOutput(Name("MAIL.tmp"), &work), 0) << c.what;
+    ASSERT_EQ(work->Write("first", 5), 0) << c.what;
+    failing = c.call;
+    failing_error = c.error;
+    const int code = c.call == Failing::kWrite ? work->Write("more", 4) : work->Close();
+    failing = Failing::kNothing;
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(dir_.Has("MAIL.tmp"), c.kept) << c.what;
+    work.reset();
+    EXPECT_EQ(dir_.Has("MAIL.tmp"), c.kept) << c.what;
+    DeleteFileW(WideName("MAIL.tmp").c_str());
+  }
 }
 
 struct ReplaceCase {
