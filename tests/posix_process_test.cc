@@ -40,20 +40,31 @@ void PutReadOnlyRun(const ScratchDir& dir) {
 
 // With standard input, output and error closed, the first files the run
 // opens would take their numbers: the screen text and the error line
-// would then be written into them.
+// would then be written into them. A body cut off fails while the work
+// file is open; a read-only message file fails at the replace.
 TEST(ToolProcessTest, ClosedStandardDescriptorsTakeNoWrittenText) {
-  ScratchDir dir;
-  PutReadOnlyRun(dir);
-  ToolStart start;
-  start.cwd = dir.path();
-  start.args = {"20", "MAIL.TXT"};
-  start.standard_descriptors_closed = true;
-  ToolProcess tool(start);
-  ToolRun run = tool.Wait(20);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
-  EXPECT_EQ(dir.Bytes("MAIL.tmp"), kNew);
-  EXPECT_EQ(dir.Bytes("korva.cfg"), kConfig);
+  const std::string cut_off = "DW;FOO;x\rhello\r";
+  for (bool read_only : {false, true}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    const std::string messages = read_only ? kOld : cut_off;
+    dir.Put("MAIL.TXT", messages, read_only ? 0444 : 0644);
+    ToolStart start;
+    start.cwd = dir.path();
+    start.args = {"20", "MAIL.TXT"};
+    start.standard_descriptors_closed = true;
+    ToolProcess tool(start);
+    ToolRun run = tool.Wait(20);
+    EXPECT_EQ(run.status, 2) << read_only;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages) << read_only;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), kConfig) << read_only;
+    const std::string work = dir.Bytes("MAIL.tmp");
+    EXPECT_EQ(work.find("ERR="), std::string::npos) << read_only << ": " << work;
+    EXPECT_EQ(work.find("korva98"), std::string::npos) << read_only << ": " << work;
+    if (read_only) {
+      EXPECT_EQ(work, kNew);
+    }
+  }
 }
 
 // A pseudo-terminal: the test holds the master side, the tool gets the
