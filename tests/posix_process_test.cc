@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,28 @@ TEST(ToolProcessTest, ABackgroundJobDoesNotWaitForAKey) {
   const std::string screen = terminal.ReadUntil("never shown", 0.2);
   EXPECT_EQ(screen.find(Sjis("何かキーを押してください")), std::string::npos) << screen;
   EXPECT_TRUE(FreeToLock(dir / "MAIL.tmp"));
+}
+
+// A message file that is a mount point (a file bind-mounted there) cannot
+// be replaced: the rename is refused as busy, which is the file held by
+// something else (70), and both files stay.
+TEST(ToolProcessTest, ABindMountedMessageFileIsHeld) {
+  ScratchDir dir;
+  ScratchDir store;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", "covered");
+  store.Put("real.txt", kOld);
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount((store / "real.txt").c_str(), (dir / "MAIL.TXT").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
+  }
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Reported(run.output, err::kWriteProtected)) << run.output;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+  umount2((dir / "MAIL.TXT").c_str(), MNT_DETACH);
+  EXPECT_EQ(store.Bytes("real.txt"), kOld);
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), "covered");
 }
 
 // Runs korva98 in this process with standard output appended to the file
