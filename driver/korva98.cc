@@ -155,6 +155,7 @@ class Run {
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
     LoadResult result = LoadConfigBlock(files_, base, block, &rejection, observer_);
+    config_encoding_ = files_.EncodingSoFar(kInputChannel);
     files_.Close(kInputChannel);
     return result == LoadResult::kLoaded;
   }
@@ -165,6 +166,9 @@ class Run {
   void SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
     if (observer_) observer_->Reading(message_file, files_);
     files_.OpenInput(message_file, kInputChannel);
+    // Rewritten from its lines: none of its bytes may be lost, and the
+    // signatures must be in its encoding.
+    files_.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = config_encoding_});
     const TextLine work_file = WorkFileFor(message_file);
     files_.OpenOutput(work_file, kOutputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
@@ -192,6 +196,7 @@ class Run {
   LineFiles files_;
   RandomSource random_;
   RunObserver* observer_;
+  FileEncoding config_encoding_;  // what the lines loaded showed
 };
 
 int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver* observer) {

@@ -1,0 +1,87 @@
+#include "text/encoding.h"
+
+#include <cstring>
+
+namespace korva {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint32_t kByteOrderMark = 0xFEFF;
+
+}  // namespace
+
+Encoding EncodingScan::encoding() const {
+  if (bom_) return Encoding::kUtf8;
+  if (high_at_ == kNone) return Encoding::kAscii;
+  if (invalid_at_ != kNone || needed_ > 0 || long_at_ == kNone) return Encoding::kShiftJis;
+  return Encoding::kUtf8;
+}
+
+void EncodingScan::EndLine() {
+  if (needed_ > 0 && !settled()) invalid_at_ = sequence_at_;
+  needed_ = 0;
+}
+
+// The ranges are those of well-formed UTF-8: no overlong form (0xC0,
+// 0xC1, 0xE0 before 0xA0, 0xF0 before 0x90), no surrogate (0xED from
+// 0xA0) and nothing above U+10FFFF (0xF4 from 0x90, 0xF5 and up).
+void EncodingScan::StartSequence(unsigned char lead, std::int64_t at) {
+  sequence_at_ = at;
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length_ = 2;
+    code_point_ = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length_ = 3;
+    code_point_ = lead & 0x0F;
+    if (lead == 0xE0) low_ = 0xA0;
+    if (lead == 0xED) high_ = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length_ = 4;
+    code_point_ = lead & 0x07;
+    if (lead == 0xF0) low_ = 0x90;
+    if (lead == 0xF4) high_ = 0x8F;
+  } else {
+    invalid_at_ = at;
+    return;
+  }
+  needed_ = length_ - 1;
+}
+
+void EncodingScan::ContinueSequence(unsigned char next) {
+  if (next < low_ || next > high_) {
+    invalid_at_ = sequence_at_;
+    needed_ = 0;
+    return;
+  }
+  low_ = 0x80;
+  high_ = 0xBF;
+  code_point_ = code_point_ << 6 | (next & 0x3F);
+  if (--needed_ > 0 || length_ < 3) return;
+  if (long_at_ == kNone) long_at_ = sequence_at_;
+  if (sequence_at_ == 0 && code_point_ == kByteOrderMark) bom_ = true;
+}
+
+void EncodingScan::Scan(const char* bytes, std::size_t size, std::int64_t offset) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* end = at + size;
+  while (at < end && !settled()) {
+    if (needed_ > 0) {
+      ContinueSequence(*at++);
+      continue;
+    }
+    // Between sequences: ASCII passes eight bytes at a step.
+    for (std::uint64_t word; end - at >= 8; at += 8) {
+      std::memcpy(&word, at, sizeof word);
+      if (word & kHighBits) break;
+    }
+    while (at < end && *at < 0x80) ++at;
+    if (at == end) return;
+    const std::int64_t here = offset + (at - reinterpret_cast<const unsigned char*>(bytes));
+    if (high_at_ == kNone) high_at_ = here;
+    StartSequence(*at++, here);
+  }
+}
+
+}  // namespace korva
