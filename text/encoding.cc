@@ -1,11 +1,10 @@
 #include "text/encoding.h"
 
-#include <cstring>
+#include "text/line_scan.h"
 
 namespace korva {
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint32_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
@@ -63,22 +62,41 @@ void EncodingScan::ContinueSequence(unsigned char next) {
   if (sequence_at_ == 0 && code_point_ == kByteOrderMark) bom_ = true;
 }
 
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
 void EncodingScan::Scan(const char* bytes, std::size_t size, std::int64_t offset) {
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* at = begin;
   const auto* end = at + size;
   while (at < end && !settled()) {
     if (needed_ > 0) {
       ContinueSequence(*at++);
       continue;
     }
-    // Between sequences: ASCII passes eight bytes at a step.
-    for (std::uint64_t word; end - at >= 8; at += 8) {
-      std::memcpy(&word, at, sizeof word);
-      if (word & kHighBits) break;
+    at += SkipAscii(reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at));
+    // Whole sequences of the common kinds within these bytes go at once:
+    // two bytes, and three without a bound of their own (not 0xE0, 0xED).
+    // Japanese in UTF-8 is mostly such three-byte sequences in a row.
+    while (end - at >= 3) {
+      const unsigned char lead = at[0];
+      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && IsContinuation(at[1]) &&
+          IsContinuation(at[2])) {
+        if (long_at_ == kNone) break;  // the first one: noted below
+        at += 3;
+      } else if (lead >= 0xC2 && lead <= 0xDF && IsContinuation(at[1])) {
+        if (high_at_ == kNone) break;
+        at += 2;
+      } else {
+        break;
+      }
     }
-    while (at < end && *at < 0x80) ++at;
     if (at == end) return;
-    const std::int64_t here = offset + (at - reinterpret_cast<const unsigned char*>(bytes));
+    if (*at < 0x80) continue;
+    const std::int64_t here = offset + (at - begin);
     if (high_at_ == kNone) high_at_ = here;
     StartSequence(*at++, here);
   }

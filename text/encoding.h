@@ -61,6 +61,8 @@ class EncodingScan {
   // The answer for the bytes scanned so far, a sequence left open counted
   // as not UTF-8.
   Encoding encoding() const;
+  // A sequence has begun and not ended: the next byte decides it.
+  bool open() const { return needed_ > 0; }
   // The offset of the first sequence of three or four bytes, or of the
   // byte-order mark; kNone when there is none.
   std::int64_t utf8_evidence() const { return bom_ ? 0 : long_at_; }

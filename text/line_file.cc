@@ -76,6 +76,10 @@ struct LineFiles::Channel {
   // input: the encoding is still looked for in the bytes of the lines
   // read; off once it is settled or cannot matter.
   bool scanning = true;
+  // input: scanning, and the buffer holds a byte above 0x7F or continues
+  // an open sequence; what the line reads test, so that ASCII text costs
+  // one pass over each buffer.
+  bool scan_buffer = false;
   EncodingScan scan;
   int utf8_line = 0;  // input: the line of scan.utf8_evidence()
 
@@ -189,6 +193,7 @@ bool LineFiles::Refill(Channel& input, Where where) {
   input.pos = 0;
   input.end = count;
   MaskLineBytes(input.buffer.data(), count, input.masks.data());
+  input.scan_buffer = input.scanning && (input.scan.open() || SkipAscii(input.buffer.data(), count) < count);
   // A NUL after the bytes read, flagged as a line byte: scans stop there.
   // The byte after it is set too, as a pair read there takes it in.
   input.buffer[count] = kNul;
@@ -282,6 +287,7 @@ void LineFiles::AfterScan(Channel& input, int line, Where where) {
   }
   if (!input.scan.settled()) return;
   input.scanning = false;
+  input.scan_buffer = false;
   if (input.rules.mixed_with && Clash(input.rules.mixed_with->encoding, input.scan.encoding())) {
     FailMixed(input, where);
   }
@@ -291,6 +297,7 @@ void LineFiles::AfterScan(Channel& input, int line, Where where) {
 void LineFiles::FinishScan(Channel& input, Where where) {
   if (!input.scanning) return;
   input.scanning = false;
+  input.scan_buffer = false;
   input.scan.EndLine();
   if (input.rules.mixed_with && Clash(input.rules.mixed_with->encoding, input.scan.encoding())) {
     FailMixed(input, where);
@@ -348,7 +355,7 @@ std::string_view LineFiles::ReadLine(int channel, Where where) {
     input.raw_begin = start;
     input.pos = found + 1 + (input.verbatim ? 1 : 0);
     input.line = std::string_view(bytes + start, found - start);
-    if (input.scanning) ScanLine(input, input.line.data(), input.line.size(), input.OffsetOf(start), where);
+    if (input.scan_buffer) ScanLine(input, input.line.data(), input.line.size(), input.OffsetOf(start), where);
     return input.line;
   }
   if (AtEnd(input, where)) FailOn(err::kInputPastEnd, input.name, where);
@@ -371,7 +378,7 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
         FailOn(err::kIllegalArgument, input.name, where);
       }
       line.append(bytes + input.pos, run - input.pos);
-      if (input.scanning) ScanRun(input, bytes + input.pos, run - input.pos, input.OffsetOf(input.pos), where);
+      if (input.scan_buffer) ScanRun(input, bytes + input.pos, run - input.pos, input.OffsetOf(input.pos), where);
       input.pos = run;
       after_bare_lf = false;
       continue;
@@ -383,11 +390,11 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
       continue;
     }
     if (special == kEndOfFile) {
-      if (input.scanning) input.scan.EndLine();
+      if (input.scan_buffer) input.scan.EndLine();
       MeetEndMark(input, input.pos - 1, input.lines_read, where);
       break;
     }
-    if (input.scanning) ScanRun(input, &special, 1, input.OffsetOf(input.pos - 1), where);
+    if (input.scan_buffer) ScanRun(input, &special, 1, input.OffsetOf(input.pos - 1), where);
     if (special == kCr && !after_bare_lf) {
       if (input.pos < input.end || Refill(input, where)) {
         if (input.buffer[input.pos] == kLf) ++input.pos;
@@ -398,7 +405,7 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
     line.push_back(special);
     after_bare_lf = special == kLf;
   }
-  if (input.scanning) {
+  if (input.scan_buffer) {
     input.scan.EndLine();
     AfterScan(input, input.lines_read, where);
   }
@@ -560,7 +567,7 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
   const TakenLines taken =
       TakeLines(bytes, input.masks.data(), begin, StopLengths(stop_length, other_stop_length));
   if (taken.count == 0) return 0;
-  if (input.scanning) ScanLines(input, begin, taken.end, where);
+  if (input.scan_buffer) ScanLines(input, begin, taken.end, where);
   // The last of them is the line last read, as after ReadLine.
   input.lines_read += static_cast<int>(taken.count);
   input.pos = taken.end;
