@@ -5,7 +5,6 @@
 namespace korva {
 namespace {
 
-constexpr std::uint32_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
 
@@ -30,15 +29,12 @@ void EncodingScan::StartSequence(unsigned char lead, std::int64_t at) {
   high_ = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length_ = 2;
-    code_point_ = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length_ = 3;
-    code_point_ = lead & 0x0F;
     if (lead == 0xE0) low_ = 0xA0;
     if (lead == 0xED) high_ = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length_ = 4;
-    code_point_ = lead & 0x07;
     if (lead == 0xF0) low_ = 0x90;
     if (lead == 0xF4) high_ = 0x8F;
   } else {
@@ -56,10 +52,8 @@ void EncodingScan::ContinueSequence(unsigned char next) {
   }
   low_ = 0x80;
   high_ = 0xBF;
-  code_point_ = code_point_ << 6 | (next & 0x3F);
   if (--needed_ > 0 || length_ < 3) return;
   if (long_at_ == kNone) long_at_ = sequence_at_;
-  if (sequence_at_ == 0 && code_point_ == kByteOrderMark) bom_ = true;
 }
 
 namespace {

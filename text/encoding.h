@@ -54,6 +54,9 @@ class EncodingScan {
   // The bytes scanned so far end a line: a sequence left open there is
   // not UTF-8 (the line end is no continuation byte).
   void EndLine();
+  // The file starts with the UTF-8 byte-order mark (its first three bytes,
+  // told by the reader, which sees the file's bytes before any is dropped).
+  void StartsWithByteOrderMark() { bom_ = true; }
 
   // Nothing that follows can change the answer: a byte that is not UTF-8
   // was met, or the file starts with the byte-order mark.
@@ -77,7 +80,6 @@ class EncodingScan {
   unsigned char low_ = 0x80;         // the range of the next one
   unsigned char high_ = 0xBF;
   int length_ = 0;                   // of the open sequence
-  std::uint32_t code_point_ = 0;     // of the open sequence, so far
   std::int64_t sequence_at_ = 0;     // of the open sequence
   std::int64_t high_at_ = kNone;
   std::int64_t long_at_ = kNone;

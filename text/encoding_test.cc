@@ -52,10 +52,9 @@ TEST(EncodingScanTest, TellsUtf8FromShiftJis) {
       {"valid, then one byte that is not", {"\xE5\xB1\xB1", "\x8E\x52"}, Encoding::kShiftJis, 0},
       {"a sequence cut by the line end", {"\xE5\xB1", "\xB1"}, Encoding::kShiftJis},
       {"a sequence cut by the end", {"\xE5\xB1\xB1\xE5\xB1"}, Encoding::kShiftJis, 0},
-      {"byte-order mark", {"\xEF\xBB\xBFmail"}, Encoding::kUtf8, 0},
-      {"byte-order mark, then Shift-JIS", {"\xEF\xBB\xBF", "\x8E\x52"}, Encoding::kUtf8, 0},
-      // U+FEFF later in the file is no byte-order mark, only a sequence.
-      {"U+FEFF after the start", {"a\xEF\xBB\xBF", "\x8E\x52"}, Encoding::kShiftJis, 1},
+      // U+FEFF is a byte-order mark only as the file's first bytes, which
+      // the reader tells; scanned, it is one more sequence.
+      {"U+FEFF, then Shift-JIS", {"\xEF\xBB\xBF", "\x8E\x52"}, Encoding::kShiftJis, 0},
   };
   for (const ScanCase& c : cases) ExpectScan(c);
 }
@@ -115,6 +114,16 @@ TEST(EncodingScanTest, SettlesAtTheFirstByteThatIsNotUtf8) {
   open.Scan(bytes.data(), 5, 0);
   EXPECT_FALSE(open.settled());
   EXPECT_EQ(open.encoding(), Encoding::kUtf8);
+}
+
+TEST(EncodingScanTest, TheByteOrderMarkSettlesUtf8) {
+  EncodingScan scan;
+  scan.StartsWithByteOrderMark();
+  EXPECT_TRUE(scan.settled());
+  const std::string sjis = "\x8E\x52";
+  scan.Scan(sjis.data(), sjis.size(), 3);
+  EXPECT_EQ(scan.encoding(), Encoding::kUtf8);
+  EXPECT_EQ(scan.utf8_evidence(), 0);
 }
 
 TEST(EncodingTest, OnlyUtf8AgainstShiftJisClashes) {

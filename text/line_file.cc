@@ -35,6 +35,8 @@ constexpr std::string_view kOtherIsShiftJis =
     " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 \x82\xC5\x95\xCF"
     "\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The byte at file offset `offset` as the texts count it.
 std::string ByteNumber(std::int64_t offset) { return std::to_string(offset + 1); }
 
@@ -193,7 +195,13 @@ bool LineFiles::Refill(Channel& input, Where where) {
   input.pos = 0;
   input.end = count;
   MaskLineBytes(input.buffer.data(), count, input.masks.data());
-  input.scan_buffer = input.scanning && (input.scan.open() || SkipAscii(input.buffer.data(), count) < count);
+  const std::string_view bytes(input.buffer.data(), count);
+  input.scan_buffer = input.scanning && (input.scan.open() || SkipAscii(bytes.data(), count) < count);
+  // Told here, where no byte has been dropped yet.
+  if (input.scanning && input.buffer_offset == 0 && bytes.starts_with(kByteOrderMark)) {
+    input.scan.StartsWithByteOrderMark();
+    AfterScan(input, 1, where);
+  }
   // A NUL after the bytes read, flagged as a line byte: scans stop there.
   // The byte after it is set too, as a pair read there takes it in.
   input.buffer[count] = kNul;
