@@ -272,11 +272,11 @@ void LineFiles::ScanLine(Channel& input, const char* bytes, std::size_t size, st
   AfterScan(input, input.lines_read, where);
 }
 
-// Whole lines ended by CR LF, buffer[begin, end), the first of them the
-// line after the one read last.
-void LineFiles::ScanLines(Channel& input, std::size_t begin, std::size_t end, Where where) {
+// Whole lines ended by CR LF, buffer[begin, end), the last `count` read.
+void LineFiles::ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
+                          Where where) {
   const bool had_evidence = input.scan.utf8_evidence() != EncodingScan::kNone;
-  const int lines_before = input.lines_read;
+  const int lines_before = input.lines_read - static_cast<int>(count);
   input.scan.Scan(input.buffer.data() + begin, end - begin, input.OffsetOf(begin));
   int line = lines_before;
   if (!had_evidence && input.scan.utf8_evidence() != EncodingScan::kNone) {
@@ -335,6 +335,12 @@ void LineFiles::FailMixed(Channel& input, Where where) {
 bool LineFiles::AtEnd(int channel, Where where) { return AtEnd(InputChannel(channel, where), where); }
 
 bool LineFiles::AtEnd(Channel& input, Where where) {
+  // Mostly a byte of the next line waits in the buffer: told without a call.
+  if (input.pos != input.end && input.buffer[input.pos] != kEndOfFile) return false;
+  return AtBufferEnd(input, where);
+}
+
+bool LineFiles::AtBufferEnd(Channel& input, Where where) {
   if (input.pos == input.end && !Refill(input, where)) return true;
   if (input.buffer[input.pos] == kEndOfFile) {
     // Nothing after a 0x1A is ever read.
@@ -575,7 +581,6 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
   const TakenLines taken =
       TakeLines(bytes, input.masks.data(), begin, StopLengths(stop_length, other_stop_length));
   if (taken.count == 0) return 0;
-  if (input.scan_buffer) ScanLines(input, begin, taken.end, where);
   // The last of them is the line last read, as after ReadLine.
   input.lines_read += static_cast<int>(taken.count);
   input.pos = taken.end;
@@ -588,6 +593,7 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
     PassPending(where);
     pending_ = PassThrough{&input, &output, begin, taken.end};
   }
+  if (input.scan_buffer) ScanLines(input, begin, taken.end, taken.count, where);
   return taken.count;
 }
 
