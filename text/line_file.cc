@@ -22,18 +22,20 @@ constexpr char kEndOfFile = '\x1A';
 // The details of the refusals of ReadRules, Shift-JIS; N counts from 1.
 // (N) バイト目に NUL 文字があります
 constexpr std::string_view kNulAt =
-    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7";
 // 0x1A より後ろの (N) バイト目に文字があります
 constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCC ";
 constexpr std::string_view kTextAt =
     " \x83o\x83" "C\x83g\x96\xDA\x82\xC9\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
-// (N) バイト目に UTF-8 の文字があります。(FILE) はシフトJIS なので、iconv -f UTF-8 -t CP932 で変換してください
+// (N) バイト目に UTF-8 の文字があります。
+// (FILE) はシフトJIS なので、iconv -f UTF-8 -t CP932 で変換してください
 constexpr std::string_view kUtf8At =
     " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 UTF-8 \x82\xCC\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
     "\x82\xDC\x82\xB7\x81" "B";
 constexpr std::string_view kOtherIsShiftJis =
-    " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 \x82\xC5\x95\xCF"
-    "\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+    " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 "
+    "\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -85,7 +87,10 @@ struct LineFiles::Channel {
   EncodingScan scan;
   int utf8_line = 0;  // input: the line of scan.utf8_evidence()
 
-  std::int64_t OffsetOf(std::size_t at) const { return buffer_offset + static_cast<std::int64_t>(at); }
+  // input: the file offset of buffer[at].
+  std::int64_t OffsetOf(std::size_t at) const {
+    return buffer_offset + static_cast<std::int64_t>(at);
+  }
 
   // input: the line last read. When `verbatim`, the line and a CR LF are
   // bytes [raw_begin, pos) of the buffer, so copying it passes them on.
@@ -158,7 +163,8 @@ void LineFiles::SetReadRules(int channel, ReadRules rules, Where where) {
   Channel& input = InputChannel(channel, where);
   input.rules = std::move(rules);
   // Against an ASCII partner nothing clashes: the encoding is not needed.
-  input.scanning = !(input.rules.mixed_with && input.rules.mixed_with->encoding == Encoding::kAscii);
+  const auto& partner = input.rules.mixed_with;
+  input.scanning = !(partner && partner->encoding == Encoding::kAscii);
 }
 
 void LineFiles::FailIfOpen(const TextLine& name, Where where) {
@@ -196,12 +202,8 @@ bool LineFiles::Refill(Channel& input, Where where) {
   input.end = count;
   MaskLineBytes(input.buffer.data(), count, input.masks.data());
   const std::string_view bytes(input.buffer.data(), count);
-  input.scan_buffer = input.scanning && (input.scan.open() || SkipAscii(bytes.data(), count) < count);
-  // Told here, where no byte has been dropped yet.
-  if (input.scanning && input.buffer_offset == 0 && bytes.starts_with(kByteOrderMark)) {
-    input.scan.StartsWithByteOrderMark();
-    AfterScan(input, 1, where);
-  }
+  input.scan_buffer =
+      input.scanning && (input.scan.open() || SkipAscii(bytes.data(), count) < count);
   // A NUL after the bytes read, flagged as a line byte: scans stop there.
   // The byte after it is set too, as a pair read there takes it in.
   input.buffer[count] = kNul;
@@ -209,6 +211,11 @@ bool LineFiles::Refill(Channel& input, Where where) {
   std::uint64_t& last = input.masks[count / kScanBlock];
   const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
   last = count % kScanBlock == 0 ? end_bit : last | end_bit;
+  // Told here, where no byte has been dropped yet.
+  if (input.scanning && input.buffer_offset == 0 && bytes.starts_with(kByteOrderMark)) {
+    input.scan.StartsWithByteOrderMark();
+    AfterScan(input, 1, where);
+  }
   if (count == 0) {
     input.ended = true;
     FinishScan(input, where);
@@ -281,8 +288,9 @@ void LineFiles::ScanLines(Channel& input, std::size_t begin, std::size_t end, st
   int line = lines_before;
   if (!had_evidence && input.scan.utf8_evidence() != EncodingScan::kNone) {
     // These lines hold no CR but the one ending each.
+    const char* bytes = input.buffer.data();
     const auto evidence = static_cast<std::size_t>(input.scan.utf8_evidence() - input.buffer_offset);
-    line += 1 + static_cast<int>(std::count(input.buffer.data() + begin, input.buffer.data() + evidence, kCr));
+    line += 1 + static_cast<int>(std::count(bytes + begin, bytes + evidence, kCr));
   }
   AfterScan(input, line, where);
 }
@@ -369,7 +377,9 @@ std::string_view LineFiles::ReadLine(int channel, Where where) {
     input.raw_begin = start;
     input.pos = found + 1 + (input.verbatim ? 1 : 0);
     input.line = std::string_view(bytes + start, found - start);
-    if (input.scan_buffer) ScanLine(input, input.line.data(), input.line.size(), input.OffsetOf(start), where);
+    if (input.scan_buffer) {
+      ScanLine(input, input.line.data(), input.line.size(), input.OffsetOf(start), where);
+    }
     return input.line;
   }
   if (AtEnd(input, where)) FailOn(err::kInputPastEnd, input.name, where);
@@ -392,7 +402,9 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
         FailOn(err::kIllegalArgument, input.name, where);
       }
       line.append(bytes + input.pos, run - input.pos);
-      if (input.scan_buffer) ScanRun(input, bytes + input.pos, run - input.pos, input.OffsetOf(input.pos), where);
+      if (input.scan_buffer) {
+        ScanRun(input, bytes + input.pos, run - input.pos, input.OffsetOf(input.pos), where);
+      }
       input.pos = run;
       after_bare_lf = false;
       continue;
@@ -628,7 +640,7 @@ FileEncoding LineFiles::EncodingSoFar(int channel, Where where) const {
   const Channel* input = InputIfOpen(channel);
   if (!input) Fail(err::kBadFileName, where);
   const std::int64_t evidence = input->scan.utf8_evidence();
-  const korva::Encoding encoding = input->scan.encoding();
+  const Encoding encoding = input->scan.encoding();
   if (encoding != Encoding::kUtf8) return {encoding, input->name, 0, 0};
   return {encoding, input->name, input->utf8_line, evidence};
 }

@@ -154,9 +154,12 @@ class LineFiles {
   bool Refill(Channel& input, Where where);
   void MeetEndMark(Channel& input, std::size_t at, int line, Where where);
   void ReadPastEndMark(Channel& input, std::size_t at, int line, Where where);
-  void ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset, Where where);
-  void ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset, Where where);
-  void ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count, Where where);
+  void ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
+               Where where);
+  void ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
+                Where where);
+  void ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
+                 Where where);
   void AfterScan(Channel& input, int line, Where where);
   void FinishScan(Channel& input, Where where);
   [[noreturn]] void FailNul(Channel& input, std::size_t at, Where where);

@@ -770,7 +770,9 @@ StrictReading ReadStrictly(const std::string& bytes, std::optional<FileEncoding>
   StrictReading reading;
   try {
     while (!files.AtEnd(kInputChannel)) {
-      if (bulk && files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, 1000, 1000) > 0) continue;
+      if (bulk && files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, 1000, 1000) > 0) {
+        continue;
+      }
       reading.lines.emplace_back(files.ReadLine(kInputChannel));
       files.CopyLine(kInputChannel, kOutputChannel);
     }
@@ -898,7 +900,8 @@ TEST(ReadRulesTest, EncodingsThatClashStopTheReading) {
     ExpectStrictReading(c, sjis_partner);
   }
   // Against ASCII nothing clashes.
-  for (const StrictCase& c : {Reads("UTF-8", CrLf({utf8}), {utf8}), Reads("Shift-JIS", CrLf({sjis}), {sjis})}) {
+  for (const StrictCase& c :
+       {Reads("UTF-8", CrLf({utf8}), {utf8}), Reads("Shift-JIS", CrLf({sjis}), {sjis})}) {
     ExpectStrictReading(c, ascii_partner);
   }
 }
