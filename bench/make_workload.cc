@@ -2,7 +2,10 @@
 // file MAIL.TXT of about the requested size (whole messages, so a little
 // more).
 //
-//   make_workload DIR SIZE        SIZE in bytes, or with a K, M or G suffix
+//   make_workload [--long] DIR SIZE   SIZE in bytes, or with a K, M or G suffix
+//
+// --long writes messages of about 1 KB with more excluded destinations
+// instead of the mixed short ones (see bench/workload.h).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,12 +39,14 @@ std::FILE* Create(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_workload DIR SIZE[K|M|G]\n");
+  const bool long_mode = argc == 4 && std::string_view(argv[1]) == "--long";
+  if (argc != 3 && !long_mode) {
+    std::fprintf(stderr, "usage: make_workload [--long] DIR SIZE[K|M|G]\n");
     return 2;
   }
-  const std::string dir = argv[1];
-  const unsigned long long size = ParseSize(argv[2]);
+  const std::string dir = argv[argc - 2];
+  const unsigned long long size = ParseSize(argv[argc - 1]);
+  const auto mode = long_mode ? korva::bench::WorkloadMode::kLong : korva::bench::WorkloadMode::kMixed;
 
   for (bool config : {true, false}) {
     const std::string path = dir + (config ? "/korva.cfg" : "/MAIL.TXT");
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
       }
     };
     if (config) korva::bench::WriteWorkloadConfig(write);
-    else korva::bench::WriteWorkloadMessages(size, write);
+    else korva::bench::WriteWorkloadMessages(size, write, mode);
     if (std::fclose(file) != 0) {
       std::perror(path.c_str());
       return 1;

@@ -170,6 +170,58 @@ std::string Header(Workload& w) {
   return kind + ";" + Destination(w) + ";" + title;
 }
 
+// A line of `min` to `max` bytes: ASCII words, or Japanese text padded
+// with ASCII words, cut at the length drawn.
+std::string LineOfLength(Workload& w, std::size_t min, std::size_t max) {
+  std::size_t length = min + w.Pick(max - min + 1);
+  const bool japanese = w.Chance(40);
+  std::string text = japanese ? std::string(w.PickOf(kJapanese)) : std::string();
+  while (text.size() < length) {
+    if (!text.empty()) text.push_back(' ');
+    text.append(w.PickOf(kWords));
+  }
+  // Japanese text is never cut: a cut could split a character.
+  if (!japanese) text.resize(length);
+  return text;
+}
+
+// Destinations of the long mode: a quarter of the messages are excluded.
+std::string LongDestination(Workload& w) {
+  std::size_t pick = w.Pick(20);
+  if (pick < 5) return w.Cased(w.PickOf(kExcluded));
+  if (pick < 14) return w.Cased(w.PickOf(kBoards));
+  return std::string(w.PickOf(kOthers));
+}
+
+// A message of about 1 KB: 22 to 26 lines of 35 to 46 bytes, most with one
+// placeholder near the end and some with two (about 1.15 a message), so
+// that the unchanged spans between two inserts are 0.5 to 2 KB.
+void WriteLongMessage(Workload& w) {
+  static constexpr std::string_view kKinds[] = {"DW", "DR", "DJ", "DM"};
+  std::string_view kind = w.PickOf(kKinds);
+  std::string title = LineOfLength(w, 10, 30);
+  if (kind == "DJ") {
+    w.Line("DJ;RY" + TwoDigits(static_cast<int>(w.Pick(100))) + ";0;" + LongDestination(w) + ";" +
+           title);
+  } else if (kind == "DM") {
+    w.Line("DM;RY" + TwoDigits(static_cast<int>(w.Pick(100))) + ";" + title);
+  } else {
+    w.Line(std::string(kind) + ";" + LongDestination(w) + ";" + title);
+  }
+  int lines = 22 + static_cast<int>(w.Pick(5));
+  int placeholders = w.Chance(85) ? 1 + (w.Chance(25) ? 1 : 0) : (w.Chance(50) ? 1 : 0);
+  int first = placeholders > 0 ? lines - 1 - static_cast<int>(w.Pick(4)) : -1;
+  int second = placeholders > 1 ? static_cast<int>(w.Pick(static_cast<std::size_t>(lines / 2))) : -1;
+  for (int i = 0; i < lines; ++i) {
+    if (i == first || i == second) {
+      w.Line(kPlaceholder);
+      continue;
+    }
+    w.Line(LineOfLength(w, 35, 46));
+  }
+  w.Line("/ES");
+}
+
 void WriteMessage(Workload& w) {
   w.Line(Header(w));
   int lines = 3 + static_cast<int>(w.Pick(38));
@@ -199,19 +251,23 @@ void WriteWorkloadConfig(const WorkloadSink& sink) {
   w.Flush();
 }
 
-void WriteWorkloadMessages(unsigned long long size, const WorkloadSink& sink) {
+void WriteWorkloadMessages(unsigned long long size, const WorkloadSink& sink,
+                           WorkloadMode mode) {
   Workload w(sink);
   w.Line("; outgoing messages");
   // Whole messages until the size is reached; the last one may pass it.
-  while (w.written() < size) WriteMessage(w);
+  while (w.written() < size) {
+    if (mode == WorkloadMode::kLong) WriteLongMessage(w);
+    else WriteMessage(w);
+  }
   w.Flush();
 }
 
-std::string WorkloadText(unsigned long long size, bool config) {
+std::string WorkloadText(unsigned long long size, bool config, WorkloadMode mode) {
   std::string text;
   auto append = [&text](std::string_view bytes) { text.append(bytes); };
   if (config) WriteWorkloadConfig(append);
-  else WriteWorkloadMessages(size, append);
+  else WriteWorkloadMessages(size, append, mode);
   return text;
 }
 

@@ -150,6 +150,9 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 
 std::string Number(int n) { return std::to_string(n); }
 
+// "(ERR=75)", as the findings for failures end.
+std::string ErrorCodeMark(int code) { return "(ERR=" + Number(code) + ")"; }
+
 // Whether the line is Shift-JIS as code page 932 has it: every lead byte
 // followed by a trail byte, and no byte 0x80, 0xA0 or 0xFD-0xFF standing
 // alone.
@@ -339,7 +342,10 @@ void Checker::Reading(const TextLine& name, const LineFiles& files) {
   Judge();
   files_ = &files;
   file_ = findings_.AddFile(name);
-  if (!ReadingMessages()) config_name_ = name;
+  if (!ReadingMessages()) {
+    config_name_ = name;
+    config_file_ = file_;
+  }
   lf_reported_ = false;
   nuls_seen_ = 0;
 }
@@ -417,6 +423,8 @@ void Checker::SignSectionFull() { overflowing_sign_ = Seen(SectionKind::kSign).l
 void Checker::Rejected(const Rejection& why) {
   // Loading stops at the line read last: it was not taken for anything.
   pending_.held = false;
+  // A block may lie behind a 0x1A, where korva.cfg is not read.
+  CheckEndMark();
   const Spot header = {why.line_number, why.line};
   std::string_view kind;
   switch (why.kind) {
@@ -670,10 +678,7 @@ void Checker::CheckEndMark() {
   if (end_mark != 0) Warn(end_mark, std::string(kAfterEndMark));
 }
 
-void Checker::MessagesDone() {
-  messages_done_ = true;
-  CheckEndMark();
-}
+void Checker::MessagesDone() { messages_done_ = true; }
 
 // A read that found no byte left (62): what the run was reading.
 void Checker::ExplainPastEnd() {
@@ -695,10 +700,19 @@ void Checker::ExplainPastEnd() {
   Error(last.line, ErrorMessage(err::kInputPastEnd));
 }
 
+// A reading stopped for what it met: a NUL, text after 0x1A, or an
+// encoding that clashes with the other file's. The finding is where the
+// failure's detail says, in the file it names.
+void Checker::ExplainRefusal(const ReadRefusal& refusal, const FatalError& error) {
+  const int file = refusal.file == config_name_ ? config_file_ : file_;
+  findings_.Add(file, refusal.line, Severity::kError, error.detail() + ErrorCodeMark(error.code()));
+}
+
 void Checker::Failed(const FatalError& error) {
   pending_.held = false;
   const bool reading = files_ && !messages_done_;
-  if (reading && ReadingMessages()) CheckEndMark();
+  if (reading && files_->LastRefusal()) return ExplainRefusal(*files_->LastRefusal(), error);
+  if (reading) CheckEndMark();
   if (reading && error.code() == err::kInputPastEnd) return ExplainPastEnd();
   if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
     return Error(Line(), std::string(kLongLine));

@@ -84,6 +84,7 @@ class Checker final : public RunObserver {
   void ListBlocks();
   void CheckEndMark();
   void ExplainPastEnd();
+  void ExplainRefusal(const ReadRefusal& refusal, const FatalError& error);
   SectionsSeen& Seen(SectionKind kind) { return sections_[static_cast<int>(kind)]; }
   // korva.cfg is read first (file 0), then the message file.
   bool ReadingMessages() const { return file_ > 0; }
@@ -93,6 +94,7 @@ class Checker final : public RunObserver {
   const LineFiles* files_ = nullptr;
   int file_ = Findings::kNoFile;
   TextLine config_name_;
+  int config_file_ = Findings::kNoFile;
   bool messages_done_ = false;
   bool lf_reported_ = false;
   std::int64_t nuls_seen_ = 0;

@@ -7,6 +7,7 @@
 
 #include "driver/korva98.h"
 #include "tests/memory_host.h"
+#include "tests/run_agreement.h"
 #include "tests/test_support.h"
 
 namespace korva {
@@ -224,13 +225,62 @@ TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
        1},
       {"a message line that is not Shift-JIS", Block({}), CrLf({"DW;FOO;x", "\xFD", "/ES"}),
        {"MAIL.TXT:2: 警告: シフトJISでない文字があります"}, 1},
-      {"NUL bytes in the message file", Block({}), std::string("DW;FOO;x\r\n-\0-\r\n/ES\r\n", 20),
-       {"MAIL.TXT:2: 警告: NUL 文字があります（消されます）"}, 1},
-      {"text after 0x1A", Block({}), kMessages + "\x1A" "DW;FOO;y\r\n",
-       {"MAIL.TXT:4: 警告: 0x1A より後ろは読まれません"}, 1},
-      {"text after a 0x1A inside a line", Block({}), "DW;FOO;x\r\n--\r\n/ES\x1Atail",
-       {"MAIL.TXT:3: 警告: 0x1A より後ろは読まれません"}, 1},
+      {"a block behind a 0x1A in korva.cfg", CrLf({"NEWS", "END"}) + "\x1A" + Block({}), kMessages,
+       {"korva.cfg: エラー: ブロック「MAIL」がありません（あるブロック: 「NEWS」）",
+        "korva.cfg:3: 警告: 0x1A より後ろは読まれません"},
+       2},
+      {"NUL bytes in korva.cfg", std::string("MAIL\r\nDEF_SIGN\r\n-\0-\r\nEND\r\n", 26), kMessages,
+       {"korva.cfg:1: 警告: SIGN_ の節がないので、一般の署名は入りません",
+        "korva.cfg:3: 警告: NUL 文字があります（消されます）"},
+       1},
   });
+}
+
+// What the message file may not hold, and encodings that clash: errors
+// with the line, and the byte (from 1) in the text, as the run's
+// standard-error line has it.
+TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
+  const std::string utf8 = "\xE5\xB1\xB1";  // 山 in UTF-8
+  const std::string sjis = "\x8E\x52";      // 山 in Shift-JIS
+  const std::string utf8_config =
+      CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"});
+  const std::string sjis_config =
+      CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", sjis, "SIGN_END", "END"});
+  const std::vector<CheckCase> cases = {
+      {"a NUL in the message file", Block({}), std::string("DW;FOO;x\r\n-\0-\r\n/ES\r\n", 20),
+       {"MAIL.TXT:2: エラー: 12 バイト目に NUL 文字があります(ERR=75)"}, 2},
+      {"text after 0x1A", Block({}), kMessages + "\x1A" "DW;FOO;y\r\n",
+       {"MAIL.TXT:4: エラー: 0x1A より後ろの 21 バイト目に文字があります(ERR=75)"}, 2},
+      {"text after a 0x1A inside a line", Block({}), "DW;FOO;x\r\n--\r\n/ES\x1Atail",
+       {"MAIL.TXT:3: エラー: 0x1A より後ろの 19 バイト目に文字があります(ERR=75)"}, 2},
+      {"0x1A and NUL padding", Block({}), kMessages + std::string("\x1A\0\x1A\0", 4), {}, 0},
+      {"a UTF-8 korva.cfg, a Shift-JIS message file", utf8_config,
+       CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
+       {"korva.cfg:5: エラー: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
+        "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
+       2},
+      {"a Shift-JIS korva.cfg, a UTF-8 message file", sjis_config,
+       CrLf({"DW;FOO;x", "--", utf8, "/ES"}),
+       {"MAIL.TXT:3: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS なので、"
+        "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
+       2},
+      {"a korva.cfg with the byte-order mark", "\xEF\xBB\xBF; UTF-8\r\n" + Block({}),
+       CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
+       {"korva.cfg:1: エラー: 1 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
+        "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
+       2},
+      {"both UTF-8", utf8_config, CrLf({"DW;FOO;x", utf8, "--", "/ES"}), {}, 0},
+      {"an ASCII korva.cfg, a UTF-8 message file", Block({}), CrLf({"DW;FOO;x", utf8, "--", "/ES"}),
+       {}, 0},
+      {"a UTF-8 korva.cfg, an ASCII message file", utf8_config, kMessages, {}, 0},
+  };
+  RunCheckCases(cases);
+  // And each as a run: it fails exactly where --check finds an error.
+  for (const CheckCase& c : cases) {
+    for (const std::string& disagreement : RunDisagreements({c.config, c.messages})) {
+      ADD_FAILURE() << c.name << ": " << disagreement;
+    }
+  }
 }
 
 TEST(CheckTest, ACleanConfigurationGivesNothing) {

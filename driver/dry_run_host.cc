@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ground/dos_errors.h"
+
 namespace korva {
 namespace {
 
@@ -24,6 +26,20 @@ class ShownOutput final : public OutputFile {
 };
 
 }  // namespace
+
+int DryRunHost::OpenInput(const std::string& name, InputLock,
+                          std::unique_ptr<InputFile>* file) {
+  if (int code = real_.OpenInput(name, InputLock::kNone, file)) return code;
+  if (mode_ != Mode::kShow) return 0;
+  const FileIdentity& input = (*file)->identity();
+  const FileIdentity output = real_.StandardOutputIdentity();
+  if (output.exists && input.exists && output.device == input.device &&
+      output.inode == input.inode) {
+    file->reset();
+    return err::kFileAlreadyOpen;
+  }
+  return 0;
+}
 
 int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
   // The identity the file would have, so that a work file named like the

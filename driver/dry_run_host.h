@@ -24,10 +24,10 @@ class DryRunHost final : public Host {
 
   int CommandArguments(std::string* text) override { return real_.CommandArguments(text); }
   // Never locked: a run that changes nothing has no writer to keep out,
-  // and should not make one wait either.
-  int OpenInput(const std::string& name, InputLock, std::unique_ptr<InputFile>* file) override {
-    return real_.OpenInput(name, InputLock::kNone, file);
-  }
+  // and should not make one wait either. Shown, the work file's bytes go
+  // to standard output: an input that is that very file would be written
+  // while it is read, and read again as it grows, so it gives 55.
+  int OpenInput(const std::string& name, InputLock, std::unique_ptr<InputFile>* file) override;
   int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override {
     return real_.Identify(name, identity);
@@ -39,6 +39,7 @@ class DryRunHost final : public Host {
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() override { return real_.StandardOutputIdentity(); }
   bool Interactive() override { return false; }
   void WaitForKey() override {}
 

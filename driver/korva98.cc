@@ -129,7 +129,9 @@ class Run {
     if (observer_) observer_->Failed(error);
     host_.Show(FatalReport(error));
     host_.ShowErrorLine(FatalErrorLine(error));
-    files_.CloseAllQuietly();
+    // Nothing stays locked or open while the user is waited for: another
+    // run started meanwhile finds the files free.
+    files_.ReleaseAll();
     if (host_.Interactive()) {
       host_.Show(KeyPromptText());
       host_.WaitForKey();
@@ -153,6 +155,7 @@ class Run {
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
     LoadResult result = LoadConfigBlock(files_, base, block, &rejection, observer_);
+    config_encoding_ = files_.EncodingSoFar(kInputChannel);
     files_.Close(kInputChannel);
     return result == LoadResult::kLoaded;
   }
@@ -167,6 +170,9 @@ class Run {
     const TextLine work_file = WorkFileFor(message_file);
     if (SameFile(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
+    // Rewritten from its lines: none of its bytes may be lost, and the
+    // signatures must be in its encoding.
+    files_.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = config_encoding_});
     // A link changed between the look and the open leads elsewhere now.
     if (WorkFileFor(message_file) != work_file) FailOn(err::kWriteProtected, message_file);
     files_.OpenOutput(work_file, kOutputChannel);
@@ -181,7 +187,9 @@ class Run {
     FileIdentity first, second;
     if (int code = host_.Identify(one, &first)) FailOn(code, one);
     if (int code = host_.Identify(other, &second)) FailOn(code, other);
-    return first.SameFileAs(second);
+    // Only an existing file can be both: a missing message file is the
+    // open's to report (53), and a device (NUL on Windows) is no file.
+    return first.exists && second.exists && first.SameFileAs(second);
   }
 
   // Path + base + ".tmp" of the file the message file's name leads to.
@@ -202,6 +210,7 @@ class Run {
   LineFiles files_;
   RandomSource random_;
   RunObserver* observer_;
+  FileEncoding config_encoding_;  // what the lines loaded showed
 };
 
 int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver* observer) {
@@ -232,9 +241,16 @@ int CheckOnce(Host& host, const Options& options, int parameters_code) {
   return findings.ExitStatus();
 }
 
-}  // namespace
+// Memory ran out outside the steps of a run, or again while its failure
+// was being reported: the report alone, every file of the run let go.
+int ReportOutOfMemory(Host& host) {
+  const FatalError error(err::kOutOfStringSpace, CallSite::current());
+  host.Show(FatalReport(error));
+  host.ShowErrorLine(FatalErrorLine(error));
+  return kExitFatal;
+}
 
-int RunKorva98(Host& host) {
+int RunAsAsked(Host& host) {
   std::string parameters;
   int parameters_code = host.CommandArguments(&parameters);
   // Parameters that cannot be read hold no option; their failure is
@@ -251,6 +267,16 @@ int RunKorva98(Host& host) {
     return RunOnce(dry, options, parameters_code, nullptr);
   }
   return RunOnce(host, options, parameters_code, nullptr);
+}
+
+}  // namespace
+
+int RunKorva98(Host& host) {
+  try {
+    return RunAsAsked(host);
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(host);
+  }
 }
 
 }  // namespace korva

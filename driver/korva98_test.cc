@@ -45,6 +45,40 @@ TEST(RunKorva98Test, KeyWaitOnlyOnAConsole) {
   }
 }
 
+// The key is waited for after the report, with nothing held: a work file
+// kept for a refused replace is let go before the wait.
+TEST(RunKorva98Test, NothingIsHeldDuringTheKeyWait) {
+  MemoryHost host;
+  host.interactive = true;
+  host.arguments = "20 MAIL.TXT";
+  host.Put("korva.cfg", kConfig);
+  host.Put("MAIL.TXT", kMessages);
+  host.Find("MAIL.TXT")->read_only = true;
+  EXPECT_EQ(RunKorva98(host), kExitFatal);
+  EXPECT_NE(host.shown.find(ErrorMessage(75)), std::string::npos) << host.shown;
+  EXPECT_EQ(host.keys_waited, 1);
+  EXPECT_EQ(host.outputs_held_at_key_wait, 0u);
+}
+
+// A dry run shows the work file on standard output: one redirected into
+// korva.cfg or the message file would write what it reads (55).
+TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
+  for (const char* output : {"korva.cfg", "mail.txt", "OTHER.TXT"}) {
+    MemoryHost host;
+    host.arguments = "--dry-run 20 MAIL.TXT";
+    host.Put("korva.cfg", kConfig);
+    host.Put("MAIL.TXT", kMessages);
+    host.Put("OTHER.TXT", "");
+    host.output_file = output;
+    const bool refused = std::string(output) != "OTHER.TXT";
+    EXPECT_EQ(RunKorva98(host), refused ? kExitFatal : kExitDone) << output;
+    EXPECT_EQ(host.shown.find(kMessages) != std::string::npos, !refused) << output;
+    if (refused) {
+      EXPECT_NE(host.errors.find(ErrorMessage(55)), std::string::npos) << output << host.errors;
+    }
+  }
+}
+
 TEST(RunKorva98Test, AWriteFailureKeepsTheMessageFile) {
   MemoryHost host;
   host.arguments = "20 MAIL.TXT";

@@ -10,7 +10,13 @@
 //   (a dropped message or placeholder is skipped) or a line of a
 //   signature that korva.cfg configures;
 // - --check and --dry-run on the same files agree with the run: an error
-//   exactly when it fails, the bytes it writes, no file changed.
+//   exactly when it fails, the bytes it writes, no file changed;
+// - a replace loses no byte: the message file held no NUL, and nothing but
+//   0x1A and NUL after its first 0x1A;
+// - a replace mixes no encodings: by a plain model of the rule (code points
+//   decoded one by one), korva.cfg's lines read and the message file are
+//   not one UTF-8 and the other Shift-JIS.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +60,69 @@ bool ReadLines(const std::string& bytes, std::vector<std::string>* lines) {
   }
   return true;
 }
+
+// The lines of korva.cfg the loader reads for MAIL.
+std::vector<std::string> ConfigLinesRead(const std::string& config) {
+  korva::MemoryHost host;
+  host.Put("korva.cfg", config);
+  korva::LineFiles files(host);
+  korva::ConfigBlock block(99);
+  int count = 0;
+  try {
+    files.OpenInput("korva.cfg", 1);
+    korva::LoadConfigBlock(files, "MAIL", block);
+    count = files.LineNumber(1);
+  } catch (const korva::FatalError&) {
+    return {};
+  }
+  std::vector<std::string> lines;
+  ReadLines(config, &lines);
+  lines.resize(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(count)));
+  return lines;
+}
+
+enum class Kind { kAscii, kShiftJis, kUtf8 };
+
+// The encoding rule, written apart from the scan the run uses: each
+// sequence decoded to its code point, then checked for its shortest form,
+// surrogates and the top of Unicode.
+Kind Classify(const std::vector<std::string>& lines, bool starts_with_bom) {
+  if (starts_with_bom) return Kind::kUtf8;
+  bool high = false, valid = true, long_sequence = false;
+  for (const std::string& line : lines) {
+    for (std::size_t at = 0; at < line.size();) {
+      const unsigned char lead = static_cast<unsigned char>(line[at]);
+      if (lead < 0x80) {
+        ++at;
+        continue;
+      }
+      high = true;
+      const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+      if (length == 0 || at + length > line.size()) {
+        valid = false;
+        break;
+      }
+      std::uint32_t code = lead & (0x7F >> length);
+      for (int i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(line[at + i]);
+        if ((next & 0xC0) != 0x80) valid = false;
+        code = code << 6 | (next & 0x3F);
+      }
+      const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        valid = false;
+      }
+      if (!valid) break;
+      long_sequence = long_sequence || length >= 3;
+      at += length;
+    }
+    if (!valid) break;
+  }
+  if (!high) return Kind::kAscii;
+  return valid && long_sequence ? Kind::kUtf8 : Kind::kShiftJis;
+}
+
+bool StartsWithBom(const std::string& bytes) { return bytes.rfind("\xEF\xBB\xBF", 0) == 0; }
 
 // Every line of every signature of the block for MAIL in `config`.
 std::set<std::string> SignatureLines(const std::string& config, int capacity) {
@@ -161,8 +230,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (result != host.last_closed_output) Violated("the replaced file is not the work file");
   if (host.Has("MAIL.tmp")) Violated("a work file stayed after the replace");
+  const std::size_t end_mark = messages.find('\x1A');
+  if (messages.substr(0, end_mark).find('\0') != std::string::npos) Violated("a NUL was dropped");
+  if (end_mark != std::string::npos &&
+      messages.find_first_not_of(std::string("\x1A\0", 2), end_mark) != std::string::npos) {
+    Violated("text after 0x1A was dropped");
+  }
   std::vector<std::string> lines;
   if (!ReadLines(messages, &lines)) Violated("a completed run on an unreadable file");
+  const Kind config_kind = Classify(ConfigLinesRead(config), StartsWithBom(config));
+  const Kind messages_kind = Classify(lines, StartsWithBom(messages));
+  if ((config_kind == Kind::kUtf8 && messages_kind == Kind::kShiftJis) ||
+      (config_kind == Kind::kShiftJis && messages_kind == Kind::kUtf8)) {
+    Violated("UTF-8 and Shift-JIS were mixed");
+  }
   // The capacity as the run read it: any table of at least that size holds
   // the signatures it could draw.
   const std::set<std::string> signature = SignatureLines(config, 99);

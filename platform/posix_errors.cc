@@ -53,6 +53,7 @@ int DosErrorForRenameErrno(int error) {
     case EPERM:
       return err::kPathAccess;
     case EROFS:
+    case EBUSY:  // a name another file system is mounted on
       return err::kWriteProtected;
     case ENOENT:
       return err::kFileNotFound;

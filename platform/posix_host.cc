@@ -1,5 +1,6 @@
 #include "platform/posix_host.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -28,9 +29,28 @@ std::string AdoptUserLocale() {
   return nl_langinfo(CODESET);
 }
 
+// A standard descriptor that was closed would be taken by the next file
+// opened, and the run's own screen text and error line would then be
+// written into korva.cfg or the work file. Each closed one is opened on
+// /dev/null, or where there is none on the root directory, which takes no
+// write.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0) opened = open("/", O_RDONLY | O_DIRECTORY);
+    // The lowest free descriptor is this one, as those below are open.
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 // Past the file-size limit a write then fails with EFBIG, reported as a
 // full disk, instead of the signal ending the run without a word.
 std::string TakeOverProcess() {
+  OpenClosedStandardDescriptors();
   std::signal(SIGXFSZ, SIG_IGN);
   HandleInterrupts();
   return AdoptUserLocale();
@@ -285,7 +305,19 @@ int PosixHost::WriteOutput(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
-bool PosixHost::Interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+// A job in the background of its terminal would be stopped by reading a
+// key (SIGTTIN) or by setting the terminal's mode (SIGTTOU), and would stay
+// stopped until brought to the foreground: only the foreground process
+// group of the terminal waits.
+FileIdentity PosixHost::StandardOutputIdentity() {
+  struct stat info;
+  const bool file = fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+  return IdentityOf(std::string(), file ? &info : nullptr);
+}
+
+bool PosixHost::Interactive() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
 
 void PosixHost::WaitForKey() {
   Pause(500'000'000);

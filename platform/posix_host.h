@@ -20,11 +20,12 @@ namespace korva {
 
 class PosixHost final : public Host {
  public:
-  // Adopts the user's locale (setlocale) and takes its character set for
-  // the arguments, names and a terminal; ignores SIGXFSZ, so that a write
-  // past the file-size limit fails like one to a full disk. Construct it
-  // once, first thing. SIGINT, SIGTERM and SIGHUP then end a run as a
-  // failure does (platform/posix_interrupt.h).
+  // Opens standard input, output and error on /dev/null where they are
+  // closed; adopts the user's locale (setlocale) and takes its character
+  // set for the arguments, names and a terminal; ignores SIGXFSZ, so that
+  // a write past the file-size limit fails like one to a full disk.
+  // Construct it once, first thing. SIGINT, SIGTERM and SIGHUP then end a
+  // run as a failure does (platform/posix_interrupt.h).
   PosixHost(int argc, const char* const* argv);
   // Takes `codeset` as the locale's character set and leaves the process
   // alone, so that tests can run every conversion in one process; the
@@ -42,6 +43,7 @@ class PosixHost final : public Host {
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
   void WaitForKey() override;
 

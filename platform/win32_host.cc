@@ -128,10 +128,10 @@ DWORD Chunk(std::size_t size) {
   return size < kLargestTransfer ? static_cast<DWORD>(size) : kLargestTransfer;
 }
 
-int WriteAll(HANDLE handle, const char* data, std::size_t size) {
+int WriteAll(const Win32Calls& calls, HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
-    if (!WriteFile(handle, data, Chunk(size), &written, nullptr)) {
+    if (!calls.WriteFile(handle, data, Chunk(size), &written, nullptr)) {
       return DosErrorForWin32WriteError(GetLastError());
     }
     // A disk file takes at least one byte or says why not; nothing
@@ -167,24 +167,32 @@ class Win32InputFile final : public InputFile {
   FileIdentity identity_;
 };
 
-// The work file. Its handle is kept from creation to the replace: it
-// shares reading and deleting (the rename) but not writing, so no other
-// run can create, empty or write it meanwhile.
+// The work file, created new by this run. Its handle is kept from
+// creation to the replace: it shares reading and deleting (the rename) but
+// not writing, so no other run can write it meanwhile.
 class Win32OutputFile final : public OutputFile {
  public:
-  Win32OutputFile(HANDLE handle, std::wstring name, FileIdentity identity)
-      : handle_(handle), name_(std::move(name)), identity_(std::move(identity)) {}
+  Win32OutputFile(const Win32Calls& calls, HANDLE handle, std::wstring name, FileIdentity identity)
+      : calls_(calls), handle_(handle), name_(std::move(name)), identity_(std::move(identity)) {}
+
+  // A run that fails before the replace leaves the message file as it was,
+  // so its work file holds nothing anyone needs: it goes. From the replace
+  // on, the complete work file stays beside a message file that could not
+  // be replaced.
+  ~Win32OutputFile() override {
+    if (!replace_attempted_) Remove();
+  }
 
   int Write(const char* data, std::size_t size) override {
     if (closed_ || removed_) return err::kBadFileName;
-    return RemovedOnDiskFull(WriteAll(handle_.get(), data, size));
+    return RemovedOnDiskFull(WriteAll(calls_, handle_.get(), data, size));
   }
 
   // Flushes; the handle stays, holding the file.
   int Close() override {
     if (closed_ || removed_) return 0;
     closed_ = true;
-    if (!FlushFileBuffers(handle_.get())) {
+    if (!calls_.FlushFileBuffers(handle_.get())) {
       return RemovedOnDiskFull(DosErrorForWin32WriteError(GetLastError()));
     }
     return 0;
@@ -195,27 +203,38 @@ class Win32OutputFile final : public OutputFile {
   const FileIdentity& identity() const override { return identity_; }
 
  private:
-  // A partial work file would keep the disk full for everyone; it goes
-  // when its handle is closed.
+  // A partial work file would keep the disk full for everyone; it goes.
   int RemovedOnDiskFull(int error) {
-    if (error == err::kDiskFull && !removed_) {
-      FILE_DISPOSITION_INFO dispose{TRUE};
-      SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &dispose, sizeof dispose);
-      handle_.Close();
-      removed_ = true;
-    }
+    if (error == err::kDiskFull) Remove();
     return error;
   }
 
+  // Deletes the file when its handle is closed, only while its name still
+  // names it: one moved away and replaced by another file is left alone.
+  void Remove() {
+    if (removed_ || !handle_.valid()) return;
+    removed_ = true;
+    const FileIdentity named = IdentityNow(name_);
+    const FileIdentity mine = IdentityOf(name_, handle_.get());
+    if (named.exists && mine.exists && named.device == mine.device && named.inode == mine.inode) {
+      FILE_DISPOSITION_INFO dispose{TRUE};
+      SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    handle_.Close();
+  }
+
+  Win32Calls calls_;
   Handle handle_;
   std::wstring name_;
   FileIdentity identity_;
   bool closed_ = false;
   bool removed_ = false;
+  bool replace_attempted_ = false;
 };
 
 int Win32OutputFile::Replace(const std::string& target, const FileIdentity& expected) {
   if (!closed_ || removed_) return err::kBadFileName;  // still open for writing, or gone
+  replace_attempted_ = true;
   std::wstring replaced;
   if (int error = WideName(target, &replaced)) return error;
   const DWORD attributes = GetFileAttributesW(replaced.c_str());
@@ -266,7 +285,26 @@ void ShowOn(HANDLE out, std::string_view bytes) {
     WriteToConsole(out, Cp932ToWideForDisplay(bytes));
     return;
   }
-  WriteAll(out, bytes.data(), bytes.size());
+  WriteAll(Win32Calls(), out, bytes.data(), bytes.size());
+}
+
+// Why an ordinary file already at the work file's name cannot be created
+// over: another run (or program) writing it gives 70; whatever is not an
+// ordinary file of its own gives 75; any other is someone's file, or one
+// that a killed run left, and is never emptied or removed: 58.
+int ErrorForExistingWorkName(const std::wstring& name) {
+  Handle probe(CreateFileW(name.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr));
+  if (!probe.valid()) return ErrorForName(GetLastError(), name);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(probe.get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(probe.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return err::kPathAccess;
+  }
+  return err::kFileExists;
 }
 
 }  // namespace
@@ -277,7 +315,8 @@ Win32Host::Win32Host() : Win32Host(GetCommandLineW()) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-Win32Host::Win32Host(std::wstring command_line) : command_line_(std::move(command_line)) {}
+Win32Host::Win32Host(std::wstring command_line, const Win32Calls& calls)
+    : command_line_(std::move(command_line)), calls_(calls) {}
 
 int Win32Host::CommandArguments(std::string* text) {
   text->clear();
@@ -325,30 +364,25 @@ int Win32Host::OpenInput(const std::string& name, InputLock lock,
 int Win32Host::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
   std::wstring wide;
   if (int error = WideName(name, &wide)) return error;
-  // Windows itself refuses to empty a read-only file; Wine run by root
-  // would not, so the attribute is looked at here.
+  // A read-only file is not to be written, whoever runs (Wine run by root
+  // would open it).
   if (IsReadOnlyFile(wide)) return err::kPathAccess;
-  // Readers may share the file, writers may not: a second run that wants
-  // to write the same work file is refused (70) while this one holds it.
-  // Opened, not created over: what is there is looked at before it is
-  // emptied, and a link at the name is opened as the link.
+  // Created new, never opened over what is there. Readers may share the
+  // file, writers may not: no other run writes it while this one holds it.
   Handle handle(CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle.valid()) return ErrorForName(GetLastError(), wide);
-  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle.get(), &info)) return DosErrorForWin32Error(GetLastError());
-  // A stale work file is emptied only when it is an ordinary file of its
-  // own: not a link, not a device, not a second name of another file.
-  if (!created && (GetFileType(handle.get()) != FILE_TYPE_DISK ||
-                   (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-                   info.nNumberOfLinks > 1)) {
-    return err::kPathAccess;
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      return ErrorForExistingWorkName(wide);
+    }
+    return ErrorForName(error, wide);
   }
-  if (!created && !SetEndOfFile(handle.get())) return DosErrorForWin32WriteError(GetLastError());
+  // A device name (NUL, CON, with any extension) opens the device.
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return err::kPathAccess;
   FileIdentity identity = IdentityOf(wide, handle.get());
-  *file = std::make_unique<Win32OutputFile>(handle.Release(), std::move(wide), std::move(identity));
+  *file = std::make_unique<Win32OutputFile>(calls_, handle.Release(), std::move(wide),
+                                            std::move(identity));
   return 0;
 }
 
@@ -386,7 +420,17 @@ void Win32Host::ShowErrorLine(std::string_view line) {
 int Win32Host::WriteOutput(std::string_view bytes) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return err::kBadFileName;
-  return WriteAll(out, bytes.data(), bytes.size());
+  return WriteAll(Win32Calls(), out, bytes.data(), bytes.size());
+}
+
+FileIdentity Win32Host::StandardOutputIdentity() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) {
+    return FileIdentity();
+  }
+  FileIdentity identity = IdentityOf(std::wstring(), out);
+  identity.folded_name.clear();  // the name is not known
+  return identity;
 }
 
 bool Win32Host::Interactive() {

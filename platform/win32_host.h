@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/win32_calls.h"
 #include "text/host.h"
 
 namespace korva {
@@ -16,8 +17,9 @@ class Win32Host final : public Host {
   // The command line is the process's own (GetCommandLineW).
   Win32Host();
   // Takes `command_line` as the process's, program name first, so that
-  // tests can run the splitting and conversion.
-  explicit Win32Host(std::wstring command_line);
+  // tests can run the splitting and conversion; the work file is written
+  // through `calls`.
+  explicit Win32Host(std::wstring command_line, const Win32Calls& calls = Win32Calls());
 
   int CommandArguments(std::string* text) override;
   int OpenInput(const std::string& name, InputLock lock,
@@ -31,11 +33,13 @@ class Win32Host final : public Host {
   void Show(std::string_view bytes) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
   void WaitForKey() override;
 
  private:
   std::wstring command_line_;
+  Win32Calls calls_;
 };
 
 }  // namespace korva

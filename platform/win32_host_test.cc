@@ -97,17 +97,22 @@ class Win32HostFileTest : public ::testing::Test {
     return std::wstring(name.begin(), name.end());
   }
 
+  // A file written through the host. It is kept held to the end of the
+  // test: a work file let go before it replaces anything is removed.
   int Create(const std::string& relative, const std::string& bytes) {
     std::unique_ptr<OutputFile> file;
     if (int error = host_.CreateOutput(Name(relative), &file)) return error;
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
-    return file->Close();
+    const int error = file->Close();
+    created_.push_back(std::move(file));
+    return error;
   }
 
   std::string Read(const std::string& name, int* error) {
     std::unique_ptr<InputFile> file;
     std::string bytes;
-    *error = host_.OpenInput(name, InputLock::kShared, &file);
+    // Unlocked, beside the writer that still holds a file Create made.
+    *error = host_.OpenInput(name, InputLock::kNone, &file);
     if (*error) return bytes;
     char buffer[3];  // smaller than the file: several reads
     std::size_t count = 0;
@@ -126,6 +131,7 @@ class Win32HostFileTest : public ::testing::Test {
 
   ScratchDir dir_;
   Win32Host host_{L"korva98.exe"};
+  std::vector<std::unique_ptr<OutputFile>> created_;  // let go before dir_
 };
 
 struct OpenCase {
@@ -149,6 +155,7 @@ TEST_F(Win32HostFileTest, NamesThatCannotBeOpenedGiveTheirDosNumbers) {
       {"wildcard", "@\\M*.TXT", 64, 64},
       {"lone lead byte", "@\\MAIL\x82", 64, 64},
       {"directory", "@\\data", 75, 75},
+      {"device", "NUL", 75, 75},
       {"read-only file", "@\\READONLY.TXT", 0, 75},
   };
   for (const OpenCase& c : cases) {
@@ -188,7 +195,7 @@ TEST_F(Win32HostFileTest, IdentityTellsTheSameFileUnderAnyName) {
   EXPECT_TRUE(typed.exists);
   EXPECT_TRUE(typed.SameFileAs(Identity(dir_.path() + "/sub/../MAIL.TMP")));
   std::unique_ptr<InputFile> open;
-  ASSERT_EQ(host_.OpenInput(Name("Mail.Tmp"), InputLock::kShared, &open), 0);
+  ASSERT_EQ(host_.OpenInput(Name("Mail.Tmp"), InputLock::kNone, &open), 0);
   EXPECT_TRUE(open->identity().SameFileAs(typed));
   EXPECT_FALSE(open->identity().SameFileAs(Identity(Name("MAIL.TXT"))));
   EXPECT_FALSE(Identity(Name("MAIL.TXT")).exists);
@@ -206,7 +213,8 @@ TEST_F(Win32HostFileTest, AFileBeingWrittenIsRefusedToASecondWriter) {
   EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 70);  // still held
   EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "abc");  // the refused opens emptied nothing
   first.reset();
-  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 0);
+  // Let go without replacing anything, it goes with its run.
+  EXPECT_FALSE(dir_.Has("MAIL.tmp"));
 }
 
 // Another program's handle on `relative`, with the access and sharing it
@@ -280,17 +288,75 @@ TEST_F(Win32HostFileTest, TheWorkFileTakesTheMessageFilesPlace) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Mail.Txt"}));
 }
 
-TEST_F(Win32HostFileTest, AStaleWorkFileIsEmptiedOnlyWhenItIsAnOrdinaryFile) {
+// A file at the work file's name that no run holds is someone's, or what
+// a killed run left: it is never emptied or removed (58).
+TEST_F(Win32HostFileTest, AnExistingWorkFileIsNeverEmptied) {
   dir_.Put("MAIL.tmp", "stale and longer");
   std::unique_ptr<OutputFile> work;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &work), 0);
-  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "");
-  work.reset();
+  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &work), 58);
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "stale and longer");
 
   dir_.Put("OTHER.TXT", "someone else's");
   ASSERT_TRUE(CreateHardLinkW(WideName("LINK.tmp").c_str(), WideName("OTHER.TXT").c_str(), nullptr));
-  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), &work), 75);
+  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), &work), 58);
   EXPECT_EQ(dir_.Bytes("OTHER.TXT"), "someone else's");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"LINK.tmp", "MAIL.tmp", "OTHER.TXT"}));
+}
+
+// The calls below fail as `failing` says, with the error `error`.
+enum class Failing { kNothing, kWrite, kFlush };
+Failing failing = Failing::kNothing;
+DWORD failing_error = 0;
+
+BOOL WINAPI FaultyWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                            LPOVERLAPPED overlapped) {
+  if (failing != Failing::kWrite) return WriteFile(file, data, size, written, overlapped);
+  SetLastError(failing_error);
+  return FALSE;
+}
+
+BOOL WINAPI FaultyFlushFileBuffers(HANDLE file) {
+  if (failing != Failing::kFlush) return FlushFileBuffers(file);
+  SetLastError(failing_error);
+  return FALSE;
+}
+
+// A full disk while writing or flushing removes the partial work file at
+// once, so that the disk has room again; any other failure leaves it.
+TEST_F(Win32HostFileTest, AFullDiskRemovesThePartialWorkFile) {
+  Win32Calls calls;
+  calls.WriteFile = FaultyWriteFile;
+  calls.FlushFileBuffers = FaultyFlushFileBuffers;
+  Win32Host host(L"korva98.exe", calls);
+  struct Case {
+    std::string what;
+    Failing call;
+    DWORD error;
+    int code;
+    bool kept;  // whether the partial file is there after the failure
+  } cases[] = {
+      {"write: disk full", Failing::kWrite, ERROR_DISK_FULL, 61, false},
+      {"write: handle disk full", Failing::kWrite, ERROR_HANDLE_DISK_FULL, 61, false},
+      {"write: quota", Failing::kWrite, 1295, 61, false},  // ERROR_DISK_QUOTA_EXCEEDED
+      {"write: device fault", Failing::kWrite, ERROR_WRITE_FAULT, 25, true},
+      {"flush: disk full", Failing::kFlush, ERROR_DISK_FULL, 61, false},
+      {"flush: device fault", Failing::kFlush, ERROR_WRITE_FAULT, 25, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<OutputFile> work;
+    ASSERT_EQ(host.CreateOutput(Name("MAIL.tmp"), &work), 0) << c.what;
+    ASSERT_EQ(work->Write("first", 5), 0) << c.what;
+    failing = c.call;
+    failing_error = c.error;
+    const int code = c.call == Failing::kWrite ? work->Write("more", 4) : work->Close();
+    failing = Failing::kNothing;
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(dir_.Has("MAIL.tmp"), c.kept) << c.what;
+    // Never put in place: a failed run's work file goes with it.
+    work.reset();
+    EXPECT_FALSE(dir_.Has("MAIL.tmp")) << c.what;
+    DeleteFileW(WideName("MAIL.tmp").c_str());
+  }
 }
 
 struct ReplaceCase {
@@ -327,6 +393,21 @@ TEST_F(Win32HostFileTest, ARefusedReplaceKeepsBothFiles) {
     EXPECT_EQ(dir_.Bytes("LOCKED.TXT"), "old") << c.what;
   }
   EXPECT_EQ(dir_.Mode("LOCKED.TXT"), 0444u);
+}
+
+TEST_F(Win32HostFileTest, AWorkFileNeverPutInPlaceIsRemovedUnlessItsNameIsAnotherFile) {
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(work->Write("partial", 7), 0);
+  work.reset();
+  EXPECT_FALSE(dir_.Has("MAIL.tmp"));
+
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(work->Close(), 0);
+  ASSERT_TRUE(MoveFileW(WideName("MAIL.tmp").c_str(), WideName("AWAY.tmp").c_str()));
+  dir_.Put("MAIL.tmp", "planted");
+  work.reset();
+  EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "planted");
 }
 
 TEST_F(Win32HostFileTest, AWorkFileMovedAwayIsNotPutInPlace) {

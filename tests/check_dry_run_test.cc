@@ -71,6 +71,7 @@ TEST(DryRunTest, AFailureShowsWhatTheWorkFileWouldHold) {
   ToolRun run = RunTool(dir, {"20", "MAIL.TXT"}, "2026-01-01 12:00:07");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
 TEST(CheckRunTest, TheExampleHasNoFinding) {
@@ -128,6 +129,58 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
   check = RunTool(options);
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.output, SjisLines({"エラー 0 件、警告 0 件"}));
+}
+
+// What a run refuses is an error of --check, at the file and line it is
+// met, with the byte (counted from 1) as the run's standard-error line has
+// it; what a run accepts is none.
+TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
+  const std::string iconv = " なので、iconv -f UTF-8 -t CP932 で変換してください(ERR=75)";
+  struct Case {
+    std::string name;
+    std::string config;
+    std::string messages;
+    std::vector<std::string> findings;  // UTF-8, the summary line included
+    int status;
+  } cases[] = {
+      {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
+       {"MAIL.TXT:2: エラー: 13 バイト目に NUL 文字があります(ERR=75)", "エラー 1 件、警告 0 件"}, 2},
+      {"text after 0x1A", ExampleFile("korva.cfg"),
+       "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"),
+       {"MAIL.TXT:4: エラー: 0x1A より後ろの 22 バイト目に文字があります(ERR=75)",
+        "エラー 1 件、警告 0 件"},
+       2},
+      {"a UTF-8 korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"}),
+       ExampleFile("MAIL.TXT"),
+       {"korva.cfg:5: エラー: 33 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv,
+        "エラー 1 件、警告 0 件"},
+       2},
+      {"a UTF-8 message file", ExampleFile("korva.cfg"), CrLf({"memo", "DW;NEWS;新製品", "--", "/ES"}),
+       {"MAIL.TXT:2: 警告: シフトJISでない文字があります",
+        "MAIL.TXT:2: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv,
+        "エラー 1 件、警告 1 件"},
+       2},
+      {"0x1A and NUL padding", ExampleFile("korva.cfg"),
+       ExampleFile("MAIL.TXT") + std::string("\x1A\0\x1A", 3), {"エラー 0 件、警告 0 件"}, 0},
+      {"half-width katakana in korva.cfg",
+       CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- \xCF\xB7", "SIGN_END", "END"}),
+       ExampleFile("MAIL.TXT"), {"エラー 0 件、警告 0 件"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Put("korva.cfg", c.config);
+    dir.Put("MAIL.TXT", c.messages);
+    ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
+    EXPECT_EQ(check.status, c.status);
+    EXPECT_EQ(check.output, SjisLines(c.findings));
+    EXPECT_EQ(check.errors, "");
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
+    EXPECT_FALSE(dir.Has("MAIL.tmp"));
+    // And the run ends as --check said.
+    ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+    EXPECT_EQ(run.status, c.status);
+  }
 }
 
 }  // namespace

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# cmake --install into a scratch prefix puts exactly the tool, its manual
-# pages and its documentation in their places.
+# cmake --install --strip into a scratch prefix puts exactly the tool,
+# stripped, its compressed manual pages and its documentation in their
+# places.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 
 expected=(
   bin/korva98
   share/doc/korva98/LICENSE
+  share/doc/korva98/NEWS
   share/doc/korva98/README.md
   share/doc/korva98/example/MAIL.TXT
   share/doc/korva98/example/korva.cfg
   share/doc/korva98/example/try.sh
-  share/man/man1/korva98.1
-  share/man/man5/korva.cfg.5
+  share/man/man1/korva98.1.gz
+  share/man/man5/korva.cfg.5.gz
 )
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$(printf '%s\n' "${expected[@]}")" ]; then
@@ -26,10 +28,20 @@ if [ "$actual" != "$(printf '%s\n' "${expected[@]}")" ]; then
 fi
 
 [ -x "$prefix/bin/korva98" ] || { echo "bin/korva98 is not executable" >&2; exit 1; }
-[ -x "$prefix/share/doc/korva98/example/try.sh" ] || { echo "try.sh is not executable" >&2; exit 1; }
+# Documentation is not executable, the example's script included.
+executable=$(find "$prefix/share" -type f -perm /111)
+[ -z "$executable" ] || { echo "executable documentation: $executable" >&2; exit 1; }
 "$prefix/bin/korva98" --version | grep -q '^korva98 ' || { echo "--version fails" >&2; exit 1; }
+# Stripped of symbols, debug information and the compilers' .comment.
+sections=$(readelf -S -W "$prefix/bin/korva98" | grep -o -E '\.(symtab|debug_[a-z]+|comment)' || true)
+[ -z "$sections" ] || { echo "bin/korva98 is not stripped:" $sections >&2; exit 1; }
+# The manual pages are gzip files that name no file and no time (gzip -n).
+for page in "$prefix"/share/man/man*/*.gz; do
+  header=$(od -An -tx1 -N8 "$page" | tr -d ' ')
+  [ "$header" = 1f8b080000000000 ] || { echo "$page: not gzip -n ($header)" >&2; exit 1; }
+done
 # The installed example finds the installed tool on the PATH.
-PATH="$prefix/bin:$PATH" "$prefix/share/doc/korva98/example/try.sh" >/dev/null
+PATH="$prefix/bin:$PATH" bash "$prefix/share/doc/korva98/example/try.sh" >/dev/null
 # man finds both pages under the prefix.
 for page in 1/korva98 5/korva.cfg; do
   MANPATH="$prefix/share/man" man -w "${page#*/}" | grep -q "$prefix" ||

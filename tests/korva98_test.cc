@@ -282,5 +282,109 @@ TEST(Korva98Test, ArgumentsAreConvertedFromTheLocale) {
             BannerScreen() + ReportStart(64));
 }
 
+// What a run refuses to rewrite: a message file whose bytes it would lose,
+// and signatures in another encoding than the message file's. The file is
+// left as it was, and the standard-error line says what was met and at
+// which byte (counted from 1).
+TEST(Korva98Test, BytesThatWouldBeLostOrMixedStopTheRun) {
+  // As an editor saves them today (this source is UTF-8).
+  const std::string utf8_config =
+      CrLf({"; 設定", "MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"});
+  const std::string utf8_messages = CrLf({"DW;NEWS;新製品の案内", "--", "/ES"});
+  const std::string iconv = " なので、iconv -f UTF-8 -t CP932 で変換してください";
+  struct Case {
+    std::string name;
+    std::string config;
+    std::string messages;
+    std::string file;    // named on standard error
+    std::string detail;  // UTF-8
+  } cases[] = {
+      {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21), "MAIL.TXT",
+       "13 バイト目に NUL 文字があります"},
+      // Two files joined by cat, the first ended by 0x1A.
+      {"text after 0x1A", ExampleFile("korva.cfg"),
+       "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"), "MAIL.TXT",
+       "0x1A より後ろの 22 バイト目に文字があります"},
+      {"a UTF-8 korva.cfg", utf8_config, ExampleFile("MAIL.TXT"), "korva.cfg",
+       "3 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv},
+      {"a UTF-8 message file", ExampleFile("korva.cfg"), utf8_messages, "MAIL.TXT",
+       "9 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv},
+      {"a message file with the byte-order mark", ExampleFile("korva.cfg"),
+       "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT",
+       "1 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Put("korva.cfg", c.config);
+    dir.Put("MAIL.TXT", c.messages);
+    ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+    EXPECT_EQ(run.status, 2);
+    const std::string report = BannerScreen() + ReportStart(75);
+    EXPECT_EQ(run.output.substr(0, report.size()), report);
+    EXPECT_EQ(run.errors,
+              ErrorLine("korva98: " + c.file + ": " + ErrorMessage(75) + ": " + Sjis(c.detail)));
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
+    EXPECT_EQ(dir.Bytes("korva.cfg"), c.config);
+  }
+}
+
+TEST(Korva98Test, PaddingAndFilesThatCannotClashAreSigned) {
+  const std::vector<std::string> kSigned = {"DW;NEWS;x", "-- sig", "/ES"};
+  const std::string kPlaceholder = CrLf({"DW;NEWS;x", "--", "/ES"});
+  auto config = [](const std::string& signature) {
+    return CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", signature, "SIGN_END", "END"});
+  };
+  const std::string utf8 = "\xE5\xB1\xB1";  // 山 in UTF-8
+  struct Case {
+    std::string name;
+    std::string config;
+    std::string messages;
+    std::string signed_messages;
+  } cases[] = {
+      {"0x1A and NUL padding", config("-- sig"), kPlaceholder + std::string("\x1A\0\0\x1A\0", 5),
+       CrLf(kSigned)},
+      {"an ASCII korva.cfg, a UTF-8 message file", config("-- sig"),
+       CrLf({"DW;NEWS;" + utf8, "--", "/ES"}), CrLf({"DW;NEWS;" + utf8, "-- sig", "/ES"})},
+      {"a UTF-8 korva.cfg, an ASCII message file", config("-- " + utf8), kPlaceholder,
+       CrLf({"DW;NEWS;x", "-- " + utf8, "/ES"})},
+      {"both UTF-8", config("-- " + utf8), CrLf({"DW;NEWS;" + utf8, "--", "/ES"}),
+       CrLf({"DW;NEWS;" + utf8, "-- " + utf8, "/ES"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Put("korva.cfg", c.config);
+    dir.Put("MAIL.TXT", c.messages);
+    ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.signed_messages);
+  }
+}
+
+// Pairs of half-width katakana can be valid two-byte UTF-8 (ﾏｷ is 0xCF
+// 0xB7): a korva.cfg whose only text beyond ASCII is such pairs is
+// Shift-JIS, and signs the Shift-JIS example.
+TEST(Korva98Test, HalfWidthKatakanaPairsAreShiftJis) {
+  const std::string example = ExampleFile("MAIL.TXT");
+  for (std::string pair : {"\xCF\xB7", "\xC2\xA1", "\xC2\xBF", "\xDF\xA1", "\xDF\xBF", "\xA1\xDF"}) {
+    SCOPED_TRACE(::testing::PrintToString(pair));
+    ScratchDir dir;
+    const std::string signature = "-- " + pair;
+    dir.Put("korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", signature, "SIGN_END", "END"}));
+    dir.Put("MAIL.TXT", example);
+    ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // Every placeholder of the example is in a body.
+    std::string expected = example;
+    for (std::size_t at = 0; (at = expected.find("\r\n--\r\n", at)) != std::string::npos;) {
+      expected.replace(at + 2, 2, signature);
+      at += 2 + signature.size();
+    }
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), expected);
+  }
+}
+
 }  // namespace
 }  // namespace korva::testing

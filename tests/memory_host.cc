@@ -152,6 +152,13 @@ int MemoryHost::WriteOutput(std::string_view bytes) {
   return 0;
 }
 
+FileIdentity MemoryHost::StandardOutputIdentity() {
+  FileIdentity identity;
+  if (!output_file.empty()) Identify(output_file, &identity);
+  identity.folded_name.clear();
+  return identity;
+}
+
 int MemoryHost::Identify(const std::string& name, FileIdentity* identity) {
   if (name.empty()) return err::kBadFileName;
   *identity = FileIdentity();

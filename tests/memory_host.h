@@ -36,8 +36,13 @@ class MemoryHost final : public Host {
   std::string shown;   // standard output: Show and WriteOutput
   std::string errors;  // standard error: lines ended with LF
   int output_failure = 0;  // what WriteOutput returns
+  // When set, the file standard output is redirected to (only its
+  // identity: what is written still goes to `shown`).
+  std::string output_file;
   bool interactive = false;
   int keys_waited = 0;
+  // How many output files a run still held when it waited for a key.
+  std::size_t outputs_held_at_key_wait = 0;
   // When set, a write that would bring an output file past this many bytes
   // fails with `write_failure`.
   std::size_t write_limit = std::string::npos;
@@ -80,8 +85,12 @@ class MemoryHost final : public Host {
     errors.push_back('\n');
   }
   int WriteOutput(std::string_view bytes) override;
+  FileIdentity StandardOutputIdentity() override;
   bool Interactive() override { return interactive; }
-  void WaitForKey() override { ++keys_waited; }
+  void WaitForKey() override {
+    ++keys_waited;
+    outputs_held_at_key_wait = held_.size();
+  }
 
  private:
   friend class MemoryOutput;

@@ -568,8 +568,8 @@ TEST(SafetyTest, NamesDifferingOnlyInCaseAreRefused) {
 }
 
 // After a fatal report the run waits for a key only when standard input
-// and output are both a terminal, and an end of input typed ahead (Ctrl-D
-// at the start of a line, as a closed input gives it) ends the wait.
+// and output are both its terminal, and an end of input typed ahead
+// (Ctrl-D at the start of a line, as a closed input gives it) ends the wait.
 TEST(SafetyTest, TheKeyWaitEndsAtTheEndOfInput) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
@@ -583,6 +583,7 @@ TEST(SafetyTest, TheKeyWaitEndsAtTheEndOfInput) {
     ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
     start.terminal = terminal;
     start.terminal_output = output_on_terminal;
+    start.job = TerminalJob::kForeground;
     ToolProcess tool(start);
     if (output_on_terminal) {
       ASSERT_EQ(write(master, "\x04", 1), 1);

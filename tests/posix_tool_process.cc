@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,12 +28,45 @@ std::string Drain(int fd) {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// In the child: makes it a session leader whose controlling terminal is
+// `terminal`, as a login shell is, and runs the tool as a job of it in a
+// process group of its own, in the foreground or not. Returns in the job;
+// the shell itself waits and ends with the job's status, or with
+// kStoppedByTerminal when the terminal stopped the job.
+void BecomeJobOfTerminal(int terminal, TerminalJob job) {
+  if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+  const pid_t tool = fork();
+  if (tool < 0) _exit(126);
+  if (tool == 0) {
+    setpgid(0, 0);
+    if (job == TerminalJob::kForeground) {
+      // A background group asking for the terminal is itself stopped.
+      signal(SIGTTOU, SIG_IGN);
+      if (tcsetpgrp(terminal, getpgrp()) != 0) _exit(126);
+      signal(SIGTTOU, SIG_DFL);
+    }
+    return;
+  }
+  int status = 0;
+  while (waitpid(tool, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  if (WIFSTOPPED(status)) {
+    kill(tool, SIGKILL);
+    waitpid(tool, &status, 0);
+    _exit(kStoppedByTerminal);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
 // In the child, between fork and exec.
 [[noreturn]] void StartChild(const ToolStart& start, int output, int errors) {
   if (start.gate >= 0) {
     char ignored;
     while (read(start.gate, &ignored, 1) < 0 && errno == EINTR) {
     }
+  }
+  if (start.terminal >= 0 && start.job != TerminalJob::kNone) {
+    BecomeJobOfTerminal(start.terminal, start.job);
   }
   int input = start.terminal >= 0 ? start.terminal : open("/dev/null", O_RDONLY);
   dup2(input, 0);
@@ -42,6 +76,10 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
   if (start.file_size_limit != RLIM_INFINITY) {
     rlimit limit{start.file_size_limit, start.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (start.address_space_limit != RLIM_INFINITY) {
+    rlimit limit{start.address_space_limit, start.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
   if (start.user != 0) {
     if (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0) _exit(126);
@@ -53,6 +91,11 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
   std::vector<char*> raw;
   for (std::string& arg : argv) raw.push_back(arg.data());
   raw.push_back(nullptr);
+  // Closed last: the steps above need nothing of them, and a failed exec
+  // then has nowhere to complain to.
+  if (start.standard_descriptors_closed) {
+    for (int fd = 0; fd <= 2; ++fd) close(fd);
+  }
   execvp(raw[0], raw.data());
   _exit(127);
 }

@@ -14,15 +14,27 @@
 
 namespace korva::testing {
 
+// How the tool runs on `terminal` (ToolStart): as a plain process that
+// only has it open, or as a job of a session whose controlling terminal
+// it is, in its foreground or background process group.
+enum class TerminalJob { kNone, kForeground, kBackground };
+
+// The exit status of a tool run as a job that was stopped by the terminal
+// (and then killed).
+inline constexpr int kStoppedByTerminal = 125;
+
 struct ToolStart {
   std::string program;                // the tool to run; the built korva98 when empty
   std::string cwd;
   std::vector<std::string> args;      // after the program name
   std::string faketime;               // when set, the clock is pinned there (libfaketime)
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;
+  bool standard_descriptors_closed = false;  // 0, 1 and 2 all closed, nothing captured
   uid_t user = 0;                     // when not 0, runs as this user and group (needs root)
   int terminal = -1;                  // when set, standard input and output (a pty's slave)
   bool terminal_output = true;        // with `terminal`: standard output too
+  TerminalJob job = TerminalJob::kNone;  // with `terminal`
   int gate = -1;                      // when set, exec waits for a byte from this pipe (StartGate)
 };
 

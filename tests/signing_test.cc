@@ -134,6 +134,8 @@ TEST(SigningTest, ABodyCutOffByTheEndOfTheFileStopsTheRun) {
   ASSERT_EQ(run.output.substr(0, expected.size()), expected) << run.output;
   EXPECT_TRUE(IsAddressLine(run.output.substr(expected.size()))) << run.output;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+  // The run failed before the replace: its work file is gone.
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
 struct LineEndCase {

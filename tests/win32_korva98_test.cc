@@ -46,7 +46,8 @@ TEST(Win32Korva98Test, ASecondRunAtTheSameTimeIsRefused) {
   EXPECT_EQ(RunTool(dir, {"20", "MAIL.TXT"}).status, 2);
   EXPECT_EQ(dir.Bytes("MAIL.tmp"), "partial");  // the refused runs emptied nothing
 
-  held.reset();  // the first run ends
+  held.reset();  // the first run ends without replacing: its work file goes
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
   ToolRun later = RunTool(dir, {"20", "mail.txt"});
   EXPECT_EQ(later.status, 0) << later.output;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
@@ -72,6 +73,31 @@ TEST(Win32Korva98Test, RunsThatChangeNothingReadAFileBeingWritten) {
   EXPECT_EQ(real.status, 2);
   EXPECT_EQ(Reported(real, 70), BannerScreen() + ReportStart(70)) << real.output;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+}
+
+// A work file that no run holds is someone's, or what a killed run left:
+// the run stops (58) and changes neither file.
+TEST(Win32Korva98Test, AnExistingWorkFileStopsTheRun) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", PlainConfig("MAIL"));
+  dir.Put("MAIL.TXT", kMessages);
+  dir.Put("mail.tmp", "the user's own");
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(Reported(run, 58), BannerScreen() + ReportStart(58)) << run.output;
+  EXPECT_EQ(dir.Bytes("mail.tmp"), "the user's own");
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+}
+
+// NUL names the null device in any directory: not an ordinary file (75),
+// and its work file name NUL.tmp is the device too.
+TEST(Win32Korva98Test, TheNullDeviceIsNoMessageFile) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", PlainConfig("NUL"));
+  ToolRun run = RunTool(dir, {"20", "NUL"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(Reported(run, 75), BannerScreen() + ReportStart(75)) << run.output;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"korva.cfg"}));
 }
 
 struct NameCase {

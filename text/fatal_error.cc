@@ -129,12 +129,14 @@ std::string_view ReplacedNotDurableDetail() {
          "\x82\xBD";
 }
 
-std::string ErrorMessage(int code) {
+std::string_view ErrorMessageText(int code) {
   for (const ErrorText& entry : kErrorTexts) {
     if (entry.code == code) return entry.text;
   }
   return kUndefinedErrorText;
 }
+
+std::string ErrorMessage(int code) { return std::string(ErrorMessageText(code)); }
 
 std::string ModuleName(const CallSite& where) {
   std::string_view file = BaseName(where.file_name());

@@ -43,6 +43,8 @@ class FatalError : public std::exception {
 
 // The message text of an error number, in Shift-JIS.
 std::string ErrorMessage(int code);
+// The same without allocating, for when memory has run out.
+std::string_view ErrorMessageText(int code);
 
 // The module whose code holds the call site, padded to 8 characters.
 std::string ModuleName(const CallSite& where);

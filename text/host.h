@@ -117,7 +117,13 @@ class Host {
   // Writes bytes to standard output exactly as given, never converted for
   // a terminal: data rather than screen text. 0 or the error number.
   virtual int WriteOutput(std::string_view bytes) = 0;
-  // True when standard input and standard output are both the console.
+  // The file standard output writes to, told apart by device and inode
+  // (its name is not known); `exists` is false when it is no ordinary
+  // file: a terminal, a pipe, a device.
+  virtual FileIdentity StandardOutputIdentity() = 0;
+  // True when standard input and standard output are both the console
+  // and this process may read a key from it without being stopped (on a
+  // terminal with job control: it is in the foreground).
   virtual bool Interactive() = 0;
   // A short pause, typed-ahead keys discarded, then one key press; returns
   // at the end of the input too (a typed-ahead end-of-input key included).

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,29 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 constexpr char kEndOfFile = '\x1A';
+
+// The details of the refusals of ReadRules, Shift-JIS; N counts from 1.
+// (N) バイト目に NUL 文字があります
+constexpr std::string_view kNulAt =
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7";
+// 0x1A より後ろの (N) バイト目に文字があります
+constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCC ";
+constexpr std::string_view kTextAt =
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+// (N) バイト目に UTF-8 の文字があります。
+// (FILE) はシフトJIS なので、iconv -f UTF-8 -t CP932 で変換してください
+constexpr std::string_view kUtf8At =
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 UTF-8 \x82\xCC\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7\x81" "B";
+constexpr std::string_view kOtherIsShiftJis =
+    " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 "
+    "\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The byte at file offset `offset` as the texts count it.
+std::string ByteNumber(std::int64_t offset) { return std::to_string(offset + 1); }
 
 // A channel's buffer, its bytes not set beforehand: the pages of a large
 // buffer a small file never reaches are then never touched, and so take
@@ -52,12 +76,20 @@ struct LineFiles::Channel {
   int lines_read = 0;
   std::int64_t nuls_dropped = 0;
   int end_mark_line = 0;  // input: see EndMarkLineWithTextAfter
+  ReadRules rules;        // input
+  // input: the encoding is still looked for in the bytes of the lines
+  // read; off once it is settled or cannot matter.
+  bool scanning = true;
+  // input: scanning, and the buffer holds a byte above 0x7F or continues
+  // an open sequence; what the line reads test, so that ASCII text costs
+  // one pass over each buffer.
+  bool scan_buffer = false;
+  EncodingScan scan;
+  int utf8_line = 0;  // input: the line of scan.utf8_evidence()
 
-  // A 0x1A at buffer[at], on line `line`, ends the file.
-  void MeetEndMark(std::size_t at, int line) {
-    ended = true;
-    pos = end;
-    if (buffer_offset + static_cast<std::int64_t>(at) + 1 < input->Size()) end_mark_line = line;
+  // input: the file offset of buffer[at].
+  std::int64_t OffsetOf(std::size_t at) const {
+    return buffer_offset + static_cast<std::int64_t>(at);
   }
 
   // input: the line last read. When `verbatim`, the line and a CR LF are
@@ -125,6 +157,14 @@ void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, Whe
   channels_[channel - 1] = std::move(opened);
 }
 
+void LineFiles::SetReadRules(int channel, ReadRules rules, Where where) {
+  Channel& input = InputChannel(channel, where);
+  input.rules = std::move(rules);
+  // Against an ASCII partner nothing clashes: the encoding is not needed.
+  const auto& partner = input.rules.mixed_with;
+  input.scanning = !(partner && partner->encoding == Encoding::kAscii);
+}
+
 void LineFiles::FailIfOpen(const TextLine& name, Where where) {
   FileIdentity identity;
   if (int code = host_.Identify(name, &identity)) FailOn(code, name, where);
@@ -139,11 +179,12 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
   FailIfOpen(name, where);
   auto created = std::make_unique<Channel>();
   created->name = name;
+  // Memory first: running out of it then leaves no file behind.
+  created->buffer.resize(kBufferSize);
   if (int code = host_.CreateOutput(name, &created->output)) {
     if (code == err::kFileExists) FailOn(code, name, std::string(LeftOverWorkFileDetail()), where);
     FailOn(code, name, where);
   }
-  created->buffer.resize(kBufferSize);
   channels_[channel - 1] = std::move(created);
 }
 
@@ -161,6 +202,9 @@ bool LineFiles::Refill(Channel& input, Where where) {
   input.pos = 0;
   input.end = count;
   MaskLineBytes(input.buffer.data(), count, input.masks.data());
+  const std::string_view bytes(input.buffer.data(), count);
+  input.scan_buffer =
+      input.scanning && (input.scan.open() || SkipAscii(bytes.data(), count) < count);
   // A NUL after the bytes read, flagged as a line byte: scans stop there.
   // The byte after it is set too, as a pair read there takes it in.
   input.buffer[count] = kNul;
@@ -168,17 +212,148 @@ bool LineFiles::Refill(Channel& input, Where where) {
   std::uint64_t& last = input.masks[count / kScanBlock];
   const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
   last = count % kScanBlock == 0 ? end_bit : last | end_bit;
-  if (count == 0) input.ended = true;
+  // Told here, where no byte has been dropped yet.
+  if (input.scanning && input.buffer_offset == 0 && bytes.starts_with(kByteOrderMark)) {
+    input.scan.StartsWithByteOrderMark();
+    AfterScan(input, 1, where);
+  }
+  if (count == 0) {
+    input.ended = true;
+    FinishScan(input, where);
+  }
   return count != 0;
+}
+
+// A 0x1A at buffer[at], on line `line`, ends the file.
+void LineFiles::MeetEndMark(Channel& input, std::size_t at, int line, Where where) {
+  input.ended = true;
+  if (input.rules.keep_every_byte) {
+    ReadPastEndMark(input, at, line, where);
+  } else {
+    input.pos = input.end;
+    if (input.OffsetOf(at) + 1 < input.input->Size()) input.end_mark_line = line;
+  }
+  FinishScan(input, where);
+}
+
+// The rest of the file after the 0x1A at buffer[at] may hold padding only.
+// The buffer is read over; the channel is then at the end, with nothing
+// left to read.
+void LineFiles::ReadPastEndMark(Channel& input, std::size_t at, int line, Where where) {
+  if (pending_.from == &input) PassPending(where);
+  input.verbatim = false;
+  for (std::size_t from = at + 1;; from = 0) {
+    for (; from < input.end; ++from) {
+      const char c = input.buffer[from];
+      if (c == kNul || c == kEndOfFile) continue;
+      refusal_ = ReadRefusal{input.name, line};
+      FailOn(err::kPathAccess, input.name,
+             std::string(kAfterEndMark) + ByteNumber(input.OffsetOf(from)) + std::string(kTextAt),
+             where);
+    }
+    std::size_t count = 0;
+    if (int code = input.input->Read(input.buffer.data(), kBufferSize, &count)) {
+      FailOn(code, input.name, where);
+    }
+    input.buffer_offset += static_cast<std::int64_t>(input.end);
+    input.end = count;
+    if (count == 0) break;
+  }
+  input.pos = 0;
+  input.buffer[0] = kNul;
+  input.buffer[1] = kNul;
+  input.masks[0] = 1;
+}
+
+// Bytes of the line being read, standing at file offset `offset`.
+void LineFiles::ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
+                        Where where) {
+  input.scan.Scan(bytes, size, offset);
+  AfterScan(input, input.lines_read, where);
+}
+
+// The same for a whole line, read last.
+void LineFiles::ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
+                         Where where) {
+  input.scan.Scan(bytes, size, offset);
+  input.scan.EndLine();
+  AfterScan(input, input.lines_read, where);
+}
+
+// Whole lines ended by CR LF, buffer[begin, end), the last `count` read.
+void LineFiles::ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
+                          Where where) {
+  const bool had_evidence = input.scan.utf8_evidence() != EncodingScan::kNone;
+  const int lines_before = input.lines_read - static_cast<int>(count);
+  input.scan.Scan(input.buffer.data() + begin, end - begin, input.OffsetOf(begin));
+  int line = lines_before;
+  if (!had_evidence && input.scan.utf8_evidence() != EncodingScan::kNone) {
+    // These lines hold no CR but the one ending each.
+    const char* bytes = input.buffer.data();
+    const auto evidence = static_cast<std::size_t>(input.scan.utf8_evidence() - input.buffer_offset);
+    line += 1 + static_cast<int>(std::count(bytes + begin, bytes + evidence, kCr));
+  }
+  AfterScan(input, line, where);
+}
+
+// After a scan on line `line`: notes where UTF-8 first showed, and stops
+// the reading when the encoding now settled clashes with the partner's.
+void LineFiles::AfterScan(Channel& input, int line, Where where) {
+  if (input.utf8_line == 0 && input.scan.utf8_evidence() != EncodingScan::kNone) {
+    input.utf8_line = line;
+  }
+  if (!input.scan.settled()) return;
+  input.scanning = false;
+  input.scan_buffer = false;
+  if (input.rules.mixed_with && Clash(input.rules.mixed_with->encoding, input.scan.encoding())) {
+    FailMixed(input, where);
+  }
+}
+
+// The end of the file: what was read settles the encoding.
+void LineFiles::FinishScan(Channel& input, Where where) {
+  if (!input.scanning) return;
+  input.scanning = false;
+  input.scan_buffer = false;
+  input.scan.EndLine();
+  if (input.rules.mixed_with && Clash(input.rules.mixed_with->encoding, input.scan.encoding())) {
+    FailMixed(input, where);
+  }
+}
+
+void LineFiles::FailNul(Channel& input, std::size_t at, Where where) {
+  refusal_ = ReadRefusal{input.name, input.lines_read};
+  FailOn(err::kPathAccess, input.name, ByteNumber(input.OffsetOf(at)) + std::string(kNulAt), where);
+}
+
+// The failure names the UTF-8 file, where it showed, and the other one.
+void LineFiles::FailMixed(Channel& input, Where where) {
+  const FileEncoding& partner = *input.rules.mixed_with;
+  FileEncoding utf8 = partner;
+  TextLine other = input.name;
+  if (partner.encoding != Encoding::kUtf8) {
+    utf8 = {Encoding::kUtf8, input.name, input.utf8_line, input.scan.utf8_evidence()};
+    other = partner.file;
+  }
+  refusal_ = ReadRefusal{utf8.file, utf8.line};
+  FailOn(err::kPathAccess, utf8.file,
+         ByteNumber(utf8.offset) + std::string(kUtf8At) + other + std::string(kOtherIsShiftJis),
+         where);
 }
 
 bool LineFiles::AtEnd(int channel, Where where) { return AtEnd(InputChannel(channel, where), where); }
 
 bool LineFiles::AtEnd(Channel& input, Where where) {
+  // Mostly a byte of the next line waits in the buffer: told without a call.
+  if (input.pos != input.end && input.buffer[input.pos] != kEndOfFile) return false;
+  return AtBufferEnd(input, where);
+}
+
+bool LineFiles::AtBufferEnd(Channel& input, Where where) {
   if (input.pos == input.end && !Refill(input, where)) return true;
   if (input.buffer[input.pos] == kEndOfFile) {
     // Nothing after a 0x1A is ever read.
-    input.MeetEndMark(input.pos, input.lines_read + 1);
+    MeetEndMark(input, input.pos, input.lines_read + 1, where);
     return true;
   }
   return false;
@@ -203,6 +378,9 @@ std::string_view LineFiles::ReadLine(int channel, Where where) {
     input.raw_begin = start;
     input.pos = found + 1 + (input.verbatim ? 1 : 0);
     input.line = std::string_view(bytes + start, found - start);
+    if (input.scan_buffer) {
+      ScanLine(input, input.line.data(), input.line.size(), input.OffsetOf(start), where);
+    }
     return input.line;
   }
   if (AtEnd(input, where)) FailOn(err::kInputPastEnd, input.name, where);
@@ -225,19 +403,25 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
         FailOn(err::kIllegalArgument, input.name, where);
       }
       line.append(bytes + input.pos, run - input.pos);
+      if (input.scan_buffer) {
+        ScanRun(input, bytes + input.pos, run - input.pos, input.OffsetOf(input.pos), where);
+      }
       input.pos = run;
       after_bare_lf = false;
       continue;
     }
     char special = bytes[input.pos++];
     if (special == kNul) {
+      if (input.rules.keep_every_byte) FailNul(input, input.pos - 1, where);
       ++input.nuls_dropped;
       continue;
     }
     if (special == kEndOfFile) {
-      input.MeetEndMark(input.pos - 1, input.lines_read);
+      if (input.scan_buffer) input.scan.EndLine();
+      MeetEndMark(input, input.pos - 1, input.lines_read, where);
       break;
     }
+    if (input.scan_buffer) ScanRun(input, &special, 1, input.OffsetOf(input.pos - 1), where);
     if (special == kCr && !after_bare_lf) {
       if (input.pos < input.end || Refill(input, where)) {
         if (input.buffer[input.pos] == kLf) ++input.pos;
@@ -247,6 +431,10 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
     if (line.size() == kMaxTextLine) FailOn(err::kIllegalArgument, input.name, where);
     line.push_back(special);
     after_bare_lf = special == kLf;
+  }
+  if (input.scan_buffer) {
+    input.scan.EndLine();
+    AfterScan(input, input.lines_read, where);
   }
   input.line = line;
   input.verbatim = false;
@@ -418,6 +606,7 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
     PassPending(where);
     pending_ = PassThrough{&input, &output, begin, taken.end};
   }
+  if (input.scan_buffer) ScanLines(input, begin, taken.end, taken.count, where);
   return taken.count;
 }
 
@@ -448,6 +637,15 @@ int LineFiles::EndMarkLineWithTextAfter(int channel) const {
   return input ? input->end_mark_line : 0;
 }
 
+FileEncoding LineFiles::EncodingSoFar(int channel, Where where) const {
+  const Channel* input = InputIfOpen(channel);
+  if (!input) Fail(err::kBadFileName, where);
+  const std::int64_t evidence = input->scan.utf8_evidence();
+  const Encoding encoding = input->scan.encoding();
+  if (encoding != Encoding::kUtf8) return {encoding, input->name, 0, 0};
+  return {encoding, input->name, input->utf8_line, evidence};
+}
+
 void LineFiles::Close(int channel, Where where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   Channel* open = channels_[channel - 1].get();
@@ -476,6 +674,12 @@ void LineFiles::CloseAllQuietly() noexcept {
     closing->output->Close();
   }
   written_.clear();
+}
+
+void LineFiles::ReleaseAll() noexcept {
+  CloseAllQuietly();
+  written_.clear();
+  read_.clear();
 }
 
 void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {

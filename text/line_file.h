@@ -2,7 +2,13 @@
 //
 // Reading follows the DOS line rules: CR ends a line and an LF right after
 // it is consumed; an LF elsewhere is an ordinary byte, and so is a CR right
-// after such LFs; NUL bytes are dropped; 0x1A ends the file. Lines are
+// after such LFs; NUL bytes are dropped; 0x1A ends the file. A file that is
+// rewritten from what is read (the message file) is read under stricter
+// rules (ReadRules): no byte of it may be lost, so a NUL, or any byte but
+// 0x1A and NUL after its first 0x1A, stops the reading with 75 instead;
+// and the encoding of its lines must not clash with that of the file its
+// signatures come from (text/encoding.h). Byte offsets in the texts of
+// these failures count from 1 ("N バイト目", the N-th byte). Lines are
 // written with CR LF. Both directions go through large buffers, since every
 // byte of the message file passes here: a line is handed out as a view into
 // the input buffer wherever its bytes stand there as they are (no NUL to
@@ -15,10 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "text/call_site.h"
+#include "text/encoding.h"
 #include "text/host.h"
 #include "text/text_line.h"
 
@@ -28,6 +36,29 @@ namespace korva {
 // the input channel, the work file is written on the output channel.
 inline constexpr int kInputChannel = 1;
 inline constexpr int kOutputChannel = 2;
+
+// How an input channel treats the bytes that are no text.
+struct ReadRules {
+  // Every byte must reach the lines, as for a file rewritten from them: a
+  // NUL, and after the first 0x1A any byte but 0x1A and NUL (the padding
+  // some transfer programs leave), stop the reading with 75 where they are
+  // met, instead of being dropped. After the first 0x1A the rest of the
+  // file is read for this at once.
+  bool keep_every_byte = false;
+  // The encoding of the file whose text is mixed with this one's: when one
+  // is UTF-8 and the other holds Shift-JIS, the reading stops with 75 as
+  // soon as that is settled (at the latest at the end of the file), the
+  // standard-error line naming the UTF-8 file. A partner in ASCII can
+  // clash with nothing, and this file's encoding is then not looked at.
+  std::optional<FileEncoding> mixed_with;
+};
+
+// Where a reading stopped for what it met (ReadRules): the file the
+// failure names and the line there, for a listener that reports it.
+struct ReadRefusal {
+  TextLine file;
+  int line = 0;
+};
 
 class LineFiles {
  public:
@@ -49,6 +80,9 @@ class LineFiles {
   // for a run that changes nothing opens every input unlocked.
   void OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,
                  Where where = Where::current());
+  // Sets the rules of the input channel `channel`, before its first read;
+  // a channel opened reads as ReadRules{} says.
+  void SetReadRules(int channel, ReadRules rules, Where where = Where::current());
   // Fails with 55 when `name` is the file open on another channel.
   void OpenOutput(const TextLine& name, int channel, Where where = Where::current());
 
@@ -79,14 +113,24 @@ class LineFiles {
   // After a failure: flushes what can be flushed, reports nothing, and
   // lets every file go (a work file not yet replacing removes itself).
   void CloseAllQuietly() noexcept;
+  // After a failure: closes as CloseAllQuietly does and lets go of every
+  // file this run still holds (the written files waiting to replace
+  // another among them), so that nothing is held while the run waits.
+  void ReleaseAll() noexcept;
 
   // What a reading has met so far on an input channel, for a listener that
   // reports it: the number of the line read last (0 before the first), the
   // NUL bytes dropped, and the line on which a 0x1A ended the file with
-  // bytes left after it (0 when none). All 0 for a channel not open.
+  // bytes left after it (0 when none; a channel keeping every byte fails
+  // there instead). All 0 for a channel not open.
   int LineNumber(int channel) const;
   std::int64_t NulsDropped(int channel) const;
   int EndMarkLineWithTextAfter(int channel) const;
+  // The encoding the lines read so far on input channel `channel` show
+  // (kAscii for one whose partner is ASCII, which is not looked at).
+  FileEncoding EncodingSoFar(int channel, Where where = Where::current()) const;
+  // Set when a reading stopped with 75 under its ReadRules.
+  const std::optional<ReadRefusal>& LastRefusal() const { return refusal_; }
 
   // Puts the file `from`, written and closed in this run, in the place of
   // `to`, read and closed in this run, in one step (OutputFile::Replace):
@@ -110,7 +154,20 @@ class LineFiles {
   Channel& OutputChannel(int channel, Where where);
   const Channel* InputIfOpen(int channel) const;
   bool AtEnd(Channel& input, Where where);
+  bool AtBufferEnd(Channel& input, Where where);
   bool Refill(Channel& input, Where where);
+  void MeetEndMark(Channel& input, std::size_t at, int line, Where where);
+  void ReadPastEndMark(Channel& input, std::size_t at, int line, Where where);
+  void ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
+               Where where);
+  void ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
+                Where where);
+  void ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
+                 Where where);
+  void AfterScan(Channel& input, int line, Where where);
+  void FinishScan(Channel& input, Where where);
+  [[noreturn]] void FailNul(Channel& input, std::size_t at, Where where);
+  [[noreturn]] void FailMixed(Channel& input, Where where);
   std::string_view ReadLineByBytes(Channel& input, Where where);
   void Append(Channel& output, const char* data, std::size_t size, Where where);
   int AppendQuietly(Channel& output, const char* data, std::size_t size);
@@ -126,6 +183,7 @@ class LineFiles {
   std::vector<FileIdentity> read_;
   std::vector<std::unique_ptr<OutputFile>> written_;
   PassThrough pending_;
+  std::optional<ReadRefusal> refusal_;
 };
 
 }  // namespace korva

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/memory_host.h"
+#include "tests/test_support.h"
 #include "text/fatal_error.h"
 
 namespace korva {
@@ -431,8 +432,8 @@ TEST(ReadLineTest, LengthsAtTheLimit) {
     for (bool after_filler : {false, true}) {
       const std::string line(length, 'x');
       for (std::string end : {"\r\nnext\r\n", "\rnext\r", ""}) {
-        SCOPED_TRACE(testing::Message() << length << (after_filler ? " across a buffer end " : " ")
-                                        << testing::PrintToString(end));
+        SCOPED_TRACE(::testing::Message() << length << (after_filler ? " across a buffer end " : " ")
+                                        << ::testing::PrintToString(end));
         const std::string bytes = (after_filler ? filler_bytes : "") + line + end;
         if (length > kMaxTextLine) {
           EXPECT_EQ(ReadFailure(bytes, after_filler ? static_cast<int>(filler.size()) + 1 : 1), 5);
@@ -747,6 +748,183 @@ TEST(FailureFileTest, EveryFileOperationNamesItsFile) {
       EXPECT_EQ(error.file(), c.file) << c.name;
     }
   }
+}
+
+// How a reading under ReadRules ended: the lines read (or copied, by the
+// bulk copy where it takes them, as the message pass does), and for a
+// failure its number, file, detail and the line of the refusal.
+struct StrictReading {
+  std::vector<std::string> lines;
+  int code = 0;
+  std::string file;
+  std::string detail;  // Shift-JIS
+  int refusal_line = 0;
+};
+
+StrictReading ReadStrictly(const std::string& bytes, std::optional<FileEncoding> partner,
+                           bool bulk) {
+  MemoryHost host;
+  host.Put("IN.TXT", bytes);
+  LineFiles files(host);
+  files.OpenInput("IN.TXT", kInputChannel);
+  files.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = partner});
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  StrictReading reading;
+  try {
+    while (!files.AtEnd(kInputChannel)) {
+      if (bulk && files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, 1000, 1000) > 0) {
+        continue;
+      }
+      reading.lines.emplace_back(files.ReadLine(kInputChannel));
+      files.CopyLine(kInputChannel, kOutputChannel);
+    }
+    files.CloseAll();
+    if (bulk) reading.lines = {host.Bytes("OUT.TXT")};
+  } catch (const FatalError& error) {
+    reading.code = error.code();
+    reading.file = error.file();
+    reading.detail = error.detail();
+    if (files.LastRefusal()) reading.refusal_line = files.LastRefusal()->line;
+  }
+  return reading;
+}
+
+struct StrictCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;  // when read whole
+  std::string detail;              // of the failure with 75 (UTF-8), "" for none
+  int refusal_line;
+};
+
+StrictCase Reads(std::string name, std::string bytes, std::vector<std::string> lines) {
+  return {std::move(name), std::move(bytes), std::move(lines), "", 0};
+}
+
+StrictCase Refuses(std::string name, std::string bytes, std::string detail, int line) {
+  return {std::move(name), std::move(bytes), {}, std::move(detail), line};
+}
+
+void ExpectStrictReading(const StrictCase& c, std::optional<FileEncoding> partner,
+                         const std::string& file = "IN.TXT") {
+  for (bool bulk : {false, true}) {
+    SCOPED_TRACE(c.name + (bulk ? ", copied in bulk" : ""));
+    StrictReading reading = ReadStrictly(c.bytes, partner, bulk);
+    if (c.detail.empty()) {
+      EXPECT_EQ(reading.code, 0) << reading.detail;
+      const std::vector<std::string> whole = {testing::CrLf(c.lines)};
+      EXPECT_EQ(reading.lines, bulk ? whole : c.lines);
+      continue;
+    }
+    EXPECT_EQ(reading.code, 75);
+    EXPECT_EQ(reading.file, file);
+    EXPECT_EQ(reading.detail, testing::Sjis(c.detail));
+    EXPECT_EQ(reading.refusal_line, c.refusal_line);
+  }
+}
+
+TEST(ReadRulesTest, EveryByteKeptRefusesNulAndTextAfterTheEndMark) {
+  std::string full;  // a first buffer of whole lines
+  for (int n = 0; n < 256; ++n) full += std::string(1022, 'a') + "\r\n";
+  const std::vector<std::string> full_lines(256, std::string(1022, 'a'));
+  std::vector<std::string> full_lines_b_c = full_lines;
+  full_lines_b_c.insert(full_lines_b_c.end(), {"b", "c"});
+  const std::string padding_past_the_buffer(LineFiles::kBufferSize + 10, '\0');
+  const std::vector<StrictCase> cases = {
+      // Byte numbers count from 1.
+      Refuses("a NUL inside a line", std::string("a\r\nb\0c\r\n", 8), "5 バイト目に NUL 文字があります", 2),
+      Refuses("a NUL first", std::string("\0a\r\n", 4), "1 バイト目に NUL 文字があります", 1),
+      Refuses("a NUL alone on a line", std::string("a\r\n\0\r\n", 6), "4 バイト目に NUL 文字があります", 2),
+      Refuses("a NUL in the second buffer", full + std::string("b\0", 2),
+              std::to_string(LineFiles::kBufferSize + 2) + " バイト目に NUL 文字があります", 257),
+      Refuses("text after a 0x1A between lines", "a\r\n\x1A" "b\r\n",
+              "0x1A より後ろの 5 バイト目に文字があります", 2),
+      Refuses("text after a 0x1A inside a line", "ab\x1A" "cd",
+              "0x1A より後ろの 4 バイト目に文字があります", 1),
+      Refuses("an LF after the 0x1A", "a\r\n\x1A\n", "0x1A より後ろの 5 バイト目に文字があります", 2),
+      Refuses("text after padding, in the next buffer", "a\r\n\x1A" + padding_past_the_buffer + "x",
+              "0x1A より後ろの " + std::to_string(LineFiles::kBufferSize + 15) + " バイト目に文字があります",
+              2),
+      Refuses("text after a 0x1A ending the first buffer", full.substr(1) + "\x1A" "x",
+              "0x1A より後ろの " + std::to_string(LineFiles::kBufferSize + 1) + " バイト目に文字があります",
+              257),
+      // Padding: 0x1A and NUL only, however much.
+      Reads("0x1A last", "a\r\n\x1A", {"a"}),
+      Reads("0x1A and NUL padding", std::string("a\r\nb\x1A\0\x1A\0\0", 10), {"a", "b"}),
+      Reads("padding past the buffer", "a\r\n\x1A" + padding_past_the_buffer + "\x1A", {"a"}),
+      Reads("padding in the second buffer", full + "\x1A\x1A", full_lines),
+      Reads("no 0x1A", full + "b\r\nc", full_lines_b_c),
+  };
+  for (const StrictCase& c : cases) ExpectStrictReading(c, std::nullopt);
+}
+
+TEST(ReadRulesTest, WithoutThemNulIsDroppedAndNothingAfterTheEndMarkIsRead) {
+  EXPECT_EQ(ReadAll(std::string("a\0b\r\n", 5)), std::vector<std::string>{"ab"});
+  EXPECT_EQ(ReadAll("a\r\n\x1A" "b\r\n"), std::vector<std::string>{"a"});
+}
+
+TEST(ReadRulesTest, EncodingsThatClashStopTheReading) {
+  using testing::CrLf;
+  const FileEncoding utf8_partner = {Encoding::kUtf8, "K.CFG", 3, 10};
+  const FileEncoding sjis_partner = {Encoding::kShiftJis, "K.CFG", 0, 0};
+  const FileEncoding ascii_partner = {Encoding::kAscii, "K.CFG", 0, 0};
+  const std::string utf8 = "\xE5\xB1\xB1";  // 山 in UTF-8
+  const std::string sjis = "\x8E\x52";      // 山 in Shift-JIS
+  const std::string partner_is_utf8 =
+      "11 バイト目に UTF-8 の文字があります。IN.TXT はシフトJIS なので、iconv -f UTF-8 -t CP932 "
+      "で変換してください";
+  auto this_is_utf8 = [](int byte) {
+    return std::to_string(byte) +
+           " バイト目に UTF-8 の文字があります。K.CFG はシフトJIS なので、iconv -f UTF-8 -t CP932 "
+           "で変換してください";
+  };
+  // Against a UTF-8 korva.cfg: Shift-JIS stops the reading where it is met;
+  // the refusal is korva.cfg's, where it showed UTF-8.
+  for (const StrictCase& c : {
+           Refuses("Shift-JIS", CrLf({"a", "b" + sjis}), partner_is_utf8, 3),
+           Refuses("two-byte UTF-8 only", CrLf({"caf\xC3\xA9"}), partner_is_utf8, 3),
+           Refuses("Shift-JIS after UTF-8", CrLf({utf8, sjis}), partner_is_utf8, 3),
+           Reads("UTF-8", CrLf({"a", "b" + utf8}), {"a", "b" + utf8}),
+           Reads("ASCII", CrLf({"a", "b"}), {"a", "b"}),
+       }) {
+    ExpectStrictReading(c, utf8_partner, "K.CFG");
+  }
+  // Against a Shift-JIS korva.cfg: UTF-8 is known at the end of the file,
+  // or at once from a byte-order mark.
+  for (const StrictCase& c : {
+           Refuses("UTF-8 on line 3", CrLf({"a", "b", "cd" + utf8, "e"}), this_is_utf8(9), 3),
+           Refuses("UTF-8 in the last line without CR", "a\r\n" + utf8, this_is_utf8(4), 2),
+           Refuses("a byte-order mark", "\xEF\xBB\xBF" "a\r\n" + sjis + "\r\n", this_is_utf8(1), 1),
+           Reads("Shift-JIS", CrLf({"a", sjis}), {"a", sjis}),
+           Reads("UTF-8, then Shift-JIS", CrLf({utf8, sjis}), {utf8, sjis}),
+           Reads("UTF-8 cut by the 0x1A", "a\r\n\xE5\xB1\x1A", {"a", "\xE5\xB1"}),
+       }) {
+    ExpectStrictReading(c, sjis_partner);
+  }
+  // Against ASCII nothing clashes.
+  for (const StrictCase& c :
+       {Reads("UTF-8", CrLf({utf8}), {utf8}), Reads("Shift-JIS", CrLf({sjis}), {sjis})}) {
+    ExpectStrictReading(c, ascii_partner);
+  }
+}
+
+TEST(ReadRulesTest, TheEncodingIsThatOfTheLinesRead) {
+  MemoryHost host;
+  host.Put("K.CFG", std::string("a\r\nb\0\r\ncd\xE5\xB1\xB1\r\n\x8E\x52\r\n", 17));
+  LineFiles files(host);
+  files.OpenInput("K.CFG", kInputChannel);
+  TextLine line;
+  files.ReadLine(kInputChannel, line);
+  files.ReadLine(kInputChannel, line);
+  EXPECT_EQ(files.EncodingSoFar(kInputChannel).encoding, Encoding::kAscii);
+  files.ReadLine(kInputChannel, line);
+  const FileEncoding utf8 = files.EncodingSoFar(kInputChannel);
+  EXPECT_EQ(utf8.encoding, Encoding::kUtf8);
+  EXPECT_EQ(utf8.file, "K.CFG");
+  EXPECT_EQ(utf8.line, 3);
+  EXPECT_EQ(utf8.offset, 9);
+  files.ReadLine(kInputChannel, line);
+  EXPECT_EQ(files.EncodingSoFar(kInputChannel).encoding, Encoding::kShiftJis);
 }
 
 }  // namespace

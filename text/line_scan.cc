@@ -48,4 +48,14 @@ void MaskLineBytesByWords(const char* bytes, std::size_t size, std::uint64_t* ma
   }
 }
 
+std::size_t SkipAsciiByWords(const char* bytes, std::size_t size) {
+  std::size_t at = 0;
+  for (std::uint64_t word; size - at >= 8; at += 8) {
+    std::memcpy(&word, bytes + at, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (at < size && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace korva

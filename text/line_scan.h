@@ -40,6 +40,13 @@ void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* m
 // tested against.
 void MaskLineBytesByWords(const char* bytes, std::size_t size, std::uint64_t* masks);
 
+// The offset of the first byte above 0x7F in bytes[0, size), or `size`:
+// how far the encoding scan (text/encoding.h) can skip ASCII text. The
+// vector version takes 16 bytes a step; SkipAsciiByWords, the reference
+// and the version elsewhere, eight.
+std::size_t SkipAscii(const char* bytes, std::size_t size);
+std::size_t SkipAsciiByWords(const char* bytes, std::size_t size);
+
 }  // namespace korva
 
 #endif  // KORVA_TEXT_LINE_SCAN_H_

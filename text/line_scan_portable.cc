@@ -10,4 +10,6 @@ void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* m
   MaskLineBytesByWords(bytes, size, masks);
 }
 
+std::size_t SkipAscii(const char* bytes, std::size_t size) { return SkipAsciiByWords(bytes, size); }
+
 }  // namespace korva

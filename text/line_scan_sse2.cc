@@ -61,6 +61,15 @@ void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks) {
   MaskLastBlock(bytes, size, MaskWholeBlocksAvx2(bytes, size, masks), masks);
 }
 
+std::size_t SkipAscii(const char* bytes, std::size_t size) {
+  std::size_t at = 0;
+  for (; size - at >= 16; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    if (const int high = _mm_movemask_epi8(chunk)) return at + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+  return at + SkipAsciiByWords(bytes + at, size - at);
+}
+
 void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* masks) {
   MaskLastBlock(bytes, size, MaskWholeBlocksSse2(bytes, size, masks), masks);
 }

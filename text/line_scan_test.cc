@@ -64,5 +64,23 @@ TEST(MaskLineBytesTest, AnySizeOnMixedBytes) {
   }
 }
 
+TEST(SkipAsciiTest, StopsAtTheFirstByteAbove7F) {
+  // A byte 0x80 or 0xFF at every position of every length up to three
+  // vector steps, with 0x7F beside it; and none at all.
+  for (std::size_t size = 0; size <= 48; ++size) {
+    EXPECT_EQ(SkipAscii(std::string(size, '\x7F').data(), size), size);
+    EXPECT_EQ(SkipAsciiByWords(std::string(size, '\x7F').data(), size), size);
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char high : {'\x80', '\xFF'}) {
+        std::string bytes(size, '\x7F');
+        bytes[at] = high;
+        if (at + 1 < size) bytes[at + 1] = high;
+        EXPECT_EQ(SkipAscii(bytes.data(), size), at) << size;
+        EXPECT_EQ(SkipAsciiByWords(bytes.data(), size), at) << size;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korva

@@ -1,0 +1,281 @@
+// The tool as a process among others on a POSIX system: started with its
+// standard descriptors closed, as a job of a terminal, with little memory,
+// with its standard output redirected into the file it reads.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/korva98.h"
+#include "platform/posix_host.h"
+#include "tests/posix_tool_process.h"
+#include "tests/test_support.h"
+#include "text/fatal_error.h"
+
+namespace korva::testing {
+namespace {
+
+const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END"});
+const std::string kOld = "DW;FOO;x\rhello\r--\r/ES\r";
+const std::string kNew = CrLf({"DW;FOO;x", "hello", "S1", "/ES"});
+
+bool Reported(const std::string& text, int code) {
+  return text.find(ErrorMessage(code)) != std::string::npos;
+}
+
+// A read-only message file: the run comes to the replace, is refused
+// (75) and leaves its complete work file beside the message file.
+void PutReadOnlyRun(const ScratchDir& dir) {
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", kOld, 0444);
+}
+
+// With standard input, output and error closed, the first files the run
+// opens would take their numbers: the screen text and the error line
+// would then be written into them. A body cut off fails while the work
+// file is open; a read-only message file fails at the replace.
+TEST(ToolProcessTest, ClosedStandardDescriptorsTakeNoWrittenText) {
+  const std::string cut_off = "DW;FOO;x\rhello\r";
+  for (bool read_only : {false, true}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    const std::string messages = read_only ? kOld : cut_off;
+    dir.Put("MAIL.TXT", messages, read_only ? 0444 : 0644);
+    ToolStart start;
+    start.cwd = dir.path();
+    start.args = {"20", "MAIL.TXT"};
+    start.standard_descriptors_closed = true;
+    ToolProcess tool(start);
+    ToolRun run = tool.Wait(20);
+    EXPECT_EQ(run.status, 2) << read_only;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages) << read_only;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), kConfig) << read_only;
+    const std::string work = dir.Bytes("MAIL.tmp");
+    EXPECT_EQ(work.find("ERR="), std::string::npos) << read_only << ": " << work;
+    EXPECT_EQ(work.find("korva98"), std::string::npos) << read_only << ": " << work;
+    if (read_only) {
+      EXPECT_EQ(work, kNew);
+    }
+  }
+}
+
+// A pseudo-terminal: the test holds the master side, the tool gets the
+// slave side.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~Terminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool ok() const { return slave_ >= 0; }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+
+  // What the tool showed on it so far, waiting at most `seconds` for
+  // `expected` to appear.
+  std::string ReadUntil(const std::string& expected, double seconds) {
+    const double deadline = Now() + seconds;
+    char buffer[4096];
+    while (screen_.find(expected) == std::string::npos && Now() < deadline) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got > 0) {
+        screen_.append(buffer, static_cast<std::size_t>(got));
+      } else {
+        Sleep(0.01);
+      }
+    }
+    return screen_;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string screen_;
+};
+
+// Whether another process could lock `path` exclusively right now.
+bool FreeToLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+// A run in the foreground of its terminal waits for a key after its
+// report, with every file let go: another run may have them meanwhile.
+TEST(ToolProcessTest, TheForegroundKeyWaitHoldsNoFile) {
+  Terminal terminal;
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+  ScratchDir dir;
+  PutReadOnlyRun(dir);
+  ToolStart start;
+  start.cwd = dir.path();
+  start.args = {"20", "MAIL.TXT"};
+  start.terminal = terminal.slave();
+  start.job = TerminalJob::kForeground;
+  ToolProcess tool(start);
+  const std::string screen = terminal.ReadUntil(Sjis("何かキーを押してください"), 10);
+  ASSERT_NE(screen.find(Sjis("何かキーを押してください")), std::string::npos) << screen;
+  EXPECT_TRUE(FreeToLock(dir / "MAIL.tmp"));
+  EXPECT_TRUE(FreeToLock(dir / "MAIL.TXT"));
+  Sleep(0.6);  // past the pause before the wait, so the key is not discarded
+  ASSERT_EQ(write(terminal.master(), "x", 1), 1);
+  ToolRun run = tool.Wait(10);
+  EXPECT_EQ(run.status, 2) << (run.status == -1 ? "still waiting after 10 s" : run.errors);
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+}
+
+// A job in the background of its terminal (`korva98 ... &`) would be
+// stopped by the terminal as it waits for a key, holding its files: it
+// reports and ends without waiting.
+TEST(ToolProcessTest, ABackgroundJobDoesNotWaitForAKey) {
+  Terminal terminal;
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+  ScratchDir dir;
+  PutReadOnlyRun(dir);
+  ToolStart start;
+  start.cwd = dir.path();
+  start.args = {"20", "MAIL.TXT"};
+  start.terminal = terminal.slave();
+  start.job = TerminalJob::kBackground;
+  ToolProcess tool(start);
+  ToolRun run = tool.Wait(10);
+  EXPECT_EQ(run.status, 2) << (run.status == kStoppedByTerminal ? "stopped by the terminal"
+                                                                 : run.errors);
+  EXPECT_TRUE(Reported(run.errors, err::kPathAccess)) << run.errors;
+  const std::string screen = terminal.ReadUntil("never shown", 0.2);
+  EXPECT_EQ(screen.find(Sjis("何かキーを押してください")), std::string::npos) << screen;
+  EXPECT_TRUE(FreeToLock(dir / "MAIL.tmp"));
+}
+
+// A message file that is a mount point (a file bind-mounted there) cannot
+// be replaced: the rename is refused as busy, which is the file held by
+// something else (70), and both files stay.
+TEST(ToolProcessTest, ABindMountedMessageFileIsHeld) {
+  ScratchDir dir;
+  ScratchDir store;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", "covered");
+  store.Put("real.txt", kOld);
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount((store / "real.txt").c_str(), (dir / "MAIL.TXT").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
+  }
+  ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Reported(run.output, err::kWriteProtected)) << run.output;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+  umount2((dir / "MAIL.TXT").c_str(), MNT_DETACH);
+  EXPECT_EQ(store.Bytes("real.txt"), kOld);
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), "covered");
+}
+
+// Runs korva98 in this process with standard output appended to the file
+// `output`; returns the exit status, and what went to standard error.
+int DryRunInto(const ScratchDir& dir, const std::string& output, std::string* errors) {
+  const std::string message_file = dir / "MAIL.TXT";
+  const char* argv[] = {"korva98", "--dry-run", "20", message_file.c_str()};
+  PosixHost host(4, argv, "UTF-8");
+  ScratchDir capture;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved[] = {dup(1), dup(2)};
+  const int out = open(output.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  const int err = open((capture / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out, 1);
+  dup2(err, 2);
+  const int status = RunKorva98(host);
+  dup2(saved[0], 1);
+  dup2(saved[1], 2);
+  for (int fd : {saved[0], saved[1], out, err}) close(fd);
+  *errors = capture.Bytes("err");
+  return status;
+}
+
+// `korva98 --dry-run 20 MAIL.TXT >> MAIL.TXT` would append to the file
+// what it reads from it, and read that again: the file would grow
+// without end. Standard output that is an input of the run gives 55.
+TEST(ToolProcessTest, ADryRunIntoItsOwnInputIsRefused) {
+  struct Case {
+    std::string name;
+    std::string output;  // the file standard output is appended to
+    int status;
+  } cases[] = {
+      {"the message file", "MAIL.TXT", 2},
+      {"the message file by another name", "HARD.TXT", 2},
+      {"korva.cfg", "korva.cfg", 2},
+      {"another file", "OUT.TXT", 0},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+    ASSERT_EQ(link((dir / "MAIL.TXT").c_str(), (dir / "HARD.TXT").c_str()), 0);
+    std::string errors;
+    EXPECT_EQ(DryRunInto(dir, dir / c.output, &errors), c.status) << c.name << "\n" << errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld) << c.name;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), kConfig) << c.name;
+    if (c.status == 2) {
+      EXPECT_TRUE(Reported(errors, err::kFileAlreadyOpen)) << c.name << "\n" << errors;
+    } else {
+      EXPECT_EQ(dir.Bytes(c.output), kNew) << c.name;
+    }
+  }
+}
+
+// Under an address-space limit at every step from where the tool cannot
+// start to where it completes: each run either never reaches the tool's
+// code (the loader fails), reports error 14 with every file as it was, or
+// completes. None ends without a word.
+TEST(ToolProcessTest, RunningOutOfMemoryIsReportedWithTheFilesAsTheyWere) {
+  if (ToolHasSanitizer()) GTEST_SKIP() << "the sanitizer reserves far more address space than any limit";
+  constexpr rlim_t kStep = 16 * 1024;
+  int reported = 0;
+  int completed = 0;
+  for (rlim_t limit = 1024 * 1024; limit < 256 * 1024 * 1024 && completed < 3; limit += kStep) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+    ToolStart start;
+    start.cwd = dir.path();
+    start.args = {"20", "MAIL.TXT"};
+    start.address_space_limit = limit;
+    ToolProcess tool(start);
+    ToolRun run = tool.Wait(20);
+    const std::string what = std::to_string(limit / 1024) + " KiB: status " +
+                             std::to_string(run.status) + "\n" + run.errors;
+    if (run.status == 0) {
+      ++completed;
+      EXPECT_EQ(dir.Bytes("MAIL.TXT"), kNew) << what;
+      continue;
+    }
+    completed = 0;
+    if (run.status == 127 && run.output.empty()) continue;  // the loader gave up
+    ASSERT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + ErrorMessage(err::kOutOfStringSpace))) << what;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"})) << what;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld) << what;
+    ++reported;
+  }
+  EXPECT_EQ(completed, 3);
+  EXPECT_GT(reported, 0);
+}
+
+}  // namespace
+}  // namespace korva::testing
