@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "ground/dos_errors.h"
@@ -319,6 +320,39 @@ int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   return 0;
 }
 
+// Creates `leaf` in `directory` as a new file of the running user's only,
+// already under this run's exclusive flock where the file system allows:
+// it is made without a name, locked and then linked in, so that another
+// run never finds it unlocked and takes it for one a killed run left.
+// Elsewhere it is created exclusively and locked by the caller at once.
+// 0, or the errno (EEXIST: the name is taken).
+int MakeLockedWorkName(const PosixCalls& calls, int directory, const std::string& leaf,
+                       Descriptor* fd) {
+  int opened;
+  do {
+    opened = calls.openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  } while (opened < 0 && errno == EINTR);
+  if (opened >= 0) {
+    Descriptor unnamed(opened);
+    flock(unnamed.get(), LOCK_EX);  // no one else can reach it yet
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+    if (calls.linkat(AT_FDCWD, self.c_str(), directory, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      *fd = std::move(unnamed);
+      return 0;
+    }
+    if (errno != ENOENT) return errno;  // EEXIST among them; ENOENT: no /proc
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return errno;
+  }
+  do {
+    opened = calls.openat(directory, leaf.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return errno;
+  *fd = Descriptor(opened);
+  return 0;
+}
+
 // The work file's name, made new: an existing one is someone's and stays
 // as it is, whatever it is.
 int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
@@ -343,16 +377,9 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
     } else if (errno != ENOENT) {
       return ErrorInPlace(errno, place);
     }
-    int opened;
-    do {
-      opened = calls.openat(directory, place.leaf.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (opened < 0 && errno == EINTR);
-    if (opened >= 0) {
-      *fd = Descriptor(opened);
-      return 0;
-    }
-    if (errno != EEXIST) return ErrorInPlace(errno, place);
+    const int made = MakeLockedWorkName(calls, directory, place.leaf, fd);
+    if (made == 0) return 0;
+    if (made != EEXIST) return ErrorInPlace(made, place);
     // Made meanwhile, a link planted among others: looked at afresh.
   }
   return err::kWriteProtected;

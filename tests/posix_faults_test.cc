@@ -45,13 +45,17 @@ Fault injected;  // what the calls below obey
 int calls_seen = 0;  // of `injected.call`, while `before` waits
 
 // Whether `fd` is a dot-lock, by its name: one being made is a file
-// without a name yet.
+// without a name yet, as a work file may be too; the dot-lock is the one
+// readable by all while it is written.
 bool IsDotLock(int fd) {
   char path[4096];
   const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
   if (length < 0) return false;
   path[length] = '\0';
-  return std::string_view(path).ends_with(".lock") || std::string_view(path).ends_with(" (deleted)");
+  if (std::string_view(path).ends_with(".lock")) return true;
+  struct stat info;
+  return std::string_view(path).ends_with(" (deleted)") && fstat(fd, &info) == 0 &&
+         (info.st_mode & 0044) != 0;
 }
 
 bool Hit(Call call, bool on_dot_lock = false) {
@@ -70,8 +74,10 @@ bool Hit(Call call, bool on_dot_lock = false) {
 }
 
 int OpenAt(int directory, const char* name, int flags, mode_t mode) {
-  const bool dot_lock =
-      std::string_view(name).ends_with(".lock") || (flags & O_TMPFILE) == O_TMPFILE;
+  // Both the dot-lock and the work file may be made without a name first:
+  // the dot-lock is readable by all (0644), the work file by its user only.
+  const bool dot_lock = std::string_view(name).ends_with(".lock") ||
+                        ((flags & O_TMPFILE) == O_TMPFILE && (mode & 0044) != 0);
   return Hit(Call::kOpen, dot_lock) ? -1 : ::openat(directory, name, flags, mode);
 }
 int UnlinkAt(int directory, const char* name, int flags) {
