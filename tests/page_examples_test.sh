@@ -23,9 +23,10 @@
 # A shown line ending in a backslash continues on the next line, whose
 # leading blanks are dropped: output wider than the page is folded so.
 #
-# Every block that holds a korva98 command line must be marked, except
-# those the EXCLUDED rules below name; blocks of other commands (cmake,
-# cpack, iconv, tools/setup) are not korva98 runs and are not run.
+# Every block with a line that starts with "korva98 " must be marked,
+# except those excluded_reason below names. Blocks of other commands (cmake,
+# cpack, iconv, tools/setup) and of the tool's texts alone (standard-error
+# lines, "korva98: ...") are no korva98 runs and are not run.
 set -euo pipefail
 source_dir=$1
 tool=$2
@@ -35,7 +36,6 @@ sanitized=${3:-}
 excluded_reason() {
   case $1 in
     *'korva98 cc file'*) echo "the synopsis: cc and file are placeholders" ;;
-    'korva98: '*) echo "a standard-error line shown alone, without the files that give it" ;;
     *) return 1 ;;
   esac
 }
@@ -100,7 +100,7 @@ function mark(spec,   parts, words, i) {
   name = substr(spec, 1, RLENGTH - 2); spec = substr(spec, RLENGTH + 1)
   n = split(spec, words, " ")
   kind = words[1]; target = ""
-  dir = name_dir(name)
+  dir = name_dir(name); named[name] = FNR
   if (kind == "file" || kind == "result") {
     if (n != 2) fail(kind " takes a file name")
     target = words[2]
@@ -178,6 +178,8 @@ END {
   if (failed) exit 1
   if (in_block) end_block()
   if (pending) fail("a mark without its block")
+  # A misspelt name would leave its files unused.
+  for (n in named) if (!runs[n]) { FNR = named[n]; fail("example " n " has no run") }
   printf "%s", unmarked
 }
 AWK
