@@ -170,10 +170,17 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kQuotedBytes = 64;
 
 // A line as written, in 「」 so that blanks show: a TAB is shown as \t and
-// any other control byte as \xNN, and a long line is cut at a character.
+// any other control byte as \xNN, as is a leading byte-order mark, and a
+// long line is cut at a character.
 std::string Quote(std::string_view line) {
   std::string quoted(kOpenQuote);
-  for (std::size_t pos = 0; pos < line.size();) {
+  std::size_t pos = 0;
+  // The byte-order mark is no character of Shift-JIS: shown as its bytes.
+  if (line.starts_with("\xEF\xBB\xBF")) {
+    quoted += "\\xEF\\xBB\\xBF";
+    pos = 3;
+  }
+  while (pos < line.size()) {
     std::size_t width = CharWidthAt(line, pos);
     if (pos + width > kQuotedBytes) {
       quoted += "...";
