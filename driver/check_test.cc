@@ -298,6 +298,18 @@ TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
   }
 }
 
+// Findings come by file in the order they are read, korva.cfg first, and
+// by line within each file: a later line of korva.cfg before an earlier
+// one of the message file.
+TEST(CheckTest, FindingsAreSortedByFileThenLine) {
+  RunCheckCases({
+      {"findings in both files", Block({"SIGN_2"}), CrLf({"DW;FOO;x", "\xFD", "--", "/ES"}),
+       {"korva.cfg:7: 警告: 「SIGN_2」は SIGN_nn ではありません（番号は 2 桁）。この行は読み飛ばされます",
+        "MAIL.TXT:2: 警告: シフトJISでない文字があります"},
+       1},
+  });
+}
+
 TEST(CheckTest, ACleanConfigurationGivesNothing) {
   RunCheckCases({
       {"every kind of section",
