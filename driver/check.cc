@@ -615,7 +615,9 @@ void Checker::Judge() {
     case ConfigPlace::kLine:
       if (pending_.ended) return;
       JudgeStoredLine(spot, "LINE_END", kStoredName);
-      if (std::string_view name = Trim(HalfWidth(spot.text)); name.find(' ') != std::string_view::npos) {
+      // One name per section; blanks inside it, full-width ones too, look
+      // like a second.
+      if (const std::string half = HalfWidth(spot.text); Trim(half).find(' ') != std::string_view::npos) {
         Warn(spot.line, Join({Quote(spot.text), kBlankInName}));
       }
       return;
