@@ -162,6 +162,15 @@ constexpr std::string_view kNoPlaceholderStart = "\x96{\x95\xB6\x82\xC9";
 constexpr std::string_view kNoPlaceholderEnd =
     "\x82\xCC\x8Ds\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x8F"
     "\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// 本文に空の行がひとつもないので、署名は入りません
+constexpr std::string_view kNoEmptyLine =
+    "\x96{\x95\xB6\x82\xC9\x8B\xF3\x82\xCC\x8Ds\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xC8\x82"
+    "\xA2\x82\xCC\x82\xC5\x81" "A\x8F\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// はエントリ見出しとして読まれます（BOARD_END がありません）(ERR=62)
+constexpr std::string_view kNoBoardEnd =
+    "\x82\xCD\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82"
+    "\xDC\x82\xEA\x82\xDC\x82\xB7\x81iBOARD_END \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j"
+    "(ERR=62)";
 // 本文が続きます
 constexpr std::string_view kBodyGoesOn = "\x96{\x95\xB6\x82\xAA\x91\xB1\x82\xAB\x82\xDC\x82\xB7";
 
@@ -866,6 +875,11 @@ void Checker::ExplainPastEnd() {
     return (void)Error(last.line, std::string(kPlaceholderLast));
   }
   if (pending_.place == ConfigPlace::kEntryHeader) {
+    // An "END" there is the block's, read as an entry header since no
+    // BOARD_END closed the section before it.
+    if (!pending_.ended && EqualIgnoringCase(Trim(last.text), "END")) {
+      return (void)Error(last.line, Join({Quote(last.text), kNoBoardEnd}));
+    }
     return (void)Error(last.line, pending_.ended
                                 ? Join({Quote(last.text), kIsLastLine62})
                                 : Join({kEntryHeaderWord, Quote(last.text), kIsLastLine62}));
@@ -913,6 +927,8 @@ std::string IgnoredHeaderText(std::string_view line) {
 std::string_view LfOnlyText() { return kLfOnly; }
 
 std::string NoPlaceholderText(std::string_view placeholder) {
+  // Without DEF_SIGN the placeholder is the empty line.
+  if (placeholder.empty()) return std::string(kNoEmptyLine);
   return Join({kNoPlaceholderStart, Quote(placeholder), kNoPlaceholderEnd});
 }
 
