@@ -43,8 +43,9 @@ class BlockReader {
  public:
   using Where = CallSite;
 
-  BlockReader(LineFiles& files, ConfigBlock& block, LoadObserver* observer)
-      : files_(files), block_(block), observer_(observer) {}
+  BlockReader(LineFiles& files, ConfigBlock& block, LoadObserver* observer,
+              std::vector<IgnoredLine>* ignored = nullptr)
+      : files_(files), block_(block), observer_(observer), ignored_(ignored) {}
 
   const Rejection& rejection() const { return rejection_; }
 
@@ -78,6 +79,7 @@ class BlockReader {
         Reject(Rejection::Kind::kBlockCutOff, block_name_);
         return LoadResult::kMalformed;
       }
+      if (ignored_) NoteIfIgnored();
       // The placeholder is taken without an end test; the DEF_SIGN line
       // stays the current line.
       if (EqualIgnoringCase(line_, "DEF_SIGN")) {
@@ -89,6 +91,19 @@ class BlockReader {
   }
 
  private:
+  // Keeps the current block line when no key takes it and it holds an
+  // underscore, half-width or full-width (＿).
+  void NoteIfIgnored() {
+    if (ignored_->size() >= kIgnoredLinesKept) return;
+    if (EqualIgnoringCase(line_, "DEF_SIGN") || HeaderNumber(line_, kSignPrefix, 1, kSignSections) ||
+        HeaderNumber(line_, kBoardPrefix, 1, kBoardSections) ||
+        HeaderNumber(line_, kLinePrefix, 1, kLineSlots)) {
+      return;
+    }
+    if (line_.find('_') == TextLine::npos && line_.find("\x81\x51") == TextLine::npos) return;
+    ignored_->push_back({LineNumber(), line_});
+  }
+
   // Headers are tested in increasing order against the current line, which
   // each section read replaces: the closing line of section n can start
   // section m of the same pass only when m > n.
@@ -248,6 +263,7 @@ class BlockReader {
   LineFiles& files_;
   ConfigBlock& block_;
   LoadObserver* observer_;
+  std::vector<IgnoredLine>* ignored_;
   TextLine line_;
   HeaderMark block_name_;
   Rejection rejection_;
@@ -256,8 +272,9 @@ class BlockReader {
 }  // namespace
 
 LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block,
-                           Rejection* rejection, LoadObserver* observer) {
-  BlockReader reader(files, block, observer);
+                           Rejection* rejection, LoadObserver* observer,
+                           std::vector<IgnoredLine>* ignored) {
+  BlockReader reader(files, block, observer, ignored);
   LoadResult result = reader.FindBlock(base) ? reader.ReadBlock() : LoadResult::kMalformed;
   if (rejection) *rejection = reader.rejection();
   return result;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/loader.h"
+#include "text/encoding.h"
 #include "text/number.h"
 
 namespace korva {
@@ -123,20 +124,88 @@ constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xE
 // 署名は 3 行までなので、この行は使われません
 constexpr std::string_view kFourthSignLine = "\x8F\x90\x96\xBC\x82\xCD 3 \x8Ds\x82\xDC\x82\xC5\x82\xC8\x82\xCC\x82\xC5\x81" "A\x82\xB1\x82\xCC\x8Ds\x82\xCD\x8Eg\x82\xED\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
 
+// ファイルの先頭に UTF-8 の BOM があります。BOM なしで保存してください
+constexpr std::string_view kByteOrderMarkFound =
+    "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x90\xE6\x93\xAA\x82\xC9 UTF-8 \x82\xCC BOM \x82\xAA\x82\xA0"
+    "\x82\xE8\x82\xDC\x82\xB7\x81" "BBOM \x82\xC8\x82\xB5\x82\xC5\x95\xDB\x91\xB6\x82\xB5\x82\xC4\x82"
+    "\xAD\x82\xBE\x82\xB3\x82\xA2";
+// UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください
+constexpr std::string_view kUtf8File =
+    "UTF-8 \x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xB7\x81" "B\x83V\x83t\x83gJIS \x82\xC5\x93"
+    "\xC7\x82\xDE\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 \x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82"
+    "\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+// に空白があります。除外する名前は 1 行に 1 つです（名前ごとに LINE_ の節を分けてください）
+constexpr std::string_view kBlankInName =
+    "\x82\xC9\x8B\xF3\x94\x92\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x8F\x9C\x8AO\x82\xB7\x82"
+    "\xE9\x96\xBC\x91O\x82\xCD 1 \x8Ds\x82\xC9 1 \x82\xC2\x82\xC5\x82\xB7\x81i\x96\xBC\x91O\x82\xB2\x82"
+    "\xC6\x82\xC9 LINE_ \x82\xCC\x90\xDF\x82\xF0\x95\xAA\x82\xAF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82"
+    "\xA2\x81j";
+// の前後に空白があります。本文の行は空白まで同じでないと置き換わりません
+constexpr std::string_view kPlaceholderBlanks =
+    "\x82\xCC\x91O\x8C\xE3\x82\xC9\x8B\xF3\x94\x92\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x96{"
+    "\x95\xB6\x82\xCC\x8Ds\x82\xCD\x8B\xF3\x94\x92\x82\xDC\x82\xC5\x93\xAF\x82\xB6\x82\xC5\x82\xC8\x82"
+    "\xA2\x82\xC6\x92u\x82\xAB\x8A\xB7\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// 容量は 2 文字で書きます（
+constexpr std::string_view kCapacityStart =
+    "\x97" "e\x97\xCA\x82\xCD 2 \x95\xB6\x8E\x9A\x82\xC5\x8F\x91\x82\xAB\x82\xDC\x82\xB7\x81i";
+// ではなく
+constexpr std::string_view kInsteadOf = "\x82\xC5\x82\xCD\x82\xC8\x82\xAD";
+// ）。4 文字目からがファイル名で、いまは
+constexpr std::string_view kCapacityMiddle =
+    "\x81j\x81" "B4 \x95\xB6\x8E\x9A\x96\xDA\x82\xA9\x82\xE7\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x96\xBC"
+    "\x82\xC5\x81" "A\x82\xA2\x82\xDC\x82\xCD";
+// です
+constexpr std::string_view kCapacityEnd = "\x82\xC5\x82\xB7";
+// 本文に
+constexpr std::string_view kNoPlaceholderStart = "\x96{\x95\xB6\x82\xC9";
+// の行がひとつもないので、署名は入りません
+constexpr std::string_view kNoPlaceholderEnd =
+    "\x82\xCC\x8Ds\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x8F"
+    "\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// 本文に空の行がひとつもないので、署名は入りません
+constexpr std::string_view kNoEmptyLine =
+    "\x96{\x95\xB6\x82\xC9\x8B\xF3\x82\xCC\x8Ds\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xC8\x82"
+    "\xA2\x82\xCC\x82\xC5\x81" "A\x8F\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// はエントリ見出しとして読まれます（BOARD_END がありません）(ERR=62)
+constexpr std::string_view kNoBoardEnd =
+    "\x82\xCD\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82"
+    "\xDC\x82\xEA\x82\xDC\x82\xB7\x81iBOARD_END \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j"
+    "(ERR=62)";
+// 本文が続きます
+constexpr std::string_view kBodyGoesOn = "\x96{\x95\xB6\x82\xAA\x91\xB1\x82\xAB\x82\xDC\x82\xB7";
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
 constexpr std::size_t kQuotedBytes = 64;
 
-// A line as written, in 「」 so that blanks show: control bytes (the LFs of
-// an LF-only file) become "?", and a long line is cut at a character.
+// A line as written, in 「」 so that blanks show: a TAB is shown as \t and
+// any other control byte as \xNN, as is a leading byte-order mark, and a
+// long line is cut at a character.
 std::string Quote(std::string_view line) {
   std::string quoted(kOpenQuote);
-  for (std::size_t pos = 0; pos < line.size();) {
+  std::size_t pos = 0;
+  // The byte-order mark is no character of Shift-JIS: shown as its bytes.
+  if (line.starts_with("\xEF\xBB\xBF")) {
+    quoted += "\\xEF\\xBB\\xBF";
+    pos = 3;
+  }
+  while (pos < line.size()) {
     std::size_t width = CharWidthAt(line, pos);
     if (pos + width > kQuotedBytes) {
       quoted += "...";
       break;
     }
     unsigned char c = static_cast<unsigned char>(line[pos]);
-    quoted.append(c < 0x20 ? std::string_view("?") : line.substr(pos, width));
+    if (c == '\t') {
+      quoted += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted.push_back(kHex[c >> 4]);
+      quoted.push_back(kHex[c & 0xF]);
+    } else {
+      quoted.append(line.substr(pos, width));
+    }
     pos += width;
   }
   return quoted += kCloseQuote;
@@ -207,6 +276,8 @@ std::string HalfWidth(std::string_view line) {
       half.push_back(static_cast<char>('a' + (second - 0x81)));
     } else if (lead == 0x81 && second == 0x40) {
       half.push_back(' ');
+    } else if (lead == 0x81 && second == 0x51) {
+      half.push_back('_');
     } else {
       half.append(line.substr(pos, 2));
     }
@@ -235,6 +306,9 @@ std::string_view Resemblance(std::string_view line, std::string_view key) {
   std::string_view trimmed = Trim(line);
   if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return kReasonBlanks;
   if (EqualIgnoringCase(line, key)) return kReasonCase;
+  if (std::string half = HalfWidth(line); half != line && EqualIgnoringCase(Trim(half), key)) {
+    return kReasonFullWidth;
+  }
   TextLine upper = UpperCase(trimmed);
   // Short keys only count a slip that keeps their first letter.
   bool long_enough = key.size() >= 6 || (upper.size() >= 3 && upper[0] == key[0]);
@@ -258,7 +332,12 @@ constexpr HeaderPrefix kHeaderPrefixes[] = {
 // another number of digits, a number beyond the range, blanks around it.
 // Returns the key it looks like ("SIGN_nn") and why it is not one, or an
 // empty key.
-std::pair<std::string, std::string_view> HeaderResemblance(std::string_view line) {
+std::pair<std::string, std::string_view> HeaderResemblance(std::string_view written) {
+  // Full-width letters, digits or underscore are judged as their half-width
+  // forms, and are the reason when those are right.
+  const std::string half = HalfWidth(written);
+  std::string_view line = half;
+  const bool full_width = half != written;
   std::string_view trimmed = Trim(line);
   TextLine upper = UpperCase(trimmed);
   std::size_t digits = upper.size();
@@ -274,6 +353,7 @@ std::pair<std::string, std::string_view> HeaderResemblance(std::string_view line
     int n = (number[0] - '0') * 10 + (number[1] - '0');
     if (n < 1 || n > header.highest) return {key, header.range};
     if (trimmed.size() != line.size()) return {key, kReasonBlanks};
+    if (full_width) return {key, kReasonFullWidth};
     return {};
   }
   return {};
@@ -334,8 +414,39 @@ std::vector<std::pair<int, int>> EmptyRuns(const Rows& rows, int count) {
 
 int Checker::Line() const { return files_ ? files_->LineNumber(kInputChannel) : 0; }
 
-void Checker::Add(int line, Severity severity, std::string text) {
-  findings_.Add(file_, line, severity, std::move(text));
+std::size_t Checker::Add(int line, Severity severity, std::string text) {
+  return findings_.Add(file_, line, severity, std::move(text));
+}
+
+bool Checker::MarkCause(Clue clue, int file, int from_line) {
+  for (const Candidate& candidate : candidates_) {
+    if (candidate.clue == clue && candidate.file == file && candidate.line >= from_line) {
+      findings_.MarkCause(candidate.finding);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A file without CR is one line, and cuts off whatever it holds; else the
+// first key that was not taken in what was cut off.
+void Checker::MarkCauseOfCutOff(int file, int from_line) {
+  if (!MarkCause(Clue::kLfOnly, file)) MarkCause(Clue::kKeySlip, file, from_line);
+}
+
+// The capacity is the first two bytes of the tail and the file name starts
+// at the fourth: "5 MAIL.TXT" is capacity 5 for the file "AIL.TXT".
+void Checker::CommandRead(const TextLine& tail) {
+  if (tail.size() < 3 || (tail[1] != ' ' && tail[2] == ' ')) return;
+  const std::string_view written = std::string_view(tail).substr(0, tail.find(' '));
+  std::string advice;
+  if (written.size() == 1 && written[0] >= '0' && written[0] <= '9') {
+    advice = Join({Quote(written), kInsteadOf, Quote(Join({"0", written}))});
+  } else {
+    advice = Join({"01", kRangeMark, "99"});
+  }
+  Clued(Clue::kCapacity, Findings::kNoLine,
+        Join({kCapacityStart, advice, kCapacityMiddle, Quote(ByteSlice(tail, 4)), kCapacityEnd}));
 }
 
 void Checker::Reading(const TextLine& name, const LineFiles& files) {
@@ -347,6 +458,7 @@ void Checker::Reading(const TextLine& name, const LineFiles& files) {
     config_file_ = file_;
   }
   lf_reported_ = false;
+  utf8_reported_ = false;
   nuls_seen_ = 0;
 }
 
@@ -355,25 +467,48 @@ void Checker::Loading(const TextLine& base, const ConfigBlock& block) {
   block_ = &block;
 }
 
+// Whether the line is UTF-8 text with characters beyond ASCII.
+bool IsUtf8Text(std::string_view line) {
+  EncodingScan scan;
+  scan.Scan(line.data(), line.size(), 0);
+  scan.EndLine();
+  return scan.encoding() == Encoding::kUtf8;
+}
+
 // Facts of the bytes of any line read: an LF inside it, NUL bytes the
-// reading dropped, characters that are not Shift-JIS.
+// reading dropped, a byte-order mark, characters that are not Shift-JIS
+// (told once per file when they are UTF-8).
 void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (!lf_reported_ && line.find('\n') != TextLine::npos) {
     lf_reported_ = true;
-    Warn(Line(), std::string(kLfOnly));
+    Clued(Clue::kLfOnly, Line(), std::string(kLfOnly));
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
   if (nuls != nuls_seen_) {
     nuls_seen_ = nuls;
     Warn(Line(), std::string(kNul));
   }
-  if (shift_jis && !IsShiftJis(line)) Warn(Line(), std::string(kNotShiftJis));
+  std::string_view text = line;
+  if (Line() == 1 && text.starts_with(kBom)) {
+    Clued(Clue::kBom, 1, std::string(kByteOrderMarkFound));
+    text.remove_prefix(kBom.size());
+  }
+  if (utf8_reported_) return;  // its lines are not judged as Shift-JIS
+  if (IsUtf8Text(text)) {
+    utf8_reported_ = true;
+    Warn(Line(), std::string(kUtf8File));
+  } else if (shift_jis && !IsShiftJis(text)) {
+    Warn(Line(), std::string(kNotShiftJis));
+  }
 }
 
 void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
   Judge();
   CheckBytes(line, place != ConfigPlace::kSearch);
   pending_ = {true, place, {Line(), line}, false, false};
+  if (place == ConfigPlace::kPlaceholder && !Trim(line).empty() && Trim(line).size() != line.size()) {
+    Warn(Line(), Join({Quote(line), kPlaceholderBlanks}));
+  }
 }
 
 void Checker::BlockFound() {
@@ -431,12 +566,19 @@ void Checker::Rejected(const Rejection& why) {
     case Rejection::Kind::kNone:
       return;
     case Rejection::Kind::kNoBlock:
-      return ListBlocks();
+      ListBlocks();
+      if (!MarkCause(Clue::kCapacity, Findings::kNoFile) && !MarkCause(Clue::kLfOnly, file_) &&
+          !MarkCause(Clue::kBom, file_)) {
+        MarkCause(Clue::kBlockName, file_);
+      }
+      return;
     case Rejection::Kind::kSignBeyondCapacity:
-      return Error(header.line, Join({Quote(header.text), kAboveCapacity,
-                                      Number(block_ ? block_->SignCapacity() : 0), kExceeds}));
+      Error(header.line, Join({Quote(header.text), kAboveCapacity,
+                               Number(block_ ? block_->SignCapacity() : 0), kExceeds}));
+      MarkCause(Clue::kCapacity, Findings::kNoFile);
+      return;
     case Rejection::Kind::kEntryNumberOutOfRange:
-      return Error(header.line, Join({kEntryHeaderWord, Quote(header.text), kOutsideEntries}));
+      return (void)Error(header.line, Join({kEntryHeaderWord, Quote(header.text), kOutsideEntries}));
     case Rejection::Kind::kBlockCutOff:
       kind = kBlockWord;
       // The file's last line was read but not looked at; what a block
@@ -454,6 +596,7 @@ void Checker::Rejected(const Rejection& why) {
       break;
   }
   Error(header.line, Join({Quote(header.text), kStartsA, kind, kCutOff}));
+  MarkCauseOfCutOff(file_, header.line);
 }
 
 // Judges the line read last once the loader has shown what it made of it.
@@ -479,7 +622,13 @@ void Checker::Judge() {
       }
       return;
     case ConfigPlace::kLine:
-      if (!pending_.ended) JudgeStoredLine(spot, "LINE_END", kStoredName);
+      if (pending_.ended) return;
+      JudgeStoredLine(spot, "LINE_END", kStoredName);
+      // One name per section; blanks inside it, full-width ones too, look
+      // like a second.
+      if (const std::string half = HalfWidth(spot.text); Trim(half).find(' ') != std::string_view::npos) {
+        Warn(spot.line, Join({Quote(spot.text), kBlankInName}));
+      }
       return;
     case ConfigPlace::kSearch:
     case ConfigPlace::kPlaceholder:
@@ -502,32 +651,41 @@ void Checker::JudgeBlockLine(const Spot& spot) {
   }
   for (std::string_view key : kBlockKeys) {
     std::string_view reason = Resemblance(spot.text, key);
-    if (!reason.empty()) return Warn(spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+    if (reason.empty()) continue;
+    // A block's "END" not taken leaves the block running to the file's end.
+    if (key == "END") return Clued(Clue::kKeySlip, spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+    Warn(spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+    return;
   }
-  auto [key, reason] = HeaderResemblance(spot.text);
-  if (!key.empty()) Warn(spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+  std::string text = IgnoredHeaderText(spot.text);
+  if (!text.empty()) Warn(spot.line, std::move(text));
 }
 
 // A line stored as text where `closing_key` would have closed the section.
 void Checker::JudgeStoredLine(const Spot& spot, std::string_view closing_key,
                               std::string_view effect) {
   std::string_view reason = Resemblance(spot.text, closing_key);
-  if (!reason.empty()) return Warn(spot.line, NotTheKey(spot.text, closing_key, reason, effect));
+  if (!reason.empty()) {
+    return Clued(Clue::kKeySlip, spot.line, NotTheKey(spot.text, closing_key, reason, effect));
+  }
   if (IsSomeKey(spot.text)) {
-    Warn(spot.line, Join({Quote(spot.text), kIsStored, effect, kOpenParen, closing_key, kBeforeClose}));
+    Clued(Clue::kKeySlip, spot.line,
+          Join({Quote(spot.text), kIsStored, effect, kOpenParen, closing_key, kBeforeClose}));
   }
 }
 
 // An entry header, where "BOARD_END" would have closed the section.
 void Checker::JudgeEntryHeader(const Spot& spot) {
   if (EqualIgnoringCase(Trim(spot.text), "END")) {
-    Warn(spot.line, previous_entry_lines_ == 3
-                        ? Join({Quote(spot.text), kAfterThreeLines})
-                        : Join({Quote(spot.text), kIsStored, kReadAsEntryHeader}));
+    Clued(Clue::kKeySlip, spot.line,
+          previous_entry_lines_ == 3 ? Join({Quote(spot.text), kAfterThreeLines})
+                                     : Join({Quote(spot.text), kIsStored, kReadAsEntryHeader}));
     return;
   }
   std::string_view reason = Resemblance(spot.text, "BOARD_END");
-  if (!reason.empty()) Warn(spot.line, NotTheKey(spot.text, "BOARD_END", reason, kReadAsEntryHeader));
+  if (!reason.empty()) {
+    Clued(Clue::kKeySlip, spot.line, NotTheKey(spot.text, "BOARD_END", reason, kReadAsEntryHeader));
+  }
 }
 
 // The block as loaded: what a run will draw from it.
@@ -663,37 +821,66 @@ void Checker::ListBlocks() {
     } else if (base_.size() >= 4 && OneEditApart(UpperCase(trimmed), UpperCase(base_))) {
       reason = kReasonSpelling;
     }
-    if (!reason.empty()) Warn(name.line, NotTheKey(name.text, base_, reason, kNotBlockName));
+    if (!reason.empty()) {
+      Clued(Clue::kBlockName, name.line, NotTheKey(name.text, base_, reason, kNotBlockName));
+    }
   }
 }
 
-void Checker::MessageLineRead(const TextLine& line) { CheckBytes(line, true); }
+// Inside a body: the placeholders a run replaces, and lines that were
+// probably meant to end the body.
+void Checker::MessageLineRead(const TextLine& line) {
+  CheckBytes(line, true);
+  if (!in_body_) return;
+  if (block_ && line == block_->PlaceholderLine) ++placeholders_seen_;
+  const std::string half = HalfWidth(line);
+  if (EqualIgnoringCase(line, "/ES") || !EqualIgnoringCase(Trim(half), "/ES")) return;
+  std::string_view reason = half != line && Trim(half).size() == half.size() ? kReasonFullWidth
+                                                                             : kReasonBlanks;
+  Clued(Clue::kBodyEnd, Line(), NotTheKey(line, "/ES", reason, kBodyGoesOn));
+}
 
-void Checker::BodyStarted(const TextLine&) { body_header_ = {Line(), {}}; }
+void Checker::BodyStarted(const TextLine&) {
+  body_header_ = {Line(), {}};
+  in_body_ = true;
+}
 
-void Checker::BodyEnded() { body_header_ = {}; }
+void Checker::BodyEnded() {
+  body_header_ = {};
+  in_body_ = false;
+}
 
 void Checker::CheckEndMark() {
   int end_mark = files_->EndMarkLineWithTextAfter(kInputChannel);
   if (end_mark != 0) Warn(end_mark, std::string(kAfterEndMark));
 }
 
-void Checker::MessagesDone() { messages_done_ = true; }
+void Checker::MessagesDone() {
+  messages_done_ = true;
+  if (placeholders_seen_ == 0 && block_) {
+    Warn(Findings::kNoLine, NoPlaceholderText(block_->PlaceholderLine));
+  }
+}
 
 // A read that found no byte left (62): what the run was reading.
 void Checker::ExplainPastEnd() {
-  if (Line() == 0) return Error(Findings::kNoLine, std::string(kEmptyFile));
+  if (Line() == 0) return (void)Error(Findings::kNoLine, std::string(kEmptyFile));
   if (ReadingMessages()) {
-    if (body_header_.line != 0) return Error(body_header_.line, std::string(kBodyCutOff));
-    return Error(Line(), ErrorMessage(err::kInputPastEnd));
+    if (body_header_.line != 0) return (void)Error(body_header_.line, std::string(kBodyCutOff));
+    return (void)Error(Line(), ErrorMessage(err::kInputPastEnd));
   }
   // The line read last, judged or not.
   const Spot& last = pending_.spot;
   if (pending_.place == ConfigPlace::kPlaceholder) {
-    return Error(last.line, std::string(kPlaceholderLast));
+    return (void)Error(last.line, std::string(kPlaceholderLast));
   }
   if (pending_.place == ConfigPlace::kEntryHeader) {
-    return Error(last.line, pending_.ended
+    // An "END" there is the block's, read as an entry header since no
+    // BOARD_END closed the section before it.
+    if (!pending_.ended && EqualIgnoringCase(Trim(last.text), "END")) {
+      return (void)Error(last.line, Join({Quote(last.text), kNoBoardEnd}));
+    }
+    return (void)Error(last.line, pending_.ended
                                 ? Join({Quote(last.text), kIsLastLine62})
                                 : Join({kEntryHeaderWord, Quote(last.text), kIsLastLine62}));
   }
@@ -713,11 +900,36 @@ void Checker::Failed(const FatalError& error) {
   const bool reading = files_ && !messages_done_;
   if (reading && files_->LastRefusal()) return ExplainRefusal(*files_->LastRefusal(), error);
   if (reading) CheckEndMark();
-  if (reading && error.code() == err::kInputPastEnd) return ExplainPastEnd();
+  if (reading && error.code() == err::kInputPastEnd) {
+    ExplainPastEnd();
+    if (!MarkCause(Clue::kLfOnly, file_)) {
+      if (ReadingMessages()) {
+        MarkCause(Clue::kBodyEnd, file_, body_header_.line);
+      } else {
+        MarkCause(Clue::kKeySlip, file_, block_name_.line);
+      }
+    }
+    return;
+  }
   if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
-    return Error(Line(), std::string(kLongLine));
+    Error(Line(), std::string(kLongLine));
+    MarkCause(Clue::kLfOnly, file_);
+    return;
   }
   Error(Findings::kNoLine, ErrorMessage(error.code()));
+}
+
+std::string IgnoredHeaderText(std::string_view line) {
+  auto [key, reason] = HeaderResemblance(line);
+  return key.empty() ? std::string() : NotTheKey(line, key, reason, kSkipped);
+}
+
+std::string_view LfOnlyText() { return kLfOnly; }
+
+std::string NoPlaceholderText(std::string_view placeholder) {
+  // Without DEF_SIGN the placeholder is the empty line.
+  if (placeholder.empty()) return std::string(kNoEmptyLine);
+  return Join({kNoPlaceholderStart, Quote(placeholder), kNoPlaceholderEnd});
 }
 
 }  // namespace korva

@@ -18,6 +18,17 @@
 
 namespace korva {
 
+// The finding for a block line the loader ignored that looks like a
+// section header it is not ("SIGN_2"), as --check words it; "" when the
+// line looks like none.
+std::string IgnoredHeaderText(std::string_view line);
+
+// The finding for a message file whose lines end in LF alone.
+std::string_view LfOnlyText();
+
+// The finding for a message file in which no body holds `placeholder`.
+std::string NoPlaceholderText(std::string_view placeholder);
+
 class Checker final : public RunObserver {
  public:
   // `host` serves a second reading of korva.cfg when no block is found, to
@@ -26,6 +37,7 @@ class Checker final : public RunObserver {
 
   const Findings& findings() const { return findings_; }
 
+  void CommandRead(const TextLine& tail) override;
   void Reading(const TextLine& name, const LineFiles& files) override;
   void Loading(const TextLine& base, const ConfigBlock& block) override;
   void MessagesDone() override;
@@ -70,10 +82,36 @@ class Checker final : public RunObserver {
     int highest_number = 0;
   };
 
+  // A finding that can be why a run fails, by the kind of failure.
+  enum class Clue {
+    kCapacity,   // the capacity not written with two characters
+    kLfOnly,     // a file without CR
+    kBom,        // a byte-order mark at a file's start
+    kBlockName,  // a line that was probably meant as the block's name
+    kKeySlip,    // a closing key not taken, a key stored as text
+    kBodyEnd,    // a line meant as "/ES" that is not
+  };
+  struct Candidate {
+    Clue clue;
+    int file;
+    int line;
+    std::size_t finding;
+  };
+
   int Line() const;
-  void Add(int line, Severity severity, std::string text);
-  void Warn(int line, std::string text) { Add(line, Severity::kWarning, std::move(text)); }
-  void Error(int line, std::string text) { Add(line, Severity::kError, std::move(text)); }
+  std::size_t Add(int line, Severity severity, std::string text);
+  std::size_t Warn(int line, std::string text) {
+    return Add(line, Severity::kWarning, std::move(text));
+  }
+  std::size_t Error(int line, std::string text) { return Add(line, Severity::kError, std::move(text)); }
+  // A warning that may explain a failure later.
+  void Clued(Clue clue, int line, std::string text) {
+    candidates_.push_back({clue, file_, line, Warn(line, std::move(text))});
+  }
+  // Marks as the failure's cause the first candidate of `clue` in `file`
+  // on or after `from_line`; false when there is none.
+  bool MarkCause(Clue clue, int file, int from_line = 0);
+  void MarkCauseOfCutOff(int file, int from_line);
 
   void CheckBytes(const TextLine& line, bool shift_jis);
   void Judge();
@@ -97,6 +135,9 @@ class Checker final : public RunObserver {
   int config_file_ = Findings::kNoFile;
   bool messages_done_ = false;
   bool lf_reported_ = false;
+  bool utf8_reported_ = false;
+  std::vector<Candidate> candidates_;
+  std::int64_t placeholders_seen_ = 0;
   std::int64_t nuls_seen_ = 0;
 
   // korva.cfg
@@ -112,6 +153,7 @@ class Checker final : public RunObserver {
 
   // The message file
   Spot body_header_;  // line 0 outside a body
+  bool in_body_ = false;
 };
 
 }  // namespace korva

@@ -53,6 +53,13 @@ CheckResult Check(const CheckCase& c) {
   return {status, host.shown};
 }
 
+// Lines each ended by LF, as findings are.
+std::string Lf(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\n";
+  return joined;
+}
+
 std::string Summary(int errors, int warnings) {
   return "エラー " + std::to_string(errors) + " 件、警告 " + std::to_string(warnings) + " 件";
 }
@@ -67,7 +74,7 @@ void RunCheckCases(const std::vector<CheckCase>& cases) {
     }
     std::vector<std::string> lines = c.findings;
     lines.push_back(Summary(errors, static_cast<int>(c.findings.size()) - errors));
-    EXPECT_EQ(result.shown, Sjis(CrLf(lines)));
+    EXPECT_EQ(result.shown, Sjis(Lf(lines)));
     EXPECT_EQ(result.status, c.status);
   }
 }
@@ -140,7 +147,9 @@ TEST(CheckTest, ErrorsAreWhatMakesARunFail) {
 TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
   RunCheckCases({
       {"LF-only line ends in the message file", Block({}), "DW;FOO;x\n--\n/ES\n",
-       {"MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません）"}, 1},
+       {"MAIL.TXT: 警告: 本文に「--」の行がひとつもないので、署名は入りません",
+        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません）"},
+       1},
       {"LF-only line ends in korva.cfg", "MAIL\nDEF_SIGN\n--\nEND\n", kMessages,
        {"korva.cfg: エラー: ブロック「MAIL」がありません（ブロックがひとつもありません）",
         "korva.cfg:1: 警告: 改行が LF だけです（CR がないので行が分かれません）"},
@@ -168,7 +177,8 @@ TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
       {"a misspelt DEF_SIGN", CrLf({"MAIL", "DEF_SING", "--", "SIGN_01", "S1", "SIGN_END", "END"}),
        kMessages,
        {"korva.cfg:1: 警告: DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります",
-        "korva.cfg:2: 警告: 「DEF_SING」は DEF_SIGN ではありません（つづり）。この行は読み飛ばされます"},
+        "korva.cfg:2: 警告: 「DEF_SING」は DEF_SIGN ではありません（つづり）。この行は読み飛ばされます",
+        "MAIL.TXT: 警告: 本文に空の行がひとつもないので、署名は入りません"},
        1},
       {"headers that are not headers",
        Block({"SIGN_1", "SIGN_001", "BOARD_21", "LINE_11", "SIGN_01 ", " LINE_01", "SING_02"}),
@@ -217,13 +227,15 @@ TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
       {"four lines in a SIGN_ section", Block({"SIGN_02", "a", "b", "c", "d", "SIGN_END"}),
        kMessages, {"korva.cfg:11: 警告: 署名は 3 行までなので、この行は使われません"}, 1},
       {"no DEF_SIGN", CrLf({"MAIL", "SIGN_01", "S1", "SIGN_END", "END"}), kMessages,
-       {"korva.cfg:1: 警告: DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります"}, 1},
+       {"korva.cfg:1: 警告: DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります",
+        "MAIL.TXT: 警告: 本文に空の行がひとつもないので、署名は入りません"},
+       1},
       {"a block line that is not Shift-JIS", Block({"S\x82", "\xA0x", "\x81\x7F"}), kMessages,
        {"korva.cfg:7: 警告: シフトJISでない文字があります",
         "korva.cfg:8: 警告: シフトJISでない文字があります",
         "korva.cfg:9: 警告: シフトJISでない文字があります"},
        1},
-      {"a message line that is not Shift-JIS", Block({}), CrLf({"DW;FOO;x", "\xFD", "/ES"}),
+      {"a message line that is not Shift-JIS", Block({}), CrLf({"DW;FOO;x", "\xFD", "--", "/ES"}),
        {"MAIL.TXT:2: 警告: シフトJISでない文字があります"}, 1},
       {"a block behind a 0x1A in korva.cfg", CrLf({"NEWS", "END"}) + "\x1A" + Block({}), kMessages,
        {"korva.cfg: エラー: ブロック「MAIL」がありません（あるブロック: 「NEWS」）",
@@ -256,23 +268,26 @@ TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
       {"0x1A and NUL padding", Block({}), kMessages + std::string("\x1A\0\x1A\0", 4), {}, 0},
       {"a UTF-8 korva.cfg, a Shift-JIS message file", utf8_config,
        CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
-       {"korva.cfg:5: エラー: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
+       {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください",
+        "korva.cfg:5: エラー: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
        2},
       {"a Shift-JIS korva.cfg, a UTF-8 message file", sjis_config,
        CrLf({"DW;FOO;x", "--", utf8, "/ES"}),
-       {"MAIL.TXT:3: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS なので、"
+       {"MAIL.TXT:3: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください",
+        "MAIL.TXT:3: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
        2},
       {"a korva.cfg with the byte-order mark", "\xEF\xBB\xBF; UTF-8\r\n" + Block({}),
        CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
-       {"korva.cfg:1: エラー: 1 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
+       {"korva.cfg:1: 警告: ファイルの先頭に UTF-8 の BOM があります。BOM なしで保存してください",
+        "korva.cfg:1: エラー: 1 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
        2},
-      {"both UTF-8", utf8_config, CrLf({"DW;FOO;x", utf8, "--", "/ES"}), {}, 0},
+      {"both UTF-8", utf8_config, CrLf({"DW;FOO;x", utf8, "--", "/ES"}), {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください", "MAIL.TXT:2: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください"}, 1},
       {"an ASCII korva.cfg, a UTF-8 message file", Block({}), CrLf({"DW;FOO;x", utf8, "--", "/ES"}),
-       {}, 0},
-      {"a UTF-8 korva.cfg, an ASCII message file", utf8_config, kMessages, {}, 0},
+       {"MAIL.TXT:2: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください"}, 1},
+      {"a UTF-8 korva.cfg, an ASCII message file", utf8_config, kMessages, {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください"}, 1},
   };
   RunCheckCases(cases);
   // And each as a run: it fails exactly where --check finds an error.
@@ -281,6 +296,18 @@ TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
       ADD_FAILURE() << c.name << ": " << disagreement;
     }
   }
+}
+
+// Findings come by file in the order they are read, korva.cfg first, and
+// by line within each file: a later line of korva.cfg before an earlier
+// one of the message file.
+TEST(CheckTest, FindingsAreSortedByFileThenLine) {
+  RunCheckCases({
+      {"findings in both files", Block({"SIGN_2"}), CrLf({"DW;FOO;x", "\xFD", "--", "/ES"}),
+       {"korva.cfg:7: 警告: 「SIGN_2」は SIGN_nn ではありません（番号は 2 桁）。この行は読み飛ばされます",
+        "MAIL.TXT:2: 警告: シフトJISでない文字があります"},
+       1},
+  });
 }
 
 TEST(CheckTest, ACleanConfigurationGivesNothing) {

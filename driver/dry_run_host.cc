@@ -52,13 +52,25 @@ int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
 
 // Screen text comes in lines ended by CR LF; standard error takes them one
 // by one, ended its own way.
-void DryRunHost::Show(std::string_view bytes) {
-  if (mode_ != Mode::kShow) return;
+int DryRunHost::Show(std::string_view bytes) {
+  if (mode_ != Mode::kShow) return 0;
   while (!bytes.empty()) {
     std::size_t end = bytes.find("\r\n");
     real_.ShowErrorLine(bytes.substr(0, end));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
   }
+  return 0;
+}
+
+// Lines ended by LF, the same way.
+int DryRunHost::ShowText(std::string_view lines) {
+  if (mode_ != Mode::kShow) return 0;
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\n');
+    real_.ShowErrorLine(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+  return 0;
 }
 
 void DryRunHost::ShowErrorLine(std::string_view line) {

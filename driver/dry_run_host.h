@@ -36,7 +36,8 @@ class DryRunHost final : public Host {
     return real_.FollowLinks(name, target);
   }
   ClockReading Now() override { return real_.Now(); }
-  void Show(std::string_view bytes) override;
+  int Show(std::string_view bytes) override;
+  int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override { return real_.StandardOutputIdentity(); }

@@ -25,9 +25,26 @@ int Findings::AddFile(const TextLine& name) {
   return static_cast<int>(files_.size()) - 1;
 }
 
-void Findings::Add(int file, int line, Severity severity, std::string text) {
+std::size_t Findings::Add(int file, int line, Severity severity, std::string text) {
   findings_.push_back({file, line, severity, std::move(text)});
   ++(severity == Severity::kError ? errors_ : warnings_);
+  return findings_.size() - 1;
+}
+
+std::string Findings::Place(const Finding& finding, std::string_view program) const {
+  std::string place = finding.file == kNoFile ? std::string(program) : files_[finding.file];
+  if (finding.line != kNoLine) place += ":" + std::to_string(finding.line);
+  if (!place.empty()) place += ": ";
+  return place;
+}
+
+std::string Findings::CauseLine() const {
+  const Finding* chosen = cause_ < findings_.size() ? &findings_[cause_] : nullptr;
+  for (const Finding& finding : findings_) {
+    if (chosen) break;
+    if (finding.severity == Severity::kError) chosen = &finding;
+  }
+  return chosen ? Place(*chosen, "") + chosen->text : std::string();
 }
 
 std::string Findings::Report() const {
@@ -37,20 +54,18 @@ std::string Findings::Report() const {
   });
   std::string report;
   for (const Finding& finding : sorted) {
-    report += finding.file == kNoFile ? std::string(kProgram) : files_[finding.file];
-    if (finding.line != kNoLine) report += ":" + std::to_string(finding.line);
-    report += ": ";
+    report += Place(finding, kProgram);
     report += finding.severity == Severity::kError ? kError : kWarning;
     report += ": ";
     report += finding.text;
-    report += "\r\n";
+    report += "\n";
   }
   report += kSummaryStart;
   report += std::to_string(errors_);
   report += kSummaryMiddle;
   report += std::to_string(warnings_);
   report += kSummaryEnd;
-  report += "\r\n";
+  report += "\n";
   return report;
 }
 

@@ -1,5 +1,7 @@
 #include "driver/korva98.h"
 
+#include <cstdint>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "driver/check.h"
 #include "driver/diagnostics.h"
 #include "driver/dry_run_host.h"
+#include "driver/findings.h"
 #include "driver/options.h"
 #include "driver/run_observer.h"
 #include "driver/s_fdev.h"
@@ -48,47 +51,126 @@ constexpr std::string_view kUsage[] = {
     "\x89\xBA\x82\xB3\x82\xA2",
 };
 
-// Set by the build from the project's version.
+// オプション:
+constexpr std::string_view kOptionsHeading = "\x83I\x83v\x83V\x83\x87\x83\x93:";
+constexpr std::string_view kOptionLines[] = {
+    //   --check cc name    korva.cfg とメッセージファイルを調べ、まちがいを行ごとに示します（何も変えません）
+    "  --check cc name    korva.cfg \x82\xC6\x83\x81\x83" "b\x83Z\x81[\x83W\x83t\x83@\x83" "C\x83\x8B"
+    "\x82\xF0\x92\xB2\x82\xD7\x81" "A\x82\xDC\x82\xBF\x82\xAA\x82\xA2\x82\xF0\x8Ds\x82\xB2\x82\xC6"
+    "\x82\xC9\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\x81i\x89\xBD\x82\xE0\x95\xCF\x82\xA6\x82\xDC\x82\xB9"
+    "\x82\xF1\x81j",
+    //   --dry-run cc name  署名を入れた結果を標準出力に出します（何も変えません）
+    "  --dry-run cc name  \x8F\x90\x96\xBC\x82\xF0\x93\xFC\x82\xEA\x82\xBD\x8C\x8B\x89\xCA\x82\xF0"
+    "\x95W\x8F\x80\x8Fo\x97\xCD\x82\xC9\x8Fo\x82\xB5\x82\xDC\x82\xB7\x81i\x89\xBD\x82\xE0\x95\xCF"
+    "\x82\xA6\x82\xDC\x82\xB9\x82\xF1\x81j",
+    //   --help, -h, /?     この説明を出します
+    "  --help, -h, /?     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x8Fo\x82\xB5\x82\xDC\x82\xB7",
+    //   --version          版を出します
+    "  --version          \x94\xC5\x82\xF0\x8Fo\x82\xB5\x82\xDC\x82\xB7",
+};
+// korva.cfg は、メッセージファイルと同じディレクトリにあるものを読みます。
+constexpr std::string_view kWhereConfig =
+    "korva.cfg \x82\xCD\x81" "A\x83\x81\x83" "b\x83Z\x81[\x83W\x83t\x83@\x83" "C\x83\x8B\x82\xC6"
+    "\x93\xAF\x82\xB6\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xC9\x82\xA0\x82\xE9\x82\xE0\x82"
+    "\xCC\x82\xF0\x93\xC7\x82\xDD\x82\xDC\x82\xB7\x81" "B";
+// The usage line that --help replaces by kWhereConfig: korva.cfg is read
+// from the message file's directory, which is the current one only for a
+// bare name.
+constexpr std::size_t kUsageCurrentDirectoryLine = 2;
+
+// Set by the build from the project's version and its licence.
 constexpr std::string_view kVersion = KORVA_VERSION;
+constexpr std::string_view kCopyright = KORVA_COPYRIGHT;
 
 constexpr std::string_view kConfigFileName = "korva.cfg";
+constexpr std::string_view kProgramPrefix = "korva98: ";
+// 標準出力
+constexpr std::string_view kStandardOutput = "\x95W\x8F\x80\x8Fo\x97\xCD";
+// 詳しくは korva98 --check (and the parameters)
+constexpr std::string_view kSeeCheck = "\x8F\xDA\x82\xB5\x82\xAD\x82\xCD korva98 --check ";
 constexpr std::string_view kWorkFileExtension = ".tmp";
 
-// A blank line, the banner and a blank line, as every run starts.
-void ShowBanner(Host& host) {
-  ShowLine(host, "");
-  ShowLine(host, kBanner);
-  ShowLine(host, "");
+// A blank line, the banner and a blank line, as every run starts; 0 or
+// the error number of the first write that failed.
+int ShowBanner(Host& host) {
+  int code = ShowLine(host, "");
+  if (!code) code = ShowLine(host, kBanner);
+  if (!code) code = ShowLine(host, "");
+  return code;
+}
+
+// The banner, the usage, the options, where korva.cfg is read and the
+// copyright, as lines ended by LF.
+std::string HelpText() {
+  std::string text;
+  auto line = [&text](std::string_view part) {
+    text += part;
+    text += '\n';
+  };
+  line("");
+  line(kBanner);
+  line("");
+  for (std::size_t i = 0; i < std::size(kUsage); ++i) {
+    if (i != kUsageCurrentDirectoryLine) line(kUsage[i]);
+  }
+  line("");
+  line(kOptionsHeading);
+  for (std::string_view option : kOptionLines) line(option);
+  line("");
+  line(kWhereConfig);
+  line(kCopyright);
+  return text;
 }
 
 void ShowUsage(Host& host) {
-  for (std::string_view line : kUsage) ShowLine(host, line);
+  for (std::string_view line : kUsage) (void)ShowLine(host, line);
 }
 
 void ShowUsageScreen(Host& host) {
-  ShowBanner(host);
+  (void)ShowBanner(host);
   ShowUsage(host);
+}
+
+int CheckOnce(Host& host, const Options& options, int parameters_code);
+Findings CheckFindings(Host& host, const Options& options, int parameters_code);
+
+// "korva98: 標準出力: " and the error, for output that could not be written.
+std::string StandardOutputLine(int code) {
+  return Concat(Concat(Concat(kProgramPrefix, kStandardOutput), ": "), ErrorMessage(code));
+}
+
+// Text for an option's output; a failure to write it fails the option.
+int ShowOptionText(Host& host, std::string_view text) {
+  if (int code = host.ShowText(text)) {
+    host.ShowErrorLine(StandardOutputLine(code));
+    return kExitFatal;
+  }
+  return kExitDone;
 }
 
 // The steps of the run; failures leave through FatalError. An observer,
 // when given, hears what the run reads and how it ends.
 class Run {
  public:
-  Run(Host& host, RunObserver* observer) : host_(host), files_(host), observer_(observer) {}
+  // `shown_output` is true for a dry run, whose work file is standard output.
+  Run(Host& host, const Options& options, int parameters_code, RunObserver* observer,
+      bool work_file_shown)
+      : host_(host),
+        files_(host),
+        options_(options),
+        parameters_code_(parameters_code),
+        observer_(observer),
+        work_file_shown_(work_file_shown) {}
 
-  // `options` were read from the parameters, unless reading them failed
-  // with `parameters_code`.
-  int Steps(const Options& options, int parameters_code) {
-    switch (options.action) {
+  int Steps() {
+    switch (options_.action) {
       case Action::kVersion:
-        ShowLine(host_, Concat("korva98 ", kVersion));
-        return kExitDone;
+        return ShowOptionText(host_, Concat(Concat("korva98 ", kVersion), "\n"));
       case Action::kHelp:
-        ShowUsageScreen(host_);
-        return kExitDone;
+        return ShowOptionText(host_, HelpText());
       case Action::kUnknownOption:
         ShowUsageScreen(host_);
-        host_.ShowErrorLine(UnknownOptionLine(options.option));
+        host_.ShowErrorLine(UnknownOptionLine(options_.option));
         return kExitBadOption;
       case Action::kRun:
       case Action::kCheck:
@@ -96,13 +178,15 @@ class Run {
         break;
     }
 
-    ShowBanner(host_);
-    if (parameters_code) Fail(parameters_code);
-    TextLine tail = CommandTail(options.rest);
+    // The screen is not what a run is for: it goes on without it.
+    if (int code = ShowBanner(host_)) host_.ShowErrorLine(StandardOutputLine(code));
+    if (parameters_code_) Fail(parameters_code_);
+    TextLine tail = CommandTail(options_.rest);
     if (tail.empty()) {
       ShowUsage(host_);
       return kExitDone;
     }
+    if (observer_) observer_->CommandRead(tail);
 
     ConfigBlock block(SignCapacity(tail));
     TextLine file = tail.size() < 4 ? TextLine() : ByteSlice(tail, 4);
@@ -118,24 +202,35 @@ class Run {
     Rejection rejection;
     if (!LoadConfiguration(config_file, base, block, rejection)) {
       ShowLine(host_, ConfigFailureText());
-      host_.ShowErrorLine(RejectionLine(config_file, rejection, block.SignCapacity()));
+      TellFailure(RejectionLine(config_file, rejection, block.SignCapacity()), true);
       return kExitConfigRejected;
     }
-    SignMessageFile(Concat(path, file), block);
+    const TextLine message_file = Concat(path, file);
+    const std::int64_t replaced = SignMessageFile(message_file, block);
+    TellNotes(config_file, message_file, block, replaced);
     return kExitDone;
   }
 
-  int Report(const FatalError& error) {
+  int Report(const FatalError& raised) {
+    // A dry run's work file is standard output, and its failure is told so.
+    const FatalError error = work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
+                                 ? FatalError(raised.code(), raised.where(),
+                                              std::string(kStandardOutput), raised.detail())
+                                 : raised;
     if (observer_) observer_->Failed(error);
-    host_.Show(FatalReport(error));
-    host_.ShowErrorLine(FatalErrorLine(error));
-    // Nothing stays locked or open while the user is waited for: another
-    // run started meanwhile finds the files free.
+    (void)host_.Show(FatalReport(error));
+    // Nothing stays locked or open while the user is waited for, nor while
+    // the cause is looked for: another run started meanwhile finds the
+    // files free.
+    const bool contents = reading_ && (error.code() == err::kInputPastEnd ||
+                                       error.code() == err::kIllegalArgument ||
+                                       files_.LastRefusal().has_value());
     files_.ReleaseAll();
+    TellFailure(FatalErrorLine(error), contents);
     if (host_.Interactive()) {
-      host_.Show(KeyPromptText());
+      (void)host_.Show(KeyPromptText());
       host_.WaitForKey();
-      host_.Show("\r\n");
+      (void)host_.Show("\r\n");
     }
     return kExitFatal;
   }
@@ -148,13 +243,49 @@ class Run {
     return static_cast<int>(capacity);
   }
 
+  // The line on standard error. A failure over what the files hold is
+  // told by its cause as --check finds it, with the way to see more; a
+  // run being checked tells nothing.
+  void TellFailure(const std::string& line, bool contents) {
+    if (observer_) return;
+    std::string cause;
+    if (contents) cause = CheckFindings(host_, options_, parameters_code_).CauseLine();
+    if (cause.empty()) return host_.ShowErrorLine(line);
+    host_.ShowErrorLine(Concat(kProgramPrefix, cause));
+    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, kSeeCheck), options_.rest));
+  }
+
+  // What explains a run that changed nothing, as --check words it: lines
+  // ended by LF alone, no placeholder in any body, block lines meant as
+  // section headers that are none. None of it costs the run a pass.
+  void TellNotes(const TextLine& config_file, const TextLine& message_file,
+                 const ConfigBlock& block, std::int64_t replaced) {
+    if (observer_) return;
+    for (const IgnoredLine& ignored : ignored_) {
+      std::string text = IgnoredHeaderText(ignored.line);
+      if (text.empty()) continue;
+      host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, config_file), ":"),
+                                 Concat(Concat(std::to_string(ignored.line_number), ": "), text)));
+    }
+    const std::string message_place = Concat(Concat(kProgramPrefix, message_file), ":");
+    if (message_holds_no_cr_) {
+      host_.ShowErrorLine(Concat(Concat(message_place, "1: "), LfOnlyText()));
+    }
+    if (replaced == 0) {
+      host_.ShowErrorLine(Concat(Concat(message_place, " "), NoPlaceholderText(block.PlaceholderLine)));
+    }
+  }
+
   bool LoadConfiguration(const TextLine& config_file, const TextLine& base, ConfigBlock& block,
                          Rejection& rejection) {
     if (observer_) observer_->Reading(config_file, files_);
     files_.OpenInput(config_file, kInputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
-    LoadResult result = LoadConfigBlock(files_, base, block, &rejection, observer_);
+    reading_ = true;
+    LoadResult result = LoadConfigBlock(files_, base, block, &rejection, observer_,
+                                        observer_ ? nullptr : &ignored_);
+    reading_ = false;
     config_encoding_ = files_.EncodingSoFar(kInputChannel);
     files_.Close(kInputChannel);
     return result == LoadResult::kLoaded;
@@ -162,12 +293,14 @@ class Run {
 
   // Writes the signed messages to the work file, which then takes the
   // message file's place in one step. One spelling of the work file name
-  // serves both creating and renaming.
-  void SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
+  // serves both creating and renaming. Returns how many placeholders were
+  // replaced.
+  std::int64_t SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
     if (observer_) observer_->Reading(message_file, files_);
     // The names first: a work file that would be the message file itself
     // is refused before anything is locked.
     const TextLine work_file = WorkFileFor(message_file);
+    work_file_ = work_file;
     if (SameFile(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
     // Rewritten from its lines: none of its bytes may be lost, and the
@@ -177,10 +310,14 @@ class Run {
     if (WorkFileFor(message_file) != work_file) FailOn(err::kWriteProtected, message_file);
     files_.OpenOutput(work_file, kOutputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
-    Process(files_, block, random_, observer_);
+    reading_ = true;
+    const std::int64_t replaced = Process(files_, block, random_, observer_);
+    reading_ = false;
+    message_holds_no_cr_ = files_.HoldsNoCr(kInputChannel);
     if (observer_) observer_->MessagesDone();
     files_.CloseAll();
     files_.RenameFile(work_file, message_file);
+    return replaced;
   }
 
   bool SameFile(const TextLine& one, const TextLine& other) {
@@ -209,14 +346,22 @@ class Run {
   Host& host_;
   LineFiles files_;
   RandomSource random_;
+  const Options& options_;
+  int parameters_code_;
   RunObserver* observer_;
+  bool work_file_shown_;
   FileEncoding config_encoding_;  // what the lines loaded showed
+  TextLine work_file_;
+  bool reading_ = false;  // korva.cfg or the message file is being read
+  std::vector<IgnoredLine> ignored_;
+  bool message_holds_no_cr_ = false;
 };
 
-int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver* observer) {
-  Run run(host, observer);
+int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver* observer,
+            bool work_file_shown = false) {
+  Run run(host, options, parameters_code, observer, work_file_shown);
   try {
-    return run.Steps(options, parameters_code);
+    return run.Steps();
   } catch (const FatalError& error) {
     return run.Report(error);
   } catch (const std::bad_alloc&) {
@@ -224,9 +369,8 @@ int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver
   }
 }
 
-// --check: the run on a host that changes nothing and shows nothing; the
-// findings go to the screen instead.
-int CheckOnce(Host& host, const Options& options, int parameters_code) {
+// The findings of a run on a host that changes nothing and shows nothing.
+Findings CheckFindings(Host& host, const Options& options, int parameters_code) {
   DryRunHost silent(host, DryRunHost::Mode::kSilent);
   Checker checker(silent);
   int status = RunOnce(silent, options, parameters_code, &checker);
@@ -237,7 +381,16 @@ int CheckOnce(Host& host, const Options& options, int parameters_code) {
     findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
                  std::string(ConfigFailureText()));
   }
-  host.Show(findings.Report());
+  return findings;
+}
+
+// --check: the findings instead of the screen.
+int CheckOnce(Host& host, const Options& options, int parameters_code) {
+  Findings findings = CheckFindings(host, options, parameters_code);
+  if (int code = host.ShowText(findings.Report())) {
+    host.ShowErrorLine(StandardOutputLine(code));
+    return kExitFatal;
+  }
   return findings.ExitStatus();
 }
 
@@ -245,7 +398,7 @@ int CheckOnce(Host& host, const Options& options, int parameters_code) {
 // was being reported: the report alone, every file of the run let go.
 int ReportOutOfMemory(Host& host) {
   const FatalError error(err::kOutOfStringSpace, CallSite::current());
-  host.Show(FatalReport(error));
+  (void)host.Show(FatalReport(error));
   host.ShowErrorLine(FatalErrorLine(error));
   return kExitFatal;
 }
@@ -264,7 +417,7 @@ int RunAsAsked(Host& host) {
   if (options.action == Action::kCheck) return CheckOnce(host, options, parameters_code);
   if (options.action == Action::kDryRun) {
     DryRunHost dry(host, DryRunHost::Mode::kShow);
-    return RunOnce(dry, options, parameters_code, nullptr);
+    return RunOnce(dry, options, parameters_code, nullptr, true);
   }
   return RunOnce(host, options, parameters_code, nullptr);
 }

@@ -138,3 +138,60 @@ TEST(RunKorva98Test, OnlyARealRunLocksItsInputs) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// Twenty signatures and five placeholders: runs seeded differently write
+// different signatures.
+std::string ManySignatures() {
+  std::string config = "MAIL\r\nDEF_SIGN\r\n--\r\n";
+  for (int n = 1; n <= 20; ++n) {
+    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    config += "SIGN_" + number + "\r\nsignature " + number + "\r\nSIGN_END\r\n";
+  }
+  return config + "END\r\n";
+}
+const std::string kFivePlaceholders =
+    "DW;A;x\r\n--\r\n/ES\r\nDW;B;x\r\n--\r\n/ES\r\nDW;C;x\r\n--\r\n/ES\r\nDW;D;x\r\n--\r\n/ES\r\n"
+    "DW;E;x\r\n--\r\n/ES\r\n";
+
+std::string DryRunAt(ClockReading clock) {
+  MemoryHost host;
+  host.clock = clock;
+  host.arguments = "--dry-run 20 MAIL.TXT";
+  host.Put("korva.cfg", ManySignatures());
+  host.Put("MAIL.TXT", kFivePlaceholders);
+  EXPECT_EQ(RunKorva98(host), kExitDone) << host.errors;
+  return host.shown;
+}
+
+// The seed is the clock's second with its hundredths rounded: at .50 and
+// above the second rounds up, in a dry run as in a real one.
+TEST(RunKorva98Test, ADryRunRoundsTheClockLikeARun) {
+  const ClockReading half_past = {12, 0, 7, 50};
+  const std::string dry = DryRunAt(half_past);
+  EXPECT_EQ(dry, DryRunAt({12, 0, 8, 0}));
+  EXPECT_EQ(DryRunAt({12, 0, 7, 49}), DryRunAt({12, 0, 7, 0}));
+  ASSERT_NE(dry, DryRunAt({12, 0, 7, 0})) << "the seconds 7 and 8 should sign differently";
+  MemoryHost run;
+  run.clock = half_past;
+  run.arguments = "20 MAIL.TXT";
+  run.Put("korva.cfg", ManySignatures());
+  run.Put("MAIL.TXT", kFivePlaceholders);
+  ASSERT_EQ(RunKorva98(run), kExitDone) << run.errors;
+  EXPECT_EQ(run.Bytes("MAIL.TXT"), dry);
+}
+
+// A body line is the placeholder only byte for byte: "SIG" is not "sig".
+TEST(RunKorva98Test, ThePlaceholderIsMatchedWithItsCase) {
+  MemoryHost host;
+  host.arguments = "20 MAIL.TXT";
+  host.Put("korva.cfg", "MAIL\r\nDEF_SIGN\r\nsig\r\nSIGN_01\r\n-- me\r\nSIGN_END\r\nEND\r\n");
+  host.Put("MAIL.TXT", "DW;FOO;x\r\nSIG\r\nsig\r\nSig\r\n/ES\r\n");
+  ASSERT_EQ(RunKorva98(host), kExitDone) << host.errors;
+  EXPECT_EQ(host.Bytes("MAIL.TXT"), "DW;FOO;x\r\nSIG\r\n-- me\r\nSig\r\n/ES\r\n");
+}
+
+}  // namespace
+}  // namespace korva

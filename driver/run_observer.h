@@ -15,6 +15,8 @@ namespace korva {
 
 class RunObserver : public LoadObserver, public ProcessObserver {
  public:
+  // The command tail the capacity and the file name are taken from.
+  virtual void CommandRead(const TextLine& /*tail*/) {}
   // Channel 1 of `files` is about to read `name`: first the configuration,
   // then the message file.
   virtual void Reading(const TextLine& /*name*/, const LineFiles& /*files*/) {}

@@ -99,13 +99,15 @@ std::size_t IconvConverter::Convert(std::string_view in, std::string* out) {
 }
 
 Charset::Charset(std::string codeset) {
-  if (IsCp932Codeset(UpperCodeset(codeset))) return;
+  const std::string upper = UpperCodeset(codeset);
+  if (IsCp932Codeset(upper)) return;
   auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset.c_str());
   auto from_cp932 = std::make_unique<IconvConverter>(codeset.c_str(), kCp932);
   // A set iconv cannot convert is better passed through than refused.
   if (!to_cp932->usable() || !from_cp932->usable()) return;
   to_cp932_ = std::move(to_cp932);
   from_cp932_ = std::move(from_cp932);
+  utf8_ = upper == "UTF-8" || upper == "UTF8";
 }
 
 Charset::~Charset() = default;

@@ -28,6 +28,8 @@ class Charset {
   // True when host bytes are CP932 as they stand (ASCII or CP932 locale),
   // so the lead-byte rule applies to them.
   bool passes_cp932_through() const { return !to_cp932_; }
+  // True when the locale's set is UTF-8 (C.UTF-8 included).
+  bool is_utf8() const { return utf8_; }
 
   // Host text to CP932; false when a character has no CP932 form or the
   // bytes are not valid in the locale's set.
@@ -45,6 +47,7 @@ class Charset {
   std::string FoldCase(std::string_view host_name) const;
 
  private:
+  bool utf8_ = false;
   std::unique_ptr<IconvConverter> to_cp932_;    // null when passing through
   std::unique_ptr<IconvConverter> from_cp932_;  // null when passing through
 };

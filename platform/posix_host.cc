@@ -275,25 +275,35 @@ ClockReading PosixHost::Now() {
 }
 
 // A terminal shows the locale's characters; redirected output stays CP932,
-// byte for byte.
-void PosixHost::ShowOn(int fd, std::string_view bytes) {
+// byte for byte. These are the screen texts.
+int PosixHost::ShowOn(int fd, std::string_view bytes) {
   if (!charset_.passes_cp932_through() && isatty(fd)) {
     std::string shown = charset_.FromCp932ForDisplay(bytes);
-    WriteAll(fd, shown.data(), shown.size());
-    return;
+    return WriteAll(fd, shown.data(), shown.size());
   }
-  WriteAll(fd, bytes.data(), bytes.size());
+  return WriteAll(fd, bytes.data(), bytes.size());
 }
 
-void PosixHost::Show(std::string_view bytes) { ShowOn(STDOUT_FILENO, bytes); }
+// Text for people and tools is read in files and pipes as much as on a
+// terminal, so it follows the locale wherever it goes: UTF-8 for a UTF-8
+// locale, else the Shift-JIS bytes themselves. Other sets are left alone:
+// a conversion to SHIFT_JIS would fail at the full-width tilde, whose
+// CP932 form it does not know.
+std::string PosixHost::TextBytes(std::string_view lines) {
+  return charset_.is_utf8() ? charset_.FromCp932ForDisplay(lines) : std::string(lines);
+}
+
+int PosixHost::Show(std::string_view bytes) { return ShowOn(STDOUT_FILENO, bytes); }
+
+int PosixHost::ShowText(std::string_view lines) {
+  const std::string bytes = TextBytes(lines);
+  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
 std::string PosixHost::ErrorLineBytes(std::string_view line) {
   std::string bytes(line);
   bytes.push_back('\n');
-  if (!charset_.passes_cp932_through() && isatty(STDERR_FILENO)) {
-    return charset_.FromCp932ForDisplay(bytes);
-  }
-  return bytes;
+  return TextBytes(bytes);
 }
 
 void PosixHost::ShowErrorLine(std::string_view line) {

@@ -40,7 +40,8 @@ class PosixHost final : public Host {
   int Identify(const std::string& name, FileIdentity* identity) override;
   int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override;
-  void Show(std::string_view bytes) override;
+  int Show(std::string_view bytes) override;
+  int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
@@ -48,7 +49,9 @@ class PosixHost final : public Host {
   void WaitForKey() override;
 
  private:
-  void ShowOn(int fd, std::string_view bytes);
+  int ShowOn(int fd, std::string_view bytes);
+  // Lines of text for people and tools as the locale has them.
+  std::string TextBytes(std::string_view lines);
   // The bytes ShowErrorLine writes for `line`.
   std::string ErrorLineBytes(std::string_view line);
   // Where `name` lands: its directory, opened once per run and kept, and

@@ -7,10 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/scratch_dir.h"
@@ -364,42 +367,89 @@ TEST_F(PosixHostTest, ShowWritesCp932BytesToRedirectedOutput) {
   EXPECT_EQ(out.Bytes("stdout"), "\x81\x60\x83\x5C\r\n");
 }
 
-// The line for scripts: CP932 and LF when standard error is redirected,
-// the locale's characters on a terminal.
-TEST_F(PosixHostTest, ShowErrorLineWritesOneLineToStandardError) {
-  // ファイル
-  const std::string line = "korva98: \x83t\x83@\x83" "C\x83\x8B";
+// What `write` puts on `fd` when it is a file and when it is a terminal
+// (one that passes LF unchanged), as read back.
+std::pair<std::string, std::string> WrittenToFileAndTerminal(int fd,
+                                                             const std::function<void()>& write) {
   ScratchDir out;
-  const std::string capture = out / "stderr";
+  const std::string capture = out / "captured";
   const int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(file, 0);
-  const int saved = dup(STDERR_FILENO);
-  ASSERT_EQ(dup2(file, STDERR_FILENO), STDERR_FILENO);
-  host_.ShowErrorLine(line);
+  EXPECT_GE(file, 0);
+  const int saved = dup(fd);
+  dup2(file, fd);
+  write();
   close(file);
 
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(grantpt(terminal), 0);
-  ASSERT_EQ(unlockpt(terminal), 0);
+  EXPECT_GE(terminal, 0);
+  EXPECT_EQ(grantpt(terminal), 0);
+  EXPECT_EQ(unlockpt(terminal), 0);
   const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-  ASSERT_GE(side, 0);
+  EXPECT_GE(side, 0);
   termios raw;
-  ASSERT_EQ(tcgetattr(side, &raw), 0);
+  EXPECT_EQ(tcgetattr(side, &raw), 0);
   raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // no LF to CR LF on the way
-  ASSERT_EQ(tcsetattr(side, TCSANOW, &raw), 0);
-  ASSERT_EQ(dup2(side, STDERR_FILENO), STDERR_FILENO);
-  host_.ShowErrorLine(line);
-  ASSERT_EQ(dup2(saved, STDERR_FILENO), STDERR_FILENO);
+  EXPECT_EQ(tcsetattr(side, TCSANOW, &raw), 0);
+  dup2(side, fd);
+  write();
+  dup2(saved, fd);
   close(saved);
   close(side);
-  char shown[64];
+  char shown[256];
   const ssize_t got = read(terminal, shown, sizeof shown);
   close(terminal);
+  return {out.Bytes("captured"), std::string(shown, static_cast<std::size_t>(std::max<ssize_t>(got, 0)))};
+}
 
-  EXPECT_EQ(out.Bytes("stderr"), line + "\n");
-  ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(shown, static_cast<std::size_t>(got)), "korva98: \u30D5\u30A1\u30A4\u30EB\n");
+// Lines for people and tools follow the locale wherever they go: UTF-8 in
+// a UTF-8 locale, redirected or not; the Shift-JIS bytes themselves in any
+// other (SHIFT_JIS has no ～ of CP932's, so they are not converted there).
+// Standard error ends a line in LF.
+TEST(PosixHostTextTest, ErrorLinesAndTextFollowTheLocaleRedirectedOrNot) {
+  // ファイル～
+  const std::string sjis = "korva98: \x83t\x83@\x83" "C\x83\x8B\x81\x60";
+  const std::string utf8 = "korva98: \u30D5\u30A1\u30A4\u30EB\uFF5E";
+  const struct {
+    const char* codeset;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8", utf8},
+      {"utf8", utf8},
+      {"ANSI_X3.4-1968", sjis},
+      {"SHIFT_JIS", sjis},
+      {"EUC-JP", sjis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    const char* argv[] = {"korva98"};
+    PosixHost host(1, argv, c.codeset);
+    auto [file, terminal] = WrittenToFileAndTerminal(STDERR_FILENO, [&] { host.ShowErrorLine(sjis); });
+    EXPECT_EQ(file, c.expected + "\n");
+    EXPECT_EQ(terminal, c.expected + "\n");
+    std::fflush(stdout);
+    auto [text_file, text_terminal] =
+        WrittenToFileAndTerminal(STDOUT_FILENO, [&] { EXPECT_EQ(host.ShowText(sjis + "\n"), 0); });
+    EXPECT_EQ(text_file, c.expected + "\n");
+    EXPECT_EQ(text_terminal, c.expected + "\n");
+  }
+}
+
+// Output that cannot be written is told to the caller.
+TEST(PosixHostTextTest, AFailedWriteToStandardOutputGivesItsError) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  const char* argv[] = {"korva98"};
+  PosixHost host(1, argv, "UTF-8");
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(full, STDOUT_FILENO);
+  const int text = host.ShowText("korva98 0.15\n");
+  const int screen = host.Show("\r\n");
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(full);
+  EXPECT_EQ(text, err::kDiskFull);
+  EXPECT_EQ(screen, err::kDiskFull);
 }
 
 TEST_F(PosixHostTest, NowReadsTheLocalTimeOfDay) {

@@ -266,26 +266,35 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-void WriteToConsole(HANDLE console, std::wstring_view text) {
+int WriteToConsole(HANDLE console, std::wstring_view text) {
   while (!text.empty()) {
     DWORD written = 0;
-    if (!WriteConsoleW(console, text.data(), Chunk(text.size()), &written, nullptr) ||
-        written == 0) {
-      return;
+    if (!WriteConsoleW(console, text.data(), Chunk(text.size()), &written, nullptr)) {
+      return DosErrorForWin32WriteError(GetLastError());
     }
+    if (written == 0) return err::kDiskFull;
     text.remove_prefix(written);
   }
+  return 0;
 }
 
 // A console shows characters, so it is given them; redirected output
 // stays CP932, byte for byte.
-void ShowOn(HANDLE out, std::string_view bytes) {
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-  if (IsConsole(out)) {
-    WriteToConsole(out, Cp932ToWideForDisplay(bytes));
-    return;
+int ShowOn(HANDLE out, std::string_view bytes) {
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return err::kBadFileName;
+  if (IsConsole(out)) return WriteToConsole(out, Cp932ToWideForDisplay(bytes));
+  return WriteAll(Win32Calls(), out, bytes.data(), bytes.size());
+}
+
+// Lines ended by LF, ended the Windows way.
+std::string WithCrLf(std::string_view lines) {
+  std::string ended;
+  ended.reserve(lines.size() + lines.size() / 16);
+  for (char c : lines) {
+    if (c == '\n') ended.push_back('\r');
+    ended.push_back(c);
   }
-  WriteAll(Win32Calls(), out, bytes.data(), bytes.size());
+  return ended;
 }
 
 // Why an ordinary file already at the work file's name cannot be created
@@ -409,7 +418,11 @@ ClockReading Win32Host::Now() {
   return reading;
 }
 
-void Win32Host::Show(std::string_view bytes) { ShowOn(GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
+int Win32Host::Show(std::string_view bytes) { return ShowOn(GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
+
+int Win32Host::ShowText(std::string_view lines) {
+  return ShowOn(GetStdHandle(STD_OUTPUT_HANDLE), WithCrLf(lines));
+}
 
 void Win32Host::ShowErrorLine(std::string_view line) {
   std::string bytes(line);

@@ -30,7 +30,8 @@ class Win32Host final : public Host {
   // itself: the name is taken as it is.
   int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override;
-  void Show(std::string_view bytes) override;
+  int Show(std::string_view bytes) override;
+  int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;

@@ -26,6 +26,8 @@ class MessagePass {
     for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
   }
 
+  std::int64_t replaced() const { return replaced_; }
+
   void Run() {
     for (;;) {
       random_.Draw();  // drawn and thrown away before every line read
@@ -158,6 +160,7 @@ class MessagePass {
   // always a slot; a row drawn is not: DrawIndex(0) gives 1, and with a
   // capacity of 0 the table has row 0 only.
   void WriteSignature() {
+    ++replaced_;
     const BoardSections& boards = block_.BoardTable;
     // The same for every placeholder of the body.
     if (board_ == kBoardNotLookedUp) board_ = S_FIND2(boards_, UpperKey(), 1, block_.LastBoard, false, true);
@@ -186,6 +189,7 @@ class MessagePass {
   TextLine dest_key_;
   const TextLine upper_mail_key_ = UpperCase(kMailKey);
   int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
+  std::int64_t replaced_ = 0;
   std::array<TextLine, kLineSlots + 1> excluded_;
   std::array<TextLine, kBoardSections + 1> boards_;
   std::array<TextLine, kFieldSlots + 1> fields_;
@@ -193,9 +197,11 @@ class MessagePass {
 
 }  // namespace
 
-void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
-             ProcessObserver* observer) {
-  MessagePass(files, block, random, observer).Run();
+std::int64_t Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
+                     ProcessObserver* observer) {
+  MessagePass pass(files, block, random, observer);
+  pass.Run();
+  return pass.replaced();
 }
 
 }  // namespace korva

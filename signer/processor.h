@@ -3,6 +3,8 @@
 #ifndef KORVA_SIGNER_PROCESSOR_H_
 #define KORVA_SIGNER_PROCESSOR_H_
 
+#include <cstdint>
+
 #include "config/config_block.h"
 #include "signer/process_observer.h"
 #include "text/line_file.h"
@@ -10,10 +12,11 @@
 
 namespace korva {
 
-// Reads channel 1 to its end and writes channel 2. `observer`, when given,
-// hears what is read and decided.
-void Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
-             ProcessObserver* observer = nullptr);
+// Reads channel 1 to its end and writes channel 2; returns how many
+// placeholder lines it replaced. `observer`, when given, hears what is read
+// and decided.
+std::int64_t Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
+                     ProcessObserver* observer = nullptr);
 
 }  // namespace korva
 

@@ -80,7 +80,7 @@ TEST(CheckRunTest, TheExampleHasNoFinding) {
   dir.Put("MAIL.TXT", ExampleFile("MAIL.TXT"));
   ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, SjisLines({"エラー 0 件、警告 0 件"}));
+  EXPECT_EQ(check.output, TextLines({"エラー 0 件、警告 0 件"}));
   EXPECT_EQ(check.errors, "");
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), ExampleFile("MAIL.TXT"));
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
@@ -101,11 +101,11 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
   ToolOptions options;
   options.cwd = dir.path();
   options.args = {"--check", "20", "MAIL.TXT"};
-  options.locale = "C.UTF-8";  // redirected: the findings stay Shift-JIS
+  options.locale = "C";  // the findings as Shift-JIS bytes
   ToolRun check = RunTool(options);
   EXPECT_EQ(check.status, 2);
   EXPECT_EQ(check.output,
-            SjisLines({
+            TextLines({
                 "korva.cfg:1: エラー: 「MAIL」で始まるブロックがファイルの終わりで切れています",
                 "korva.cfg:2: 警告: 「DEF_SING」は DEF_SIGN ではありません（つづり）。"
                 "この行は読み飛ばされます",
@@ -128,7 +128,7 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
                                   "[NEWS] 山田", "END", "BOARD_END", "END"}));
   check = RunTool(options);
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, SjisLines({"エラー 0 件、警告 0 件"}));
+  EXPECT_EQ(check.output, TextLines({"エラー 0 件、警告 0 件"}));
 }
 
 // What a run refuses is an error of --check, at the file and line it is
@@ -152,11 +152,12 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
        2},
       {"a UTF-8 korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"}),
        ExampleFile("MAIL.TXT"),
-       {"korva.cfg:5: エラー: 33 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv,
-        "エラー 1 件、警告 0 件"},
+       {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください",
+        "korva.cfg:5: エラー: 33 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv,
+        "エラー 1 件、警告 1 件"},
        2},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), CrLf({"memo", "DW;NEWS;新製品", "--", "/ES"}),
-       {"MAIL.TXT:2: 警告: シフトJISでない文字があります",
+       {"MAIL.TXT:2: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください",
         "MAIL.TXT:2: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv,
         "エラー 1 件、警告 1 件"},
        2},
@@ -173,7 +174,7 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
     dir.Put("MAIL.TXT", c.messages);
     ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
     EXPECT_EQ(check.status, c.status);
-    EXPECT_EQ(check.output, SjisLines(c.findings));
+    EXPECT_EQ(check.output, TextLines(c.findings));
     EXPECT_EQ(check.errors, "");
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
     EXPECT_FALSE(dir.Has("MAIL.tmp"));

@@ -18,6 +18,29 @@ std::string UsageScreen() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// --help: the banner and the usage (without its line on the current
+// directory), the options, where korva.cfg is read, the copyright.
+std::string HelpScreen() {
+  return TextLines({
+      "",
+      "ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98",
+      "",
+      "　使い方：例）　B:\\ZUT\\TEXT>KORVA98 20 [path]QOF.TXT ﾘﾀｰﾝ",
+      "",
+      "      ファイル名の前の数字は通常シグネチャ最大登録可能数です。",
+      "      01～99の数値を２桁で指定して下さい",
+      "",
+      "オプション:",
+      "  --check cc name    korva.cfg とメッセージファイルを調べ、まちがいを行ごとに示します（何も変えません）",
+      "  --dry-run cc name  署名を入れた結果を標準出力に出します（何も変えません）",
+      "  --help, -h, /?     この説明を出します",
+      "  --version          版を出します",
+      "",
+      "korva.cfg は、メッセージファイルと同じディレクトリにあるものを読みます。",
+      "Copyright (c) 2026 the korva98 authors",
+  });
+}
+
 // A block that copies every message as it is (no placeholder in them).
 const std::string kPlainConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END",
                                        "NONE", "END", "M*", "END"});
@@ -50,11 +73,11 @@ TEST(Korva98Test, OptionsAsTheFirstParameter) {
     std::string output;
     std::string errors;
   } cases[] = {
-      {{"--help"}, 0, UsageScreen(), ""},
-      {{"-h"}, 0, UsageScreen(), ""},
-      {{"/?"}, 0, UsageScreen(), ""},
-      {{"--help", "20", "MAIL.TXT"}, 0, UsageScreen(), ""},
-      {{"--version"}, 0, "korva98 " KORVA_VERSION "\r\n", ""},
+      {{"--help"}, 0, HelpScreen(), ""},
+      {{"-h"}, 0, HelpScreen(), ""},
+      {{"/?"}, 0, HelpScreen(), ""},
+      {{"--help", "20", "MAIL.TXT"}, 0, HelpScreen(), ""},
+      {{"--version"}, 0, ErrorLine("korva98 " KORVA_VERSION), ""},
       {{"--x"}, 2, UsageScreen(), unknown},
       {{"--x", "20", "MAIL.TXT"}, 2, UsageScreen(), unknown},
   };
@@ -138,11 +161,11 @@ TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
     std::string file;  // the message file argument, in sub/
     std::string reason;
   } cases[] = {
-      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", "ブロック MAIL がありません"},
+      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", ": ブロック「MAIL」がありません（あるブロック: 「NEWS」）"},
       {CrLf({"NEWS", "END", "mail", "SIGN_01", "a", "SIGN_END"}), "sub/mail.txt",
-       "3行目のブロック mail がファイルの終わりで切れています"},
+       ":3: 「mail」で始まるブロックがファイルの終わりで切れています"},
       {CrLf({"MAIL", "BOARD_02", "01FOO", "a"}), "sub/MAIL.TXT",
-       "3行目のエントリ 01FOO がファイルの終わりで切れています"},
+       ":3: 「01FOO」で始まるエントリがファイルの終わりで切れています"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -153,7 +176,9 @@ TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
     EXPECT_EQ(run.status, 1) << c.reason;
     // Standard output as ever; the reason goes to standard error.
     EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
-    EXPECT_EQ(run.errors, ErrorLine("korva98: SUB/korva.cfg: " + Sjis(c.reason)));
+    // The finding --check gives, and the way to see them all.
+    EXPECT_EQ(run.errors, ErrorLine("korva98: SUB/korva.cfg" + Sjis(c.reason)) +
+                              ErrorLine("korva98: " + Sjis("詳しくは korva98 --check 20 ") + c.file));
     EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
     EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
   }
@@ -296,21 +321,21 @@ TEST(Korva98Test, BytesThatWouldBeLostOrMixedStopTheRun) {
     std::string name;
     std::string config;
     std::string messages;
-    std::string file;    // named on standard error
+    std::string place;   // named on standard error: file and line
     std::string detail;  // UTF-8
   } cases[] = {
-      {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21), "MAIL.TXT",
-       "13 バイト目に NUL 文字があります"},
+      {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
+       "MAIL.TXT:2", "13 バイト目に NUL 文字があります"},
       // Two files joined by cat, the first ended by 0x1A.
       {"text after 0x1A", ExampleFile("korva.cfg"),
-       "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"), "MAIL.TXT",
+       "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"), "MAIL.TXT:4",
        "0x1A より後ろの 22 バイト目に文字があります"},
-      {"a UTF-8 korva.cfg", utf8_config, ExampleFile("MAIL.TXT"), "korva.cfg",
+      {"a UTF-8 korva.cfg", utf8_config, ExampleFile("MAIL.TXT"), "korva.cfg:1",
        "3 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv},
-      {"a UTF-8 message file", ExampleFile("korva.cfg"), utf8_messages, "MAIL.TXT",
+      {"a UTF-8 message file", ExampleFile("korva.cfg"), utf8_messages, "MAIL.TXT:1",
        "9 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv},
       {"a message file with the byte-order mark", ExampleFile("korva.cfg"),
-       "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT",
+       "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT:1",
        "1 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv},
   };
   for (const Case& c : cases) {
@@ -322,8 +347,9 @@ TEST(Korva98Test, BytesThatWouldBeLostOrMixedStopTheRun) {
     EXPECT_EQ(run.status, 2);
     const std::string report = BannerScreen() + ReportStart(75);
     EXPECT_EQ(run.output.substr(0, report.size()), report);
-    EXPECT_EQ(run.errors,
-              ErrorLine("korva98: " + c.file + ": " + ErrorMessage(75) + ": " + Sjis(c.detail)));
+    // What the file holds is told where it is, as --check tells it.
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + c.place + ": " + Sjis(c.detail) + "(ERR=75)") +
+                              ErrorLine("korva98: " + Sjis("詳しくは korva98 --check 20 MAIL.TXT")));
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
     EXPECT_EQ(dir.Bytes("korva.cfg"), c.config);
   }

@@ -36,6 +36,7 @@ class MemoryHost final : public Host {
   std::string shown;   // standard output: Show and WriteOutput
   std::string errors;  // standard error: lines ended with LF
   int output_failure = 0;  // what WriteOutput returns
+  int show_failure = 0;    // what Show and ShowText return
   // When set, the file standard output is redirected to (only its
   // identity: what is written still goes to `shown`).
   std::string output_file;
@@ -79,7 +80,15 @@ class MemoryHost final : public Host {
   int Identify(const std::string& name, FileIdentity* identity) override;
   int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override { return clock; }
-  void Show(std::string_view bytes) override { shown.append(bytes); }
+  int Show(std::string_view bytes) override {
+    shown.append(bytes);
+    return show_failure;
+  }
+  // Text lines end in LF here, as on POSIX.
+  int ShowText(std::string_view lines) override {
+    shown.append(lines);
+    return show_failure;
+  }
   void ShowErrorLine(std::string_view line) override {
     errors.append(line);
     errors.push_back('\n');

@@ -126,7 +126,7 @@ int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown,
                  const std::string& relative = "MAIL.TXT") {
   const std::string message_file = dir / relative;
   const char* argv[] = {"korva98", "20", message_file.c_str()};
-  PosixHost host(3, argv, "UTF-8", FaultyCalls());
+  PosixHost host(3, argv, "ANSI_X3.4-1968", FaultyCalls());  // standard error in Shift-JIS
   ScratchDir capture;
   std::fflush(stdout);
   std::fflush(stderr);

@@ -191,7 +191,7 @@ TEST(ToolProcessTest, ABindMountedMessageFileIsHeld) {
 int DryRunInto(const ScratchDir& dir, const std::string& output, std::string* errors) {
   const std::string message_file = dir / "MAIL.TXT";
   const char* argv[] = {"korva98", "--dry-run", "20", message_file.c_str()};
-  PosixHost host(4, argv, "UTF-8");
+  PosixHost host(4, argv, "ANSI_X3.4-1968");  // standard error in Shift-JIS
   ScratchDir capture;
   std::fflush(stdout);
   std::fflush(stderr);

@@ -440,7 +440,8 @@ TEST(SafetyTest, RunsThatChangeNothingReadPastAWritersLock) {
     close(fd);
     EXPECT_EQ(dry.status, 0) << locked << "\n" << dry.errors;
     EXPECT_EQ(dry.output, messages) << locked;
-    EXPECT_EQ(check.status, 0) << locked << "\n" << check.output;
+    // Its one finding: no body holds a placeholder.
+    EXPECT_EQ(check.status, 1) << locked << "\n" << check.output;
     EXPECT_EQ(real.status, 2) << locked;
     EXPECT_TRUE(Reported(real, err::kWriteProtected)) << locked << "\n" << real.output;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages) << locked;

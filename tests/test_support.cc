@@ -29,6 +29,12 @@ std::string SjisLines(const std::vector<std::string>& utf8_lines) {
   return CrLf(lines);
 }
 
+std::string TextLines(const std::vector<std::string>& utf8_lines) {
+  std::string bytes;
+  for (const std::string& line : utf8_lines) bytes += ErrorLine(Sjis(line));
+  return bytes;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";

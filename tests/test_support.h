@@ -61,6 +61,11 @@ std::string ErrorLine(const std::string& text);
 // The bytes of a file of the bundled example directory.
 std::string ExampleFile(const std::string& name);
 
+// UTF-8 lines turned into Shift-JIS, each ended as the host ends the lines
+// of text for people and tools (findings, --help, --version): LF on POSIX,
+// CR LF on Windows.
+std::string TextLines(const std::vector<std::string>& utf8_lines);
+
 // UTF-8 lines turned into Shift-JIS and joined with CR LF, each line ended.
 std::string SjisLines(const std::vector<std::string>& utf8_lines);
 

@@ -69,7 +69,8 @@ TEST(Win32Korva98Test, RunsThatChangeNothingReadAFileBeingWritten) {
   CloseHandle(writer);
   EXPECT_EQ(dry.status, 0) << dry.errors;
   EXPECT_EQ(dry.output, kMessages);
-  EXPECT_EQ(check.status, 0) << check.output;
+  // Its one finding: no body holds a placeholder.
+  EXPECT_EQ(check.status, 1) << check.output;
   EXPECT_EQ(real.status, 2);
   EXPECT_EQ(Reported(real, 70), BannerScreen() + ReportStart(70)) << real.output;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);

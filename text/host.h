@@ -109,10 +109,17 @@ class Host {
 
   virtual ClockReading Now() = 0;
 
-  // Writes CP932 bytes to standard output.
-  virtual void Show(std::string_view bytes) = 0;
-  // Writes one line of CP932 text to standard error, for scripts, ended
-  // the way the system ends its lines. A terminal gets it as Show would.
+  // Writes CP932 bytes of the screen texts to standard output: a terminal
+  // gets them in its character set, anything else byte for byte. 0 or the
+  // error number.
+  virtual int Show(std::string_view bytes) = 0;
+  // Writes lines of CP932 text for people and tools to standard output
+  // (findings, --help, --version), each ended by "\n": ended the way the
+  // system ends its lines and in the user's character set, whether or not
+  // standard output is redirected. 0 or the error number.
+  virtual int ShowText(std::string_view lines) = 0;
+  // Writes one line of CP932 text to standard error, for scripts and
+  // people, ended and converted as ShowText does.
   virtual void ShowErrorLine(std::string_view line) = 0;
   // Writes bytes to standard output exactly as given, never converted for
   // a terminal: data rather than screen text. 0 or the error number.

@@ -76,6 +76,7 @@ struct LineFiles::Channel {
   int lines_read = 0;
   std::int64_t nuls_dropped = 0;
   int end_mark_line = 0;  // input: see EndMarkLineWithTextAfter
+  bool last_line_open = false;  // input: the line read last was ended by no CR
   ReadRules rules;        // input
   // input: the encoding is still looked for in the bytes of the lines
   // read; off once it is settled or cannot matter.
@@ -395,7 +396,10 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
   line.clear();
   bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
   for (;;) {
-    if (input.pos == input.end && !Refill(input, where)) break;  // last line, no CR
+    if (input.pos == input.end && !Refill(input, where)) {  // last line, no CR
+      input.last_line_open = true;
+      break;
+    }
     const char* bytes = input.buffer.data();
     std::size_t run = input.NextLineByte(input.pos);
     if (run > input.pos) {
@@ -419,6 +423,7 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
     if (special == kEndOfFile) {
       if (input.scan_buffer) input.scan.EndLine();
       MeetEndMark(input, input.pos - 1, input.lines_read, where);
+      input.last_line_open = true;
       break;
     }
     if (input.scan_buffer) ScanRun(input, &special, 1, input.OffsetOf(input.pos - 1), where);
@@ -625,6 +630,11 @@ const LineFiles::Channel* LineFiles::InputIfOpen(int channel) const {
 int LineFiles::LineNumber(int channel) const {
   const Channel* input = InputIfOpen(channel);
   return input ? input->lines_read : 0;
+}
+
+bool LineFiles::HoldsNoCr(int channel) const {
+  const Channel* input = InputIfOpen(channel);
+  return input && input->lines_read == 1 && input->last_line_open;
 }
 
 std::int64_t LineFiles::NulsDropped(int channel) const {

@@ -126,6 +126,9 @@ class LineFiles {
   int LineNumber(int channel) const;
   std::int64_t NulsDropped(int channel) const;
   int EndMarkLineWithTextAfter(int channel) const;
+  // True when everything read on `channel` was one line that no CR ended:
+  // a file whose lines end in LF alone. Known from the end of the file on.
+  bool HoldsNoCr(int channel) const;
   // The encoding the lines read so far on input channel `channel` show
   // (kAscii for one whose partner is ASCII, which is not looked at).
   FileEncoding EncodingSoFar(int channel, Where where = Where::current()) const;

@@ -4,10 +4,10 @@
 
 namespace korva {
 
-void ShowLine(Host& host, std::string_view line) {
+int ShowLine(Host& host, std::string_view line) {
   std::string bytes(line);
   bytes += "\r\n";
-  host.Show(bytes);
+  return host.Show(bytes);
 }
 
 }  // namespace korva

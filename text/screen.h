@@ -8,8 +8,9 @@
 
 namespace korva {
 
-// Writes `line` (Shift-JIS) and CR LF to standard output.
-void ShowLine(Host& host, std::string_view line);
+// Writes `line` (Shift-JIS) and CR LF to standard output; 0 or the error
+// number.
+int ShowLine(Host& host, std::string_view line);
 
 }  // namespace korva
 
