@@ -1,15 +1,14 @@
 #include "signer/processor.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "text/s_find2.h"
-#include "text/s_separa.h"
+#include "ground/sjis.h"
 
 namespace korva {
 namespace {
 
-constexpr int kFieldSlots = 10;
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
 constexpr int kBoardNotLookedUp = -2;
@@ -24,12 +23,29 @@ class MessagePass {
       : files_(files), block_(block), random_(random), observer_(observer) {
     for (std::size_t i = 0; i < excluded_.size(); ++i) excluded_[i] = UpperCase(block.LineList[i]);
     for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
+    for (char kind : {'W', 'R', 'J', 'M'}) {
+      for (char first : {'D', 'd'}) {
+        headers_.Add(first, kind);
+        headers_.Add(first, static_cast<char>(kind | 0x20));
+      }
+    }
+    dest_key_.reserve(kMaxTextLine);
   }
 
   std::int64_t replaced() const { return replaced_; }
 
   void Run() {
     for (;;) {
+      // Lines that cannot be headers are copied as they stand, each with
+      // its draw, unless a listener hears every line.
+      if (!observer_) {
+        const std::size_t copied =
+            files_.CopyLinesNotStartingWith(kInputChannel, kOutputChannel, headers_);
+        if (copied > 0) {
+          random_.Skip(copied);
+          if (files_.AtEnd(kInputChannel)) return;
+        }
+      }
       random_.Draw();  // drawn and thrown away before every line read
       std::string_view line = files_.ReadLine(kInputChannel);
       if (observer_) Tell(line);
@@ -49,18 +65,16 @@ class MessagePass {
  private:
   // Sets dest_key_ from a header line; it stays "" for any other line and
   // for an excluded destination. Most lines are told apart by their first
-  // two bytes, with no upper-cased copy and no fields.
+  // two bytes; the field is found in the line itself.
   void TakeDestination(std::string_view line) {
     dest_key_.clear();
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
-        SplitHeader(line, 2);
-        UpperCaseInto(fields_[2], dest_key_);
+        UpperCaseInto(HeaderField(line, 2), dest_key_);
         break;
       case 'J':
-        SplitHeader(line, 4);
-        UpperCaseInto(fields_[4], dest_key_);
+        UpperCaseInto(HeaderField(line, 4), dest_key_);
         break;
       case 'M':
         dest_key_ = kMailKey;
@@ -68,7 +82,7 @@ class MessagePass {
       default:
         return;
     }
-    if (S_FIND2(excluded_, UpperKey(), 1, block_.LastLine, false, true) > 0) dest_key_.clear();
+    if (Find(excluded_, UpperKey(), block_.LastLine) > 0) dest_key_.clear();
   }
 
   // W, R, J or M for a header line, else 0. Upper-casing the first two
@@ -85,29 +99,41 @@ class MessagePass {
     }
   }
 
-  // Fills fields_ up to `field`, the one used. A ";" byte cannot be the
-  // second byte of a double-byte character unless that character is
-  // malformed, so the line up to its field-th ";" byte mostly holds the
-  // field whole and S_SEPARA need not walk the rest; when a lead byte took
-  // one of those bytes as its second, fewer fields than field + 1 come out
-  // and the whole line is split after all.
-  void SplitHeader(std::string_view line, int field) {
-    std::size_t end = 0;
-    int delimiters = 0;
-    for (; delimiters < field; ++delimiters) {
-      const std::size_t at = line.find(';', end);
-      if (at == std::string_view::npos) break;
-      end = at + 1;
+  // Field `field` (from 1) of `line` as S_SEPARA splits it at ";": a
+  // double-byte character is stepped over whole, so its second byte is
+  // never a ";", and a lead byte that ends the line is dropped. Only the
+  // line up to the field is walked.
+  static std::string_view HeaderField(std::string_view line, int field) {
+    int at = 1;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+      const auto c = static_cast<unsigned char>(line[pos]);
+      if (IsLeadByte(c)) {
+        if (pos + 1 == line.size()) break;
+        pos += 2;
+        continue;
+      }
+      if (c == ';') {
+        if (at == field) return line.substr(start, pos - start);
+        ++at;
+        start = pos + 1;
+      }
+      ++pos;
     }
-    if (delimiters == field && Split(line.substr(0, end)) == field + 1) return;
-    Split(line);
+    return at == field ? line.substr(start, pos - start) : std::string_view();
   }
 
-  // S_SEPARA of `text` into emptied fields; the number of fields.
-  int Split(std::string_view text) {
-    header_.assign(text);
-    for (int slot = 1; slot <= kFieldSlots; ++slot) fields_[slot].clear();
-    return S_SEPARA(fields_, header_, separator_);
+  // S_FIND2(names, key, 1, last, exact, case as written) over names that
+  // are upper-cased, for an upper-cased key: the slot, or -1.
+  template <std::size_t N>
+  static int Find(const std::array<TextLine, N>& names, std::string_view key, int last) {
+    const int to = std::min(last, static_cast<int>(N) - 1);
+    for (int i = 1; i <= to; ++i) {
+      const TextLine& name = names[static_cast<std::size_t>(i)];
+      if (name.size() == key.size() && std::string_view(name) == key) return i;
+    }
+    return -1;
   }
 
   // UpperCase(line) == "/ES": a "/" and then e or E and s or S, as no
@@ -163,7 +189,7 @@ class MessagePass {
     ++replaced_;
     const BoardSections& boards = block_.BoardTable;
     // The same for every placeholder of the body.
-    if (board_ == kBoardNotLookedUp) board_ = S_FIND2(boards_, UpperKey(), 1, block_.LastBoard, false, true);
+    if (board_ == kBoardNotLookedUp) board_ = Find(boards_, UpperKey(), block_.LastBoard);
     const int board = board_;
     if (board > 0) {
       WriteLines(boards.entries[board][random_.DrawIndex(boards.last_entry[board])]);
@@ -184,15 +210,13 @@ class MessagePass {
   RandomSource& random_;
   ProcessObserver* observer_;
   TextLine told_;  // the line told to the observer
-  const TextLine separator_ = ";";
-  TextLine header_;
+  LinePrefixes headers_;  // the first two bytes of header lines
   TextLine dest_key_;
   const TextLine upper_mail_key_ = UpperCase(kMailKey);
   int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
   std::int64_t replaced_ = 0;
   std::array<TextLine, kLineSlots + 1> excluded_;
   std::array<TextLine, kBoardSections + 1> boards_;
-  std::array<TextLine, kFieldSlots + 1> fields_;
 };
 
 }  // namespace

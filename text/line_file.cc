@@ -542,7 +542,7 @@ class StopLengths {
       if (length < 64) short_lengths_ |= std::uint64_t{1} << length;
     }
   }
-  bool Stops(std::size_t length) const {
+  bool operator()(const char*, std::size_t length) const {
     if (length < 64) return (short_lengths_ >> length) & 1;
     return length == one_ || length == other_ || length > kMaxTextLine;
   }
@@ -553,13 +553,28 @@ class StopLengths {
   std::uint64_t short_lengths_ = 0;
 };
 
+// Lines a run stops before by their first two bytes (LinePrefixes), and
+// lines too long to read.
+class StopPrefixes {
+ public:
+  explicit StopPrefixes(const LinePrefixes& prefixes) : prefixes_(prefixes) {}
+  bool operator()(const char* line, std::size_t length) const {
+    if (length > kMaxTextLine) return true;
+    return length >= 2 && prefixes_.Holds(line[0], line[1]);
+  }
+
+ private:
+  const LinePrefixes& prefixes_;
+};
+
 // The lines from `pos` on that end in CR LF and hold no line byte, up to
-// one of a stop length. Kept apart from the channel so that the loop has
-// its values in registers: the mask word of the block at hand, with the
-// bits before the next line cleared. The NUL byte at `end`, flagged in the
+// one that `stops`. Kept apart from the channel so that the loop has its
+// values in registers: the mask word of the block at hand, with the bits
+// before the next line cleared. The NUL byte at `end`, flagged in the
 // masks, stops it there, and tells a CR just before it from a CR LF.
+template <typename Stops>
 TakenLines TakeLines(const char* bytes, const std::uint64_t* masks, std::size_t pos,
-                     const StopLengths& stops) {
+                     const Stops& stops) {
   TakenLines taken;
   std::size_t block = pos / kScanBlock;
   std::uint64_t mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
@@ -571,7 +586,7 @@ TakenLines TakeLines(const char* bytes, const std::uint64_t* masks, std::size_t 
       mask &= mask - 1;  // a TAB, say: part of the line
       continue;
     }
-    if (stops.Stops(found - pos)) break;
+    if (stops(bytes + pos, found - pos)) break;
     taken.last_begin = pos;
     pos = found + 2;
     ++taken.count;
@@ -589,15 +604,21 @@ TakenLines TakeLines(const char* bytes, const std::uint64_t* masks, std::size_t 
 
 }  // namespace
 
-std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
-                                            std::size_t other_stop_length, Where where) {
+void LinePrefixes::Add(char first, char second) {
+  const auto one = static_cast<unsigned char>(first);
+  const auto two = static_cast<unsigned char>(second);
+  first_[one / 64] |= std::uint64_t{1} << (one % 64);
+  second_[two / 64] |= std::uint64_t{1} << (two % 64);
+}
+
+template <typename Stops>
+std::size_t LineFiles::CopyLinesUntil(int from, int to, const Stops& stops, Where where) {
   Channel& input = InputChannel(from, where);
   Channel& output = OutputChannel(to, where);
   const std::size_t begin = input.pos;
   if (begin >= input.end) return 0;
   const char* bytes = input.buffer.data();
-  const TakenLines taken =
-      TakeLines(bytes, input.masks.data(), begin, StopLengths(stop_length, other_stop_length));
+  const TakenLines taken = TakeLines(bytes, input.masks.data(), begin, stops);
   if (taken.count == 0) return 0;
   // The last of them is the line last read, as after ReadLine.
   input.lines_read += static_cast<int>(taken.count);
@@ -613,6 +634,16 @@ std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_l
   }
   if (input.scan_buffer) ScanLines(input, begin, taken.end, taken.count, where);
   return taken.count;
+}
+
+std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
+                                            std::size_t other_stop_length, Where where) {
+  return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), where);
+}
+
+std::size_t LineFiles::CopyLinesNotStartingWith(int from, int to, const LinePrefixes& prefixes,
+                                                Where where) {
+  return CopyLinesUntil(from, to, StopPrefixes(prefixes), where);
 }
 
 std::int32_t LineFiles::Length(int channel, Where where) {

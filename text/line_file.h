@@ -53,6 +53,22 @@ struct ReadRules {
   std::optional<FileEncoding> mixed_with;
 };
 
+// A set of two-byte line starts: the lines whose first byte is one of
+// those added first and whose second byte one of those added second.
+class LinePrefixes {
+ public:
+  void Add(char first, char second);
+  bool Holds(char first, char second) const {
+    const auto one = static_cast<unsigned char>(first);
+    const auto two = static_cast<unsigned char>(second);
+    return ((first_[one / 64] >> (one % 64)) & (second_[two / 64] >> (two % 64)) & 1) != 0;
+  }
+
+ private:
+  std::uint64_t first_[4] = {};
+  std::uint64_t second_[4] = {};
+};
+
 // Where a reading stopped for what it met (ReadRules): the file the
 // failure names and the line there, for a listener that reports it.
 struct ReadRefusal {
@@ -102,6 +118,10 @@ class LineFiles {
   // for ReadLine. Lines the caller has to look at are told by their length.
   std::size_t CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
                                    std::size_t other_stop_length, Where where = Where::current());
+  // The same, stopping before a line that starts with one of `prefixes`
+  // instead, or one too long to read.
+  std::size_t CopyLinesNotStartingWith(int from, int to, const LinePrefixes& prefixes,
+                                       Where where = Where::current());
   // True when no byte remains before the end of the file or a 0x1A byte.
   bool AtEnd(int channel, Where where = Where::current());
   void WriteLine(int channel, std::string_view line, Where where = Where::current());
@@ -152,6 +172,8 @@ class LineFiles {
     std::size_t end = 0;
   };
 
+  template <typename Stops>
+  std::size_t CopyLinesUntil(int from, int to, const Stops& stops, Where where);
   Channel& OpenChannel(int channel, Where where);
   Channel& InputChannel(int channel, Where where);
   Channel& OutputChannel(int channel, Where where);
