@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,11 +45,12 @@ std::string ByteNumber(std::int64_t offset) { return std::to_string(offset + 1);
 
 // A channel's buffer, its bytes not set beforehand: the pages of a large
 // buffer a small file never reaches are then never touched, and so take
-// no memory.
+// no memory. It starts on a page, so that whole pages of it are whole
+// pages for the system to copy.
 class ByteBuffer {
  public:
   void resize(std::size_t size) {
-    bytes_ = std::make_unique_for_overwrite<char[]>(size);
+    bytes_.reset(static_cast<char*>(::operator new[](size, kPageAlignment)));
     size_ = size;
   }
   char* data() { return bytes_.get(); }
@@ -58,7 +60,11 @@ class ByteBuffer {
   char operator[](std::size_t at) const { return bytes_[at]; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  static constexpr std::align_val_t kPageAlignment{LineFiles::kPageSize};
+  struct Release {
+    void operator()(char* bytes) const { ::operator delete[](bytes, kPageAlignment); }
+  };
+  std::unique_ptr<char[], Release> bytes_;
   std::size_t size_ = 0;
 };
 
@@ -455,20 +461,30 @@ void LineFiles::Flush(Channel& output, Where where) {
   }
 }
 
+// The output buffer is written only when full, and a large block straight
+// from where it stands only in whole pages while the buffer is empty: the
+// file grows by whole pages until it is closed, so that the system never
+// has to merge a part of a page with the next write.
 int LineFiles::AppendQuietly(Channel& output, const char* data, std::size_t size) {
-  const bool direct = size >= kDirectWriteSize;
-  if (direct || output.buffer.size() - output.pos < size) {
-    if (output.pos > 0) {
-      std::size_t held = std::exchange(output.pos, 0);
-      if (int code = output.output->Write(output.buffer.data(), held)) return code;
+  const std::size_t capacity = output.buffer.size();
+  for (;;) {
+    if (output.pos == 0 && size >= kDirectWriteSize) {
+      // Copying it into the output buffer would only add a pass over its bytes.
+      const std::size_t pages = size & ~(kPageSize - 1);
+      if (int code = output.output->Write(data, pages)) return code;
+      data += pages;
+      size -= pages;
     }
-    // A large block goes out from where it stands: copying it into the
-    // output buffer would only add a pass over its bytes.
-    if (direct) return output.output->Write(data, size);
+    const std::size_t taken = std::min(size, capacity - output.pos);
+    std::memcpy(output.buffer.data() + output.pos, data, taken);
+    output.pos += taken;
+    if (output.pos < capacity) return 0;
+    output.pos = 0;
+    if (int code = output.output->Write(output.buffer.data(), capacity)) return code;
+    data += taken;
+    size -= taken;
+    if (size == 0) return 0;
   }
-  std::memcpy(output.buffer.data() + output.pos, data, size);
-  output.pos += size;
-  return 0;
 }
 
 void LineFiles::Append(Channel& output, const char* data, std::size_t size, Where where) {
@@ -490,7 +506,11 @@ void LineFiles::PassPending(Where where) {
 void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
   Channel& output = OutputChannel(channel, where);
   PassPending(where);
-  if (output.buffer.size() - output.pos < line.size() + 2) Flush(output, where);
+  if (output.buffer.size() - output.pos < line.size() + 2) {
+    Append(output, line.data(), line.size(), where);
+    Append(output, "\r\n", 2, where);
+    return;
+  }
   char* to = output.buffer.data() + output.pos;
   std::memcpy(to, line.data(), line.size());
   to[line.size()] = kCr;

@@ -9,7 +9,8 @@
 // and the encoding of its lines must not clash with that of the file its
 // signatures come from (text/encoding.h). Byte offsets in the texts of
 // these failures count from 1 ("N バイト目", the N-th byte). Lines are
-// written with CR LF. Both directions go through large buffers, since every
+// written with CR LF, and leave in whole pages but for the file's end.
+// Both directions go through large buffers, since every
 // byte of the message file passes here: a line is handed out as a view into
 // the input buffer wherever its bytes stand there as they are (no NUL to
 // drop, not split by a refill), and a line copied unchanged whose bytes end
@@ -79,10 +80,14 @@ struct ReadRefusal {
 class LineFiles {
  public:
   static constexpr int kChannelCount = 2;
+  // Buffers start on a page and the output leaves in whole pages of it.
+  static constexpr std::size_t kPageSize = 4096;
   static constexpr std::size_t kBufferSize = 256 * 1024;
+  static_assert(kBufferSize % kPageSize == 0);
   // Lines copied unchanged in a block of at least this many bytes are
-  // written straight from the input buffer, after what the output buffer
-  // holds; smaller blocks join the output buffer, so that writes stay large.
+  // written straight from the input buffer in whole pages when the output
+  // buffer is empty; smaller blocks join the output buffer, so that writes
+  // stay large.
   static constexpr std::size_t kDirectWriteSize = 64 * 1024;
 
   explicit LineFiles(Host& host);

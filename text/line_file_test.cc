@@ -229,6 +229,7 @@ struct LargeBlockCopy {
   static constexpr std::size_t kLineSize = 100;
   std::string bytes;
   std::string expected;
+  bool leading_line = true;  // "x" written first
 
   LargeBlockCopy() {
     const std::string line(kLineSize - 2, 'a');
@@ -236,11 +237,12 @@ struct LargeBlockCopy {
     expected = "x\r\n" + bytes.substr(0, 3500 * kLineSize) + "sig\r\n" + bytes.substr(3500 * kLineSize);
   }
 
-  // Reads and copies every line, "x" written first and "sig" after 3500.
+  // Reads and copies every line, "x" written first (when leading_line) and
+  // "sig" after 3500.
   void Run(LineFiles& files) const {
     files.OpenInput("IN.TXT", kInputChannel);
     files.OpenOutput("OUT.TXT", kOutputChannel);
-    files.WriteLine(kOutputChannel, "x");
+    if (leading_line) files.WriteLine(kOutputChannel, "x");
     for (int i = 0; !files.AtEnd(kInputChannel); ++i) {
       if (i == 3500) files.WriteLine(kOutputChannel, "sig");
       files.ReadLine(kInputChannel);
@@ -250,29 +252,39 @@ struct LargeBlockCopy {
   }
 };
 
-// A block of copied lines of 64 KiB or more is written from the input
-// buffer as it stands, after the bytes the output buffer holds; a line
-// split by a refill ends the block before it.
-TEST(CopyLineTest, LargeBlocksAreWrittenFromTheInputBuffer) {
-  const LargeBlockCopy copy;
-  MemoryHost host;
-  host.Put("IN.TXT", copy.bytes);
-  LineFiles files(host);
-  copy.Run(files);
-  EXPECT_EQ(host.Written("OUT.TXT"), copy.expected);
-  const std::size_t whole_lines = LineFiles::kBufferSize / LargeBlockCopy::kLineSize;
-  const std::size_t first_block = whole_lines * LargeBlockCopy::kLineSize;
-  ASSERT_GE(first_block, LineFiles::kDirectWriteSize);
-  // "x", the first buffer's whole lines, the split line (gathered, so
-  // written as WriteLine does), the lines up to "sig", then "sig" and the
-  // last lines together from the output buffer.
-  const std::size_t after_split = 3500 * LargeBlockCopy::kLineSize - first_block - LargeBlockCopy::kLineSize;
-  const std::size_t last_block = 600 * LargeBlockCopy::kLineSize;
-  ASSERT_GE(after_split, LineFiles::kDirectWriteSize);
-  ASSERT_LT(last_block, LineFiles::kDirectWriteSize);
-  const std::vector<std::size_t> writes = {3, first_block, LargeBlockCopy::kLineSize, after_split,
-                                           5 + last_block};
-  EXPECT_EQ(host.write_sizes, writes);
+// The output leaves in whole pages but for the file's end: the buffer is
+// written when full, and a block of copied lines of 64 KiB or more goes out
+// from the input buffer as it stands, in whole pages, when the output
+// buffer is empty (here, when the bytes held before it fill the buffer to
+// its end exactly: the test runs with and without the leading "x").
+TEST(CopyLineTest, OutputLeavesInWholePages) {
+  for (bool leading_line : {true, false}) {
+    LargeBlockCopy copy;
+    copy.leading_line = leading_line;
+    if (!leading_line) copy.expected.erase(0, 3);
+    MemoryHost host;
+    host.Put("IN.TXT", copy.bytes);
+    LineFiles files(host);
+    copy.Run(files);
+    EXPECT_EQ(host.Written("OUT.TXT"), copy.expected);
+    ASSERT_FALSE(host.write_sizes.empty());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < host.write_sizes.size(); ++i) {
+      if (i + 1 < host.write_sizes.size()) {
+        EXPECT_EQ(host.write_sizes[i] % LineFiles::kPageSize, 0u) << "write " << i;
+      }
+      total += host.write_sizes[i];
+    }
+    EXPECT_EQ(total, copy.expected.size());
+    const std::size_t first_block =
+        LineFiles::kBufferSize / LargeBlockCopy::kLineSize * LargeBlockCopy::kLineSize;
+    ASSERT_GE(first_block, LineFiles::kDirectWriteSize);
+    // Without "x" the first buffer's whole lines leave straight away, as
+    // many pages of them as there are; with it they fill the output buffer.
+    const std::size_t first_write =
+        leading_line ? LineFiles::kBufferSize : first_block & ~(LineFiles::kPageSize - 1);
+    EXPECT_EQ(host.write_sizes[0], first_write) << leading_line;
+  }
 }
 
 // A write that fails on the way is reported by the call that makes it,
