@@ -36,19 +36,26 @@ class MessagePass {
 
   void Run() {
     for (;;) {
-      // Lines that cannot be headers are copied as they stand, each with
-      // its draw, unless a listener hears every line.
-      if (!observer_) {
-        const std::size_t copied =
-            files_.CopyLinesNotStartingWith(kInputChannel, kOutputChannel, headers_);
-        if (copied > 0) {
-          random_.Skip(copied);
-          if (files_.AtEnd(kInputChannel)) return;
+      std::string_view line;
+      if (observer_) {
+        random_.Draw();  // drawn and thrown away before every line read
+        line = files_.ReadLine(kInputChannel);
+        Tell(line);
+      } else {
+        // Lines that cannot be headers are copied as they stand, each with
+        // its draw, and mostly the line after them is read in the same go.
+        const LineRun run =
+            files_.CopyLinesNotStartingWithThenRead(kInputChannel, kOutputChannel, headers_);
+        random_.Skip(run.copied);
+        if (run.read) {
+          random_.Draw();
+          line = run.line;
+        } else {
+          if (run.copied > 0 && files_.AtEnd(kInputChannel)) return;
+          random_.Draw();
+          line = files_.ReadLine(kInputChannel);
         }
       }
-      random_.Draw();  // drawn and thrown away before every line read
-      std::string_view line = files_.ReadLine(kInputChannel);
-      if (observer_) Tell(line);
       files_.CopyLine(kInputChannel, kOutputChannel);
       // Taken before the end test, which may refill the buffer the line
       // stands in; at the end of the file it is not used.
@@ -62,7 +69,6 @@ class MessagePass {
     }
   }
 
- private:
   // Sets dest_key_ from a header line; it stays "" for any other line and
   // for an excluded destination. Most lines are told apart by their first
   // two bytes; the field is found in the line itself.
@@ -160,13 +166,18 @@ class MessagePass {
     const std::string_view placeholder = block_.PlaceholderLine;
     board_ = kBoardNotLookedUp;
     for (;;) {
-      if (!observer_) {
-        random_.Skip(files_.CopyLinesNotOfLength(kInputChannel, kOutputChannel, kBodyEnd.size(),
-                                                 placeholder.size()));
+      std::string_view line;
+      if (observer_) {
+        random_.Draw();
+        line = files_.ReadLine(kInputChannel);
+        Tell(line);
+      } else {
+        const LineRun run = files_.CopyLinesNotOfLengthThenRead(
+            kInputChannel, kOutputChannel, kBodyEnd.size(), placeholder.size());
+        random_.Skip(run.copied);
+        random_.Draw();
+        line = run.read ? run.line : files_.ReadLine(kInputChannel);
       }
-      random_.Draw();
-      std::string_view line = files_.ReadLine(kInputChannel);
-      if (observer_) Tell(line);
       if (IsBodyEnd(line)) {
         files_.CopyLine(kInputChannel, kOutputChannel);
         if (observer_) observer_->BodyEnded();

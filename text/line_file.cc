@@ -543,6 +543,10 @@ struct TakenLines {
   std::size_t end = 0;
   std::size_t last_begin = 0;
   std::size_t count = 0;
+  // The CR of the line the run stopped before for its stops, when that
+  // line ends in CR LF and has no line byte; else 0, as also for a CR that
+  // is the buffer's first byte (that line is then left to ReadLine).
+  std::size_t stop_cr = 0;
 };
 
 // True when bytes[at] and bytes[at + 1] are CR LF.
@@ -606,7 +610,10 @@ TakenLines TakeLines(const char* bytes, const std::uint64_t* masks, std::size_t 
       mask &= mask - 1;  // a TAB, say: part of the line
       continue;
     }
-    if (stops(bytes + pos, found - pos)) break;
+    if (stops(bytes + pos, found - pos)) {
+      taken.stop_cr = found;
+      break;
+    }
     taken.last_begin = pos;
     pos = found + 2;
     ++taken.count;
@@ -632,38 +639,60 @@ void LinePrefixes::Add(char first, char second) {
 }
 
 template <typename Stops>
-std::size_t LineFiles::CopyLinesUntil(int from, int to, const Stops& stops, Where where) {
+LineRun LineFiles::CopyLinesUntil(int from, int to, const Stops& stops, bool read_next,
+                                  Where where) {
   Channel& input = InputChannel(from, where);
   Channel& output = OutputChannel(to, where);
   const std::size_t begin = input.pos;
-  if (begin >= input.end) return 0;
+  if (begin >= input.end) return {};
   const char* bytes = input.buffer.data();
   const TakenLines taken = TakeLines(bytes, input.masks.data(), begin, stops);
-  if (taken.count == 0) return 0;
-  // The last of them is the line last read, as after ReadLine.
-  input.lines_read += static_cast<int>(taken.count);
-  input.pos = taken.end;
-  input.raw_begin = taken.last_begin;
-  input.verbatim = true;
-  input.line = std::string_view(bytes + taken.last_begin, taken.end - 2 - taken.last_begin);
-  if (pending_.from == &input && pending_.to == &output && pending_.end == begin) {
-    pending_.end = taken.end;
-  } else {
-    PassPending(where);
-    pending_ = PassThrough{&input, &output, begin, taken.end};
+  LineRun run{taken.count, false, {}};
+  if (taken.count > 0) {
+    // The last of them is the line last read, as after ReadLine.
+    input.lines_read += static_cast<int>(taken.count);
+    input.pos = taken.end;
+    input.raw_begin = taken.last_begin;
+    input.verbatim = true;
+    input.line = std::string_view(bytes + taken.last_begin, taken.end - 2 - taken.last_begin);
+    if (pending_.from == &input && pending_.to == &output && pending_.end == begin) {
+      pending_.end = taken.end;
+    } else {
+      PassPending(where);
+      pending_ = PassThrough{&input, &output, begin, taken.end};
+    }
+    if (input.scan_buffer) ScanLines(input, begin, taken.end, taken.count, where);
   }
-  if (input.scan_buffer) ScanLines(input, begin, taken.end, taken.count, where);
-  return taken.count;
+  // The line stopped before, already found: read as ReadLine reads it,
+  // unless it is too long, which ReadLine reports.
+  const std::size_t length = taken.stop_cr - taken.end;
+  if (!read_next || taken.stop_cr == 0 || length > kMaxTextLine) return run;
+  ++input.lines_read;
+  input.verbatim = true;
+  input.raw_begin = taken.end;
+  input.pos = taken.stop_cr + 2;
+  input.line = std::string_view(bytes + taken.end, length);
+  if (input.scan_buffer) {
+    ScanLine(input, input.line.data(), input.line.size(), input.OffsetOf(taken.end), where);
+  }
+  run.read = true;
+  run.line = input.line;
+  return run;
 }
 
 std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
                                             std::size_t other_stop_length, Where where) {
-  return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), where);
+  return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), false, where).copied;
 }
 
-std::size_t LineFiles::CopyLinesNotStartingWith(int from, int to, const LinePrefixes& prefixes,
-                                                Where where) {
-  return CopyLinesUntil(from, to, StopPrefixes(prefixes), where);
+LineRun LineFiles::CopyLinesNotOfLengthThenRead(int from, int to, std::size_t stop_length,
+                                                std::size_t other_stop_length, Where where) {
+  return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), true, where);
+}
+
+LineRun LineFiles::CopyLinesNotStartingWithThenRead(int from, int to,
+                                                    const LinePrefixes& prefixes, Where where) {
+  return CopyLinesUntil(from, to, StopPrefixes(prefixes), true, where);
 }
 
 std::int32_t LineFiles::Length(int channel, Where where) {

@@ -70,6 +70,14 @@ class LinePrefixes {
   std::uint64_t second_[4] = {};
 };
 
+// What a run of lines copied unchanged did: how many it copied, and the
+// line after them when it read that too, a view valid as ReadLine's is.
+struct LineRun {
+  std::size_t copied = 0;
+  bool read = false;
+  std::string_view line;
+};
+
 // Where a reading stopped for what it met (ReadRules): the file the
 // failure names and the line there, for a listener that reports it.
 struct ReadRefusal {
@@ -123,10 +131,16 @@ class LineFiles {
   // for ReadLine. Lines the caller has to look at are told by their length.
   std::size_t CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
                                    std::size_t other_stop_length, Where where = Where::current());
+  // The same, and then reads the line it stopped before as ReadLine would,
+  // when that line ends in CR LF and stands whole in the buffer (`read`);
+  // else that line is left for AtEnd and ReadLine.
+  LineRun CopyLinesNotOfLengthThenRead(int from, int to, std::size_t stop_length,
+                                       std::size_t other_stop_length,
+                                       Where where = Where::current());
   // The same, stopping before a line that starts with one of `prefixes`
   // instead, or one too long to read.
-  std::size_t CopyLinesNotStartingWith(int from, int to, const LinePrefixes& prefixes,
-                                       Where where = Where::current());
+  LineRun CopyLinesNotStartingWithThenRead(int from, int to, const LinePrefixes& prefixes,
+                                           Where where = Where::current());
   // True when no byte remains before the end of the file or a 0x1A byte.
   bool AtEnd(int channel, Where where = Where::current());
   void WriteLine(int channel, std::string_view line, Where where = Where::current());
@@ -178,7 +192,7 @@ class LineFiles {
   };
 
   template <typename Stops>
-  std::size_t CopyLinesUntil(int from, int to, const Stops& stops, Where where);
+  LineRun CopyLinesUntil(int from, int to, const Stops& stops, bool read_next, Where where);
   Channel& OpenChannel(int channel, Where where);
   Channel& InputChannel(int channel, Where where);
   Channel& OutputChannel(int channel, Where where);
