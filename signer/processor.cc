@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ground/sjis.h"
 
@@ -30,6 +32,15 @@ class MessagePass {
       }
     }
     dest_key_.reserve(kMaxTextLine);
+    // Each signature as the bytes it writes, so that a placeholder costs
+    // one write.
+    signs_.reserve(block.SignTable.size());
+    for (const SignatureLines& row : block.SignTable) signs_.push_back(Written(row));
+    for (std::size_t board = 0; board < board_signs_.size(); ++board) {
+      for (std::size_t entry = 0; entry < board_signs_[board].size(); ++entry) {
+        board_signs_[board][entry] = Written(block.BoardTable.entries[board][entry]);
+      }
+    }
   }
 
   std::int64_t replaced() const { return replaced_; }
@@ -74,6 +85,7 @@ class MessagePass {
   // two bytes; the field is found in the line itself.
   void TakeDestination(std::string_view line) {
     dest_key_.clear();
+    mail_ = false;
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
@@ -84,6 +96,7 @@ class MessagePass {
         break;
       case 'M':
         dest_key_ = kMailKey;
+        mail_ = true;
         break;
       default:
         return;
@@ -130,6 +143,11 @@ class MessagePass {
     return at == field ? line.substr(start, pos - start) : std::string_view();
   }
 
+  // a == b, told mostly by the length and the first byte, without a call.
+  static bool SameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+  }
+
   // S_FIND2(names, key, 1, last, exact, case as written) over names that
   // are upper-cased, for an upper-cased key: the slot, or -1.
   template <std::size_t N>
@@ -137,7 +155,7 @@ class MessagePass {
     const int to = std::min(last, static_cast<int>(N) - 1);
     for (int i = 1; i <= to; ++i) {
       const TextLine& name = names[static_cast<std::size_t>(i)];
-      if (name.size() == key.size() && std::string_view(name) == key) return i;
+      if (SameBytes(name, key)) return i;
     }
     return -1;
   }
@@ -155,7 +173,7 @@ class MessagePass {
   }
 
   // dest_key_ upper-cased: the DW, DR and DJ keys already are.
-  const TextLine& UpperKey() const { return dest_key_ == kMailKey ? upper_mail_key_ : dest_key_; }
+  const TextLine& UpperKey() const { return mail_ ? upper_mail_key_ : dest_key_; }
 
   // Copies body lines up to and including "/ES". A body the file ends
   // before its "/ES" stops the run: ReadLine fails with 62. Only a line as
@@ -183,7 +201,7 @@ class MessagePass {
         if (observer_) observer_->BodyEnded();
         return;
       }
-      if (line.size() != placeholder.size() || line != placeholder) {
+      if (!SameBytes(line, placeholder)) {
         files_.CopyLine(kInputChannel, kOutputChannel);
         continue;
       }
@@ -203,17 +221,27 @@ class MessagePass {
     if (board_ == kBoardNotLookedUp) board_ = Find(boards_, UpperKey(), block_.LastBoard);
     const int board = board_;
     if (board > 0) {
-      WriteLines(boards.entries[board][random_.DrawIndex(boards.last_entry[board])]);
+      WriteLines(board_signs_[board][random_.DrawIndex(boards.last_entry[board])]);
       return;
     }
     int row = random_.DrawIndex(block_.LastSign);
-    if (row < static_cast<int>(block_.SignTable.size())) WriteLines(block_.SignTable[row]);
+    if (row < static_cast<int>(signs_.size())) WriteLines(signs_[row]);
   }
 
-  void WriteLines(const SignatureLines& signature) {
+  // The lines a signature writes, each with CR LF: its slots that are not
+  // empty.
+  static std::string Written(const SignatureLines& signature) {
+    std::string bytes;
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
-      if (!signature[slot].empty()) files_.WriteLine(kOutputChannel, signature[slot]);
+      if (signature[slot].empty()) continue;
+      bytes.append(signature[slot]);
+      bytes.append("\r\n");
     }
+    return bytes;
+  }
+
+  void WriteLines(const std::string& lines) {
+    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines);
   }
 
   LineFiles& files_;
@@ -223,9 +251,12 @@ class MessagePass {
   TextLine told_;  // the line told to the observer
   LinePrefixes headers_;  // the first two bytes of header lines
   TextLine dest_key_;
+  bool mail_ = false;  // dest_key_ is the DM key, kept as written
+  std::int64_t replaced_ = 0;
   const TextLine upper_mail_key_ = UpperCase(kMailKey);
   int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
-  std::int64_t replaced_ = 0;
+  std::vector<std::string> signs_;  // SignTable's rows as written
+  std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
   std::array<TextLine, kLineSlots + 1> excluded_;
   std::array<TextLine, kBoardSections + 1> boards_;
 };

@@ -518,6 +518,12 @@ void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
   output.pos += line.size() + 2;
 }
 
+void LineFiles::WriteLines(int channel, std::string_view lines, Where where) {
+  Channel& output = OutputChannel(channel, where);
+  PassPending(where);
+  Append(output, lines.data(), lines.size(), where);
+}
+
 void LineFiles::CopyLine(int from, int to, Where where) {
   Channel& input = InputChannel(from, where);
   Channel& output = OutputChannel(to, where);

@@ -144,6 +144,9 @@ class LineFiles {
   // True when no byte remains before the end of the file or a 0x1A byte.
   bool AtEnd(int channel, Where where = Where::current());
   void WriteLine(int channel, std::string_view line, Where where = Where::current());
+  // Writes `lines`, lines each ending in CR LF already, as WriteLine would
+  // write them one by one.
+  void WriteLines(int channel, std::string_view lines, Where where = Where::current());
   // The size of the open file, as a 32-bit signed number.
   std::int32_t Length(int channel, Where where = Where::current());
 
