@@ -351,11 +351,30 @@ std::vector<WrittenLine> VariedLines(int count, std::uint32_t seed) {
   return lines;
 }
 
+// How a run of lines is copied: stopping by length (a body) or by the
+// first two bytes (outside one), and whether the line stopped before is
+// read in the same call.
+enum class RunKind { kLengths, kLengthsThenRead, kPrefixesThenRead };
+
+// The prefixes the runs by first bytes stop before: "dd" and "dw" in either
+// case of the d (VariedLines's lines repeat one letter).
+LinePrefixes TestPrefixes() {
+  LinePrefixes prefixes;
+  prefixes.Add('d', 'd');
+  prefixes.Add('D', 'w');
+  return prefixes;
+}
+
 // Copies in runs as the message pass does, checking that a run takes only
-// lines that end in CR LF, hold no line byte, are not of a stop length and
-// fit the limit, and that it stops before such a line only where a buffer
-// ends. The output must be what WriteLine gives line by line.
-void CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, std::size_t other_stop) {
+// lines that end in CR LF, hold no line byte, are not of a stop length (or
+// do not start with a stop prefix) and fit the limit, and that it stops
+// before such a line only where a buffer ends. A line read with the run is
+// the one ReadLine would give, numbered as ReadLine numbers it. The output
+// must be what WriteLine gives line by line. Returns how many lines were
+// read with a run.
+std::size_t CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, std::size_t other_stop,
+                      RunKind kind = RunKind::kLengths) {
+  const LinePrefixes prefixes = TestPrefixes();
   std::string bytes;
   std::string expected;
   std::vector<std::string> read;
@@ -366,8 +385,11 @@ void CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, s
     std::erase(kept, '\0');
     read.push_back(kept);
     expected += kept + "\r\n";
+    const bool stops = kind == RunKind::kPrefixesThenRead
+                           ? kept.size() >= 2 && prefixes.Holds(kept[0], kept[1])
+                           : kept.size() == stop || kept.size() == other_stop;
     takeable.push_back(!line.bare_cr && kept == line.bytes && kept.find('\n') == std::string::npos &&
-                       kept.size() != stop && kept.size() != other_stop);
+                       !stops);
   }
   MemoryHost host;
   host.Put("IN.TXT", bytes);
@@ -376,13 +398,37 @@ void CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, s
   files.OpenOutput("OUT.TXT", kOutputChannel);
   std::size_t at = 0;
   std::size_t early_stops = 0;
+  std::size_t read_with_run = 0;
   while (!files.AtEnd(kInputChannel)) {
-    const std::size_t run = files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, stop, other_stop);
-    for (std::size_t i = at; i < at + run; ++i) ASSERT_TRUE(takeable[i]) << "line " << i;
-    at += run;
-    if (files.AtEnd(kInputChannel)) break;
-    if (takeable[at]) ++early_stops;
-    ASSERT_EQ(files.ReadLine(kInputChannel), read[at]) << "line " << at;
+    LineRun run;
+    switch (kind) {
+      case RunKind::kLengths:
+        run.copied = files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, stop, other_stop);
+        break;
+      case RunKind::kLengthsThenRead:
+        run = files.CopyLinesNotOfLengthThenRead(kInputChannel, kOutputChannel, stop, other_stop);
+        break;
+      case RunKind::kPrefixesThenRead:
+        run = files.CopyLinesNotStartingWithThenRead(kInputChannel, kOutputChannel, prefixes);
+        break;
+    }
+    for (std::size_t i = at; i < at + run.copied; ++i) {
+      EXPECT_TRUE(takeable[i]) << "line " << i;
+      if (!takeable[i]) return 0;
+    }
+    at += run.copied;
+    if (run.read) {
+      ++read_with_run;
+      EXPECT_LT(at, read.size());
+      EXPECT_FALSE(takeable[at]) << "line " << at;
+      EXPECT_EQ(run.line, read[at]) << "line " << at;
+      if (at >= read.size() || takeable[at] || run.line != read[at]) return 0;
+    } else {
+      if (files.AtEnd(kInputChannel)) break;
+      if (takeable[at]) ++early_stops;
+      EXPECT_EQ(files.ReadLine(kInputChannel), read[at]) << "line " << at;
+    }
+    EXPECT_EQ(files.LineNumber(kInputChannel), static_cast<int>(at + 1));
     files.CopyLine(kInputChannel, kOutputChannel);
     ++at;
   }
@@ -390,18 +436,72 @@ void CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, s
   EXPECT_EQ(at, lines.size());
   EXPECT_LE(early_stops, 2 * (bytes.size() / LineFiles::kBufferSize + 1));
   EXPECT_EQ(host.Written("OUT.TXT"), expected);
+  return read_with_run;
 }
 
 TEST(CopyLinesNotOfLengthTest, TakesExactlyTheLinesItMay) {
   const std::pair<std::size_t, std::size_t> stops[] = {{3, 2}, {3, 0}, {3, 3}, {61, 62}, {63, 64}, {3, 200}};
-  for (auto [stop, other_stop] : stops) {
-    for (std::uint32_t seed : {5u, 6u}) {
-      SCOPED_TRACE(::testing::Message() << "stops " << stop << ", " << other_stop << ", seed " << seed);
-      CheckRunsOfLines(VariedLines(12000, seed), stop, other_stop);
+  for (RunKind kind : {RunKind::kLengths, RunKind::kLengthsThenRead}) {
+    for (auto [stop, other_stop] : stops) {
+      for (std::uint32_t seed : {5u, 6u}) {
+        SCOPED_TRACE(::testing::Message() << "stops " << stop << ", " << other_stop << ", seed " << seed
+                                          << ", kind " << static_cast<int>(kind));
+        const std::size_t read_with_run = CheckRunsOfLines(VariedLines(12000, seed), stop, other_stop, kind);
+        if (kind == RunKind::kLengthsThenRead) {
+          EXPECT_GT(read_with_run, 0u);
+        }
+      }
     }
+    // Lines of 64 bytes with their CR LF: the buffer ends right after an LF.
+    CheckRunsOfLines(std::vector<WrittenLine>(10000, WrittenLine{std::string(62, 'q')}), 3, 2, kind);
   }
-  // Lines of 64 bytes with their CR LF: the buffer ends right after an LF.
-  CheckRunsOfLines(std::vector<WrittenLine>(10000, WrittenLine{std::string(62, 'q')}), 3, 2);
+  // An empty first line of the file is a stop that ReadLine reads; the
+  // one after "ab" is read with the run.
+  EXPECT_EQ(CheckRunsOfLines({WrittenLine{""}, WrittenLine{"ab"}, WrittenLine{""}}, 0, 0,
+                             RunKind::kLengthsThenRead),
+            1u);
+}
+
+TEST(CopyLinesNotStartingWithTest, TakesExactlyTheLinesItMay) {
+  for (std::uint32_t seed : {5u, 6u, 7u}) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    EXPECT_GT(CheckRunsOfLines(VariedLines(12000, seed), 0, 0, RunKind::kPrefixesThenRead), 0u);
+  }
+  // The two bytes of a prefix are tested as a pair from the sets added: "Dd"
+  // and "dw" stop too, "wd", "d" and "dx" do not. The first line, at the
+  // buffer's start, is left to ReadLine; "dw;x" and "DD" are read with runs.
+  EXPECT_EQ(CheckRunsOfLines({WrittenLine{"Dd"}, WrittenLine{"dw;x"}, WrittenLine{"wd"},
+                              WrittenLine{"d"}, WrittenLine{"dx"}, WrittenLine{"DD"}},
+                             0, 0, RunKind::kPrefixesThenRead),
+            2u);
+}
+
+TEST(LinePrefixesTest, HoldsThePairsOfItsSets) {
+  LinePrefixes prefixes;
+  EXPECT_FALSE(prefixes.Holds('\0', '\0'));
+  prefixes.Add('\x00', '\xFF');
+  prefixes.Add('\xFF', 'A');
+  for (char first : {'\x00', '\xFF'}) {
+    for (char second : {'\xFF', 'A'}) EXPECT_TRUE(prefixes.Holds(first, second));
+  }
+  EXPECT_FALSE(prefixes.Holds('\x01', 'A'));
+  EXPECT_FALSE(prefixes.Holds('\xFE', '\xFF'));
+  EXPECT_FALSE(prefixes.Holds('\x00', '@'));
+  EXPECT_FALSE(prefixes.Holds('\x00', 'B'));
+}
+
+// A signature's lines are written as WriteLine writes them, across the end
+// of the output buffer too.
+TEST(WriteLinesTest, WritesTheLinesAsTheyStand) {
+  MemoryHost host;
+  LineFiles files(host);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  const std::string filler(LineFiles::kBufferSize - 5, 'f');
+  files.WriteLine(kOutputChannel, filler);
+  files.WriteLines(kOutputChannel, "sig1\r\nsig2\r\n");
+  files.WriteLines(kOutputChannel, "");
+  files.CloseAll();
+  EXPECT_EQ(host.Written("OUT.TXT"), filler + "\r\nsig1\r\nsig2\r\n");
 }
 
 int ReadFailure(const std::string& bytes, int reads) {
