@@ -20,9 +20,23 @@ struct PosixCalls {
     return ::openat(directory, name, flags, mode);
   }
 
+  // Starts writing bytes [offset, offset + count) of `fd` back to the disk
+  // without waiting for it, where the system has a call for that (Linux:
+  // sync_file_range with SYNC_FILE_RANGE_WRITE); elsewhere it does nothing.
+  // Only a hint: fsync still makes the file durable.
+  static int StartWriteback(int fd, off_t offset, off_t count) {
+#ifdef __linux__
+    return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)offset, (void)count;
+    return 0;
+#endif
+  }
+
   int (*openat)(int directory, const char* name, int flags, mode_t mode) = OpenAt;
   ssize_t (*write)(int fd, const void* data, size_t size) = ::write;
   int (*fsync)(int fd) = ::fsync;  // files and directories alike
+  int (*start_writeback)(int fd, off_t offset, off_t count) = StartWriteback;
   int (*close)(int fd) = ::close;
   int (*flock)(int fd, int operation) = ::flock;
   int (*fchown)(int fd, uid_t owner, gid_t group) = ::fchown;

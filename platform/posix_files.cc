@@ -136,7 +136,16 @@ class WorkFile final : public OutputFile {
 
   int Write(const char* data, std::size_t size) override {
     if (fd_.get() < 0) return err::kBadFileName;  // already closed
-    return RemovedOnDiskFull(WriteAll(calls_, fd_.get(), data, size));
+    if (int code = RemovedOnDiskFull(WriteAll(calls_, fd_.get(), data, size))) return code;
+    written_ += static_cast<off_t>(size);
+    // The disk starts on what was written while more is written, so that
+    // the fsync at the end has little left to wait for. A failure only
+    // leaves that to the fsync, which reports what matters.
+    if (written_ - writeback_from_ >= kWritebackSpan) {
+      calls_.start_writeback(fd_.get(), writeback_from_, written_ - writeback_from_);
+      writeback_from_ = written_;
+    }
+    return 0;
   }
 
   int Close() override {
@@ -157,6 +166,10 @@ class WorkFile final : public OutputFile {
 
  private:
   int directory() const { return place_.directory->fd.get(); }
+
+  static constexpr off_t kWritebackSpan = off_t{8} << 20;
+  off_t written_ = 0;         // bytes written so far
+  off_t writeback_from_ = 0;  // the first byte whose writeback is not started
 
   void RemoveIfStillNamed() {
     if (removed_) return;

@@ -26,7 +26,7 @@
 namespace korva::testing {
 namespace {
 
-enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange };
+enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback };
 
 struct Fault {
   Call call = Call::kNone;
@@ -91,6 +91,12 @@ int Sync(int fd) {
   const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
   return Hit(directory ? Call::kDirectorySync : Call::kFileSync) ? -1 : ::fsync(fd);
 }
+// The ranges whose writeback was started, failed or not.
+std::vector<std::pair<off_t, off_t>> writebacks;
+int StartWriteback(int fd, off_t offset, off_t count) {
+  writebacks.emplace_back(offset, count);
+  return Hit(Call::kWriteback) ? -1 : PosixCalls::StartWriteback(fd, offset, count);
+}
 int Close(int fd) {
   const int result = ::close(fd);  // the descriptor goes whatever close says
   return Hit(Call::kClose) ? -1 : result;
@@ -111,6 +117,7 @@ PosixCalls FaultyCalls() {
   calls.unlinkat = UnlinkAt;
   calls.write = Write;
   calls.fsync = Sync;
+  calls.start_writeback = StartWriteback;
   calls.close = Close;
   calls.flock = Lock;
   calls.fchown = Chown;
@@ -215,6 +222,35 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   EXPECT_EQ(RunWithFault(dir, Fault(), &shown), 0) << shown;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kNew);
   EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+}
+
+// Every 8 MiB written the writeback of those bytes is started, in whole
+// pages; it is only a hint, so its failure changes nothing in the run.
+TEST(PosixFaultTest, EarlyWritebackIsAHint) {
+  std::string body;
+  const std::string line = std::string(98, 'w') + "\r\n";
+  while (body.size() < (std::size_t{17} << 20)) body += line;
+  const std::string input = "DW;FOO;x\r\n" + body + "--\r\n/ES\r\n";
+  const std::string output = "DW;FOO;x\r\n" + body + "S1\r\n/ES\r\n";
+  for (int error : {0, EIO, EINVAL}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", input);
+    writebacks.clear();
+    std::string shown;
+    Fault fault;
+    if (error != 0) fault = {Call::kWriteback, error};
+    EXPECT_EQ(RunWithFault(dir, fault, &shown), 0) << error << shown;
+    EXPECT_TRUE(dir.Bytes("MAIL.TXT") == output) << error;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << error;
+    ASSERT_EQ(writebacks.size(), 2u) << error;
+    EXPECT_EQ(writebacks[0].first, 0) << error;
+    EXPECT_EQ(writebacks[1].first, writebacks[0].second) << error;
+    for (auto [offset, count] : writebacks) {
+      EXPECT_GE(count, off_t{8} << 20) << error;
+      EXPECT_EQ(count % 4096, 0) << error;
+    }
+  }
 }
 
 // A file system without the exchange (EINVAL; ENOSYS on old kernels) gets
