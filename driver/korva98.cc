@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "check/check.h"
+#include "check/dry_run_host.h"
+#include "check/findings.h"
+#include "check/run_observer.h"
 #include "config/config_block.h"
 #include "config/loader.h"
-#include "driver/check.h"
 #include "driver/diagnostics.h"
-#include "driver/dry_run_host.h"
-#include "driver/findings.h"
 #include "driver/options.h"
-#include "driver/run_observer.h"
 #include "driver/s_fdev.h"
 #include "driver/s_getpat.h"
 #include "signer/processor.h"

@@ -1,4 +1,4 @@
-#include "driver/dry_run_host.h"
+#include "check/dry_run_host.h"
 
 #include <utility>
 

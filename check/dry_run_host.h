@@ -6,8 +6,8 @@
 // the message file does nothing (nor checks anything). The screen text
 // goes to standard error, or nowhere, and no key is waited for. The run's
 // own code is the same as in a real run.
-#ifndef KORVA_DRIVER_DRY_RUN_HOST_H_
-#define KORVA_DRIVER_DRY_RUN_HOST_H_
+#ifndef KORVA_CHECK_DRY_RUN_HOST_H_
+#define KORVA_CHECK_DRY_RUN_HOST_H_
 
 #include "text/host.h"
 
@@ -51,4 +51,4 @@ class DryRunHost final : public Host {
 
 }  // namespace korva
 
-#endif  // KORVA_DRIVER_DRY_RUN_HOST_H_
+#endif  // KORVA_CHECK_DRY_RUN_HOST_H_

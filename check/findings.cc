@@ -1,4 +1,4 @@
-#include "driver/findings.h"
+#include "check/findings.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The findings of korva98 --check: what they say, where, and the exit
 // status they give.
-#ifndef KORVA_DRIVER_FINDINGS_H_
-#define KORVA_DRIVER_FINDINGS_H_
+#ifndef KORVA_CHECK_FINDINGS_H_
+#define KORVA_CHECK_FINDINGS_H_
 
 #include <string>
 #include <string_view>
@@ -63,4 +63,4 @@ class Findings {
 
 }  // namespace korva
 
-#endif  // KORVA_DRIVER_FINDINGS_H_
+#endif  // KORVA_CHECK_FINDINGS_H_

@@ -1,8 +1,8 @@
 // A listener to a whole run: the files it reads, what the loader and the
 // message pass read and decide, and how the run ends. korva98 --check is
 // one; a plain run has none.
-#ifndef KORVA_DRIVER_RUN_OBSERVER_H_
-#define KORVA_DRIVER_RUN_OBSERVER_H_
+#ifndef KORVA_CHECK_RUN_OBSERVER_H_
+#define KORVA_CHECK_RUN_OBSERVER_H_
 
 #include "config/config_block.h"
 #include "config/load_observer.h"
@@ -30,4 +30,4 @@ class RunObserver : public LoadObserver, public ProcessObserver {
 
 }  // namespace korva
 
-#endif  // KORVA_DRIVER_RUN_OBSERVER_H_
+#endif  // KORVA_CHECK_RUN_OBSERVER_H_

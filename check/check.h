@@ -4,16 +4,16 @@
 // loader and the pass tell into findings; it holds no rules of the file
 // formats of its own beyond guessing what a line that was not taken for a
 // key may have meant.
-#ifndef KORVA_DRIVER_CHECK_H_
-#define KORVA_DRIVER_CHECK_H_
+#ifndef KORVA_CHECK_CHECK_H_
+#define KORVA_CHECK_CHECK_H_
 
 #include <array>
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "driver/findings.h"
-#include "driver/run_observer.h"
+#include "check/findings.h"
+#include "check/run_observer.h"
 #include "text/host.h"
 
 namespace korva {
@@ -158,4 +158,4 @@ class Checker final : public RunObserver {
 
 }  // namespace korva
 
-#endif  // KORVA_DRIVER_CHECK_H_
+#endif  // KORVA_CHECK_CHECK_H_
