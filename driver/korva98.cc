@@ -13,9 +13,8 @@
 #include "config/config_block.h"
 #include "config/loader.h"
 #include "driver/diagnostics.h"
+#include "driver/file_argument.h"
 #include "driver/options.h"
-#include "driver/s_fdev.h"
-#include "driver/s_getpat.h"
 #include "signer/processor.h"
 #include "text/call_site.h"
 #include "text/clock.h"
@@ -131,8 +130,14 @@ void ShowUsageScreen(Host& host) {
   ShowUsage(host);
 }
 
-int CheckOnce(Host& host, const Options& options, int parameters_code);
-Findings CheckFindings(Host& host, const Options& options, int parameters_code);
+// What a run, a dry run or a check is asked to do: the command tail, and
+// the parameters it was read from, as the user gave them.
+struct Command {
+  TextLine tail;
+  std::string_view parameters;
+};
+
+Findings CheckFindings(Host& host, const Command& command);
 
 // "korva98: 標準出力: " and the error, for output that could not be written.
 std::string StandardOutputLine(int code) {
@@ -148,40 +153,36 @@ int ShowOptionText(Host& host, std::string_view text) {
   return kExitDone;
 }
 
-// The steps of the run; failures leave through FatalError. An observer,
-// when given, hears what the run reads and how it ends.
+// The banner a run starts with; every failure of a run comes after it.
+void ShowBannerForRun(Host& host) {
+  // The screen is not what a run is for: it goes on without it.
+  if (int code = ShowBanner(host)) host.ShowErrorLine(StandardOutputLine(code));
+}
+
+// Nothing stays locked or open while the user is waited for.
+void WaitForKeyIfInteractive(Host& host) {
+  if (!host.Interactive()) return;
+  (void)host.Show(KeyPromptText());
+  host.WaitForKey();
+  (void)host.Show("\r\n");
+}
+
+// The steps of the run, from the command tail to the replaced message
+// file; failures leave through FatalError. An observer, when given, hears
+// what the run reads and how it ends.
 class Run {
  public:
-  // `shown_output` is true for a dry run, whose work file is standard output.
-  Run(Host& host, const Options& options, int parameters_code, RunObserver* observer,
-      bool work_file_shown)
+  // `work_file_shown` is true for a dry run, whose work file is standard output.
+  Run(Host& host, const Command& command, RunObserver* observer, bool work_file_shown)
       : host_(host),
         files_(host),
-        options_(options),
-        parameters_code_(parameters_code),
+        command_(command),
         observer_(observer),
         work_file_shown_(work_file_shown) {}
 
   int Steps() {
-    switch (options_.action) {
-      case Action::kVersion:
-        return ShowOptionText(host_, Concat(Concat("korva98 ", kVersion), "\n"));
-      case Action::kHelp:
-        return ShowOptionText(host_, HelpText());
-      case Action::kUnknownOption:
-        ShowUsageScreen(host_);
-        host_.ShowErrorLine(UnknownOptionLine(options_.option));
-        return kExitBadOption;
-      case Action::kRun:
-      case Action::kCheck:
-      case Action::kDryRun:
-        break;
-    }
-
-    // The screen is not what a run is for: it goes on without it.
-    if (int code = ShowBanner(host_)) host_.ShowErrorLine(StandardOutputLine(code));
-    if (parameters_code_) Fail(parameters_code_);
-    TextLine tail = CommandTail(options_.rest);
+    ShowBannerForRun(host_);
+    const TextLine& tail = command_.tail;
     if (tail.empty()) {
       ShowUsage(host_);
       return kExitDone;
@@ -189,23 +190,17 @@ class Run {
     if (observer_) observer_->CommandRead(tail);
 
     ConfigBlock block(SignCapacity(tail));
-    TextLine file = tail.size() < 4 ? TextLine() : ByteSlice(tail, 4);
+    const FileArgument argument = SplitFileArgument(tail.size() < 4 ? TextLine() : ByteSlice(tail, 4));
     random_.Seed(Seconds(host_.Now()));
 
-    TextLine path;
-    TextLine base;
-    TextLine ext;
-    S_GETPAT(file, path);
-    S_FDEV(base, ext, file);
-
-    TextLine config_file = Concat(path, kConfigFileName);
+    TextLine config_file = Concat(argument.path, kConfigFileName);
     Rejection rejection;
-    if (!LoadConfiguration(config_file, base, block, rejection)) {
+    if (!LoadConfiguration(config_file, argument.base, block, rejection)) {
       ShowLine(host_, ConfigFailureText());
       TellFailure(RejectionLine(config_file, rejection, block.SignCapacity()), true);
       return kExitConfigRejected;
     }
-    const TextLine message_file = Concat(path, file);
+    const TextLine message_file = Concat(argument.path, argument.file);
     const std::int64_t replaced = SignMessageFile(message_file, block);
     TellNotes(config_file, message_file, block, replaced);
     return kExitDone;
@@ -227,11 +222,7 @@ class Run {
                                        files_.LastRefusal().has_value());
     files_.ReleaseAll();
     TellFailure(FatalErrorLine(error), contents);
-    if (host_.Interactive()) {
-      (void)host_.Show(KeyPromptText());
-      host_.WaitForKey();
-      (void)host_.Show("\r\n");
-    }
+    WaitForKeyIfInteractive(host_);
     return kExitFatal;
   }
 
@@ -249,10 +240,10 @@ class Run {
   void TellFailure(const std::string& line, bool contents) {
     if (observer_) return;
     std::string cause;
-    if (contents) cause = CheckFindings(host_, options_, parameters_code_).CauseLine();
+    if (contents) cause = CheckFindings(host_, command_).CauseLine();
     if (cause.empty()) return host_.ShowErrorLine(line);
     host_.ShowErrorLine(Concat(kProgramPrefix, cause));
-    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, kSeeCheck), options_.rest));
+    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, kSeeCheck), command_.parameters));
   }
 
   // What explains a run that changed nothing, as --check words it: lines
@@ -335,19 +326,14 @@ class Run {
   TextLine WorkFileFor(const TextLine& message_file) {
     TextLine file;
     if (int code = host_.FollowLinks(message_file, &file)) FailOn(code, message_file);
-    TextLine path;
-    TextLine base;
-    TextLine ext;
-    S_GETPAT(file, path);
-    S_FDEV(base, ext, file);
-    return Concat(Concat(path, base), kWorkFileExtension);
+    const FileArgument split = SplitFileArgument(file);
+    return Concat(Concat(split.path, split.base), kWorkFileExtension);
   }
 
   Host& host_;
   LineFiles files_;
   RandomSource random_;
-  const Options& options_;
-  int parameters_code_;
+  const Command& command_;
   RunObserver* observer_;
   bool work_file_shown_;
   FileEncoding config_encoding_;  // what the lines loaded showed
@@ -357,9 +343,9 @@ class Run {
   bool message_holds_no_cr_ = false;
 };
 
-int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver* observer,
+int RunOnce(Host& host, const Command& command, RunObserver* observer,
             bool work_file_shown = false) {
-  Run run(host, options, parameters_code, observer, work_file_shown);
+  Run run(host, command, observer, work_file_shown);
   try {
     return run.Steps();
   } catch (const FatalError& error) {
@@ -370,10 +356,10 @@ int RunOnce(Host& host, const Options& options, int parameters_code, RunObserver
 }
 
 // The findings of a run on a host that changes nothing and shows nothing.
-Findings CheckFindings(Host& host, const Options& options, int parameters_code) {
+Findings CheckFindings(Host& host, const Command& command) {
   DryRunHost silent(host, DryRunHost::Mode::kSilent);
   Checker checker(silent);
-  int status = RunOnce(silent, options, parameters_code, &checker);
+  int status = RunOnce(silent, command, &checker);
   Findings findings = checker.findings();
   // Every way a run fails has its finding; this only keeps the exit
   // status honest should one be missed.
@@ -385,8 +371,8 @@ Findings CheckFindings(Host& host, const Options& options, int parameters_code) 
 }
 
 // --check: the findings instead of the screen.
-int CheckOnce(Host& host, const Options& options, int parameters_code) {
-  Findings findings = CheckFindings(host, options, parameters_code);
+int CheckOnce(Host& host, const Command& command) {
+  Findings findings = CheckFindings(host, command);
   if (int code = host.ShowText(findings.Report())) {
     host.ShowErrorLine(StandardOutputLine(code));
     return kExitFatal;
@@ -403,23 +389,49 @@ int ReportOutOfMemory(Host& host) {
   return kExitFatal;
 }
 
+// Parameters that cannot be read hold no option: their failure is a
+// run's, reported after the banner.
+int FailToReadParameters(Host& host, int code) {
+  const Command none;
+  Run run(host, none, nullptr, false);
+  try {
+    ShowBannerForRun(host);
+    Fail(code);
+  } catch (const FatalError& error) {
+    return run.Report(error);
+  } catch (const std::bad_alloc&) {
+    return run.Report(FatalError(err::kOutOfStringSpace, CallSite::current()));
+  }
+}
+
+// The one decision on what this run does, from its options.
 int RunAsAsked(Host& host) {
   std::string parameters;
-  int parameters_code = host.CommandArguments(&parameters);
-  // Parameters that cannot be read hold no option; their failure is
-  // reported after the banner, as for any run.
-  Options options = parameters_code ? Options() : ReadOptions(parameters);
-  const bool changes_nothing = options.action == Action::kCheck || options.action == Action::kDryRun;
-  if (changes_nothing && !parameters_code && CommandTail(options.rest).empty()) {
+  if (int code = host.CommandArguments(&parameters)) return FailToReadParameters(host, code);
+  const Options options = ReadOptions(parameters);
+  switch (options.action) {
+    case Action::kVersion:
+      return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));
+    case Action::kHelp:
+      return ShowOptionText(host, HelpText());
+    case Action::kUnknownOption:
+      ShowUsageScreen(host);
+      host.ShowErrorLine(UnknownOptionLine(options.option));
+      return kExitBadOption;
+    case Action::kRun:
+    case Action::kCheck:
+    case Action::kDryRun:
+      break;
+  }
+  const Command command{CommandTail(options.rest), options.rest};
+  if (options.action == Action::kRun) return RunOnce(host, command, nullptr);
+  if (command.tail.empty()) {
     ShowUsageScreen(host);  // both need "cc name"
     return kExitBadOption;
   }
-  if (options.action == Action::kCheck) return CheckOnce(host, options, parameters_code);
-  if (options.action == Action::kDryRun) {
-    DryRunHost dry(host, DryRunHost::Mode::kShow);
-    return RunOnce(dry, options, parameters_code, nullptr, true);
-  }
-  return RunOnce(host, options, parameters_code, nullptr);
+  if (options.action == Action::kCheck) return CheckOnce(host, command);
+  DryRunHost dry(host, DryRunHost::Mode::kShow);
+  return RunOnce(dry, command, nullptr, true);
 }
 
 }  // namespace
