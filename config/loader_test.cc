@@ -12,6 +12,7 @@
 
 #include "tests/memory_host.h"
 #include "tests/run_agreement.h"
+#include "tests/test_support.h"
 #include "text/fatal_error.h"
 #include "text/line_file.h"
 
@@ -27,8 +28,8 @@ std::string Join(std::initializer_list<std::string_view> lines, std::string_view
   return bytes;
 }
 
-// korva.cfg as it is normally written: every line ended by CR LF.
-std::string Crlf(std::initializer_list<std::string_view> lines) { return Join(lines, "\r\n"); }
+// korva.cfg as it is normally written is testing::CrLf: every line ended by CR LF.
+using testing::CrLf;
 std::string BareCr(std::initializer_list<std::string_view> lines) { return Join(lines, "\r"); }
 std::string LfOnly(std::initializer_list<std::string_view> lines) { return Join(lines, "\n"); }
 
@@ -50,7 +51,7 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class LoadConfigBlockTest : public testing::TestWithParam<LoadCase> {};
+class LoadConfigBlockTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadConfigBlockTest, Loads) {
   const LoadCase& c = GetParam();
@@ -116,22 +117,22 @@ void CheckFullBlock(const ConfigBlock& b) {
 }
 
 const LoadCase kBlockCases[] = {
-    {.name = "FullBlockCrLf", .bytes = Crlf(kFullBlock), .check = CheckFullBlock},
+    {.name = "FullBlockCrLf", .bytes = CrLf(kFullBlock), .check = CheckFullBlock},
     {.name = "FullBlockBareCr", .bytes = BareCr(kFullBlock), .check = CheckFullBlock},
-    {.name = "FullBlockEndingInCtrlZ", .bytes = Crlf(kFullBlock) + "\x1A" "END\r\n",
+    {.name = "FullBlockEndingInCtrlZ", .bytes = CrLf(kFullBlock) + "\x1A" "END\r\n",
      .check = CheckFullBlock},
     {.name = "SecondBlock",
-     .bytes = Crlf({"NEWS", "DEF_SIGN", "news", "END", "MAIL", "DEF_SIGN", "mail", "END"}),
+     .bytes = CrLf({"NEWS", "DEF_SIGN", "news", "END", "MAIL", "DEF_SIGN", "mail", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "mail"); }},
     {.name = "NameLineLowerCase",
-     .bytes = Crlf({"mail", "DEF_SIGN", "p", "END"}),
+     .bytes = CrLf({"mail", "DEF_SIGN", "p", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "p"); }},
     {.name = "NameLineMixedCase",
-     .bytes = Crlf({"Mail", "DEF_SIGN", "p", "END"}),
+     .bytes = CrLf({"Mail", "DEF_SIGN", "p", "END"}),
      .base = "mAIL",
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "p"); }},
     {.name = "NameLineInsideOtherBlock",
-     .bytes = Crlf({"NEWS", "DEF_SIGN", "news", "MAIL", "LINE_01", "FROMNEWS", "LINE_END", "END",
+     .bytes = CrLf({"NEWS", "DEF_SIGN", "news", "MAIL", "LINE_01", "FROMNEWS", "LINE_END", "END",
                     "MAIL", "LINE_01", "REAL", "LINE_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
@@ -139,26 +140,26 @@ const LoadCase kBlockCases[] = {
            EXPECT_EQ(b.LineList[1], "FROMNEWS");
          }},
     {.name = "EmptyBaseMatchesFirstEmptyLine",
-     .bytes = Crlf({"NEWS", "", "DEF_SIGN", "first", "END", "", "DEF_SIGN", "second", "END"}),
+     .bytes = CrLf({"NEWS", "", "DEF_SIGN", "first", "END", "", "DEF_SIGN", "second", "END"}),
      .base = "",
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "first"); }},
     {.name = "EmptyBaseWithoutEmptyLine",
-     .bytes = Crlf({"MAIL", "END"}),
+     .bytes = CrLf({"MAIL", "END"}),
      .base = "",
      .outcome = Outcome::kMalformed},
     {.name = "NoBlockForBase",
-     .bytes = Crlf({"NEWS", "END", "MAILX", "END"}),
+     .bytes = CrLf({"NEWS", "END", "MAILX", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "LowerCaseEndDoesNotEndBlock",
-     .bytes = Crlf({"MAIL", "end", "DEF_SIGN", "p", "END"}),
+     .bytes = CrLf({"MAIL", "end", "DEF_SIGN", "p", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "p"); }},
     {.name = "DefSignAnyCasePlaceholderVerbatim",
-     .bytes = Crlf({"MAIL", "Def_Sign", "  -- x ", "END"}),
+     .bytes = CrLf({"MAIL", "Def_Sign", "  -- x ", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "  -- x "); }},
     {.name = "PlaceholderIsNotTestedAsHeaderButDefSignLineIs",
      // The placeholder "SIGN_01" is not a section header; the DEF_SIGN line
      // stays the current line and is no header either.
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "SIGN_01", "x", "END"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "SIGN_01", "x", "END"}),
      .check =
          [](const ConfigBlock& b) {
            EXPECT_EQ(b.PlaceholderLine, "SIGN_01");
@@ -166,27 +167,27 @@ const LoadCase kBlockCases[] = {
            EXPECT_EQ(b.SignTable[1], Slots(""));
          }},
     {.name = "PlaceholderMayBeEnd",
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "END", "DEF_SIGN", "p", "END"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "END", "DEF_SIGN", "p", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "p"); }},
     {.name = "MissingDefSign",
-     .bytes = Crlf({"MAIL", "LINE_01", "BAR", "LINE_END", "END"}),
+     .bytes = CrLf({"MAIL", "LINE_01", "BAR", "LINE_END", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, ""); }},
     {.name = "EndAsLastLine",
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "p", "END"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "p", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "p"); }},
     {.name = "EndAsLastLineWithoutLineEnd",
      .bytes = "MAIL\r\nDEF_SIGN\r\np\r\nEND",
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, "p"); }},
     {.name = "LinesAfterEndNotRead",
-     .bytes = Crlf({"MAIL", "END", "DEF_SIGN"}),
+     .bytes = CrLf({"MAIL", "END", "DEF_SIGN"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.PlaceholderLine, ""); }},
 };
-INSTANTIATE_TEST_SUITE_P(Blocks, LoadConfigBlockTest, testing::ValuesIn(kBlockCases),
+INSTANTIATE_TEST_SUITE_P(Blocks, LoadConfigBlockTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& info) { return info.param.name; });
 
 const LoadCase kSectionCases[] = {
     {.name = "LowerCaseHeadersAndBoardEnd",
-     .bytes = Crlf({"MAIL", "sign_02", "s", "SIGN_END", "Board_03", "01foo", "x", "end",
+     .bytes = CrLf({"MAIL", "sign_02", "s", "SIGN_END", "Board_03", "01foo", "x", "end",
                     "board_end", "line_04", "n", "LINE_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
@@ -196,7 +197,7 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.LineList[4], "n");
          }},
     {.name = "HighestSectionNumbers",
-     .bytes = Crlf({"MAIL", "SIGN_99", "s", "SIGN_END", "BOARD_20", "20FOO", "x", "END",
+     .bytes = CrLf({"MAIL", "SIGN_99", "s", "SIGN_END", "BOARD_20", "20FOO", "x", "END",
                     "BOARD_END", "LINE_10", "n", "LINE_END", "END"}),
      .capacity = 99,
      .check =
@@ -207,7 +208,7 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.LineList[10], "n");
          }},
     {.name = "NotHeaders",
-     .bytes = Crlf({"MAIL", "SIGN_1", "x", "SIGN_END", "SIGN_001", "x", "SIGN_00", "x",
+     .bytes = CrLf({"MAIL", "SIGN_1", "x", "SIGN_END", "SIGN_001", "x", "SIGN_00", "x",
                     "SIGN_01 ", "x", "SIGN_\x82\x4F\x82\x50", "x", "BOARD_21", "01FOO", "x",
                     "end", "BOARD_END", "BOARD_00", "LINE_11", "x", "LINE_END", "LINE_00",
                     "END"}),
@@ -221,26 +222,26 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.BoardTable.name[1], "");
          }},
     {.name = "SignEndLowerCaseIsALine",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "sign_end", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "sign_end", "SIGN_END", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.SignTable[1], Slots("a", "sign_end")); }},
     {.name = "FourSignLines",
      // The fourth line and the SIGN_END are read at block level, where
      // they mean nothing.
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "b", "c", "d", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "b", "c", "d", "SIGN_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
            EXPECT_EQ(b.SignTable[1], Slots("a", "b", "c"));
            EXPECT_EQ(b.SignTable[1][0], "");
          }},
     {.name = "FourthSignLineReadAtBlockLevel",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "b", "c", "DEF_SIGN", "p", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "b", "c", "DEF_SIGN", "p", "END"}),
      .check =
          [](const ConfigBlock& b) {
            EXPECT_EQ(b.SignTable[1], Slots("a", "b", "c"));
            EXPECT_EQ(b.PlaceholderLine, "p");
          }},
     {.name = "ThirdLineStartsLaterSignSection",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "b", "SIGN_02", "x", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "b", "SIGN_02", "x", "SIGN_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
            EXPECT_EQ(b.SignTable[1], Slots("a", "b", "SIGN_02"));
@@ -248,18 +249,18 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.LastSign, 2);
          }},
     {.name = "ThirdLineSameSignSectionNotReadAgain",
-     .bytes = Crlf({"MAIL", "SIGN_02", "a", "b", "SIGN_02", "c", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_02", "a", "b", "SIGN_02", "c", "SIGN_END", "END"}),
      .check =
          [](const ConfigBlock& b) { EXPECT_EQ(b.SignTable[2], Slots("a", "b", "SIGN_02")); }},
     {.name = "ThirdLineEarlierSignSectionNotReadInSamePass",
-     .bytes = Crlf({"MAIL", "SIGN_02", "a", "b", "SIGN_01", "c", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_02", "a", "b", "SIGN_01", "c", "SIGN_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
            EXPECT_EQ(b.SignTable[1], Slots(""));
            EXPECT_EQ(b.LastSign, 2);
          }},
     {.name = "ThirdLineStartsBoardAndLineSections",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "b", "BOARD_02", "01FOO", "x", "END", "BOARD_END",
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "b", "BOARD_02", "01FOO", "x", "END", "BOARD_END",
                     "SIGN_02", "c", "d", "line_03", "BAR", "LINE_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
@@ -269,7 +270,7 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.LineList[3], "BAR");
          }},
     {.name = "EntryEndAnyCase",
-     .bytes = Crlf({"MAIL", "BOARD_01", "01FOO", "x", "End", "02FOO", "y", "eNd", "BOARD_END",
+     .bytes = CrLf({"MAIL", "BOARD_01", "01FOO", "x", "End", "02FOO", "y", "eNd", "BOARD_END",
                     "END"}),
      .check =
          [](const ConfigBlock& b) {
@@ -278,7 +279,7 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.BoardTable.last_entry[1], 2);
          }},
     {.name = "EndAfterThirdEntryLineIsAnEntryHeader",
-     .bytes = Crlf({"MAIL", "BOARD_01", "01FOO", "a", "b", "c", "END", "x", "y", "end",
+     .bytes = CrLf({"MAIL", "BOARD_01", "01FOO", "a", "b", "c", "END", "x", "y", "end",
                     "BOARD_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
@@ -290,7 +291,7 @@ const LoadCase kSectionCases[] = {
     {.name = "EntryHeaderShapes",
      // One-character numbers, blanks and a short header: the number is
      // read from the first two bytes and the name from the third on.
-     .bytes = Crlf({"MAIL", "BOARD_01", "3", "x", "END", "BOARD_END", "BOARD_02", " 4FOO", "y",
+     .bytes = CrLf({"MAIL", "BOARD_01", "3", "x", "END", "BOARD_END", "BOARD_02", " 4FOO", "y",
                     "END", "BOARD_END", "BOARD_03", "00ZERO", "z", "END", "BOARD_END",
                     "BOARD_04", "\x82\x54" "FW", "w", "END", "BOARD_END", "END"}),
      .check =
@@ -309,20 +310,20 @@ const LoadCase kSectionCases[] = {
     {.name = "BoardEndIsReadWithoutEndTest",
      // A board section with no entry at all; its BOARD_END is also the
      // first line tested by the LINE pass.
-     .bytes = Crlf({"MAIL", "BOARD_07", "BOARD_END", "END"}),
+     .bytes = CrLf({"MAIL", "BOARD_07", "BOARD_END", "END"}),
      .check =
          [](const ConfigBlock& b) {
            EXPECT_EQ(b.LastBoard, 7);
            EXPECT_EQ(b.BoardTable.last_entry[7], 0);
          }},
     {.name = "SeveralLineNamesKeepLast",
-     .bytes = Crlf({"MAIL", "LINE_01", "A", "B", "LINE_END", "END"}),
+     .bytes = CrLf({"MAIL", "LINE_01", "A", "B", "LINE_END", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.LineList[1], "B"); }},
     {.name = "LineEndLowerCaseIsAName",
-     .bytes = Crlf({"MAIL", "LINE_01", "A", "line_end", "LINE_END", "END"}),
+     .bytes = CrLf({"MAIL", "LINE_01", "A", "line_end", "LINE_END", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.LineList[1], "line_end"); }},
     {.name = "LastNumbersFollowFileOrder",
-     .bytes = Crlf({"MAIL", "SIGN_05", "a", "SIGN_END", "SIGN_03", "b", "SIGN_END", "BOARD_05",
+     .bytes = CrLf({"MAIL", "SIGN_05", "a", "SIGN_END", "SIGN_03", "b", "SIGN_END", "BOARD_05",
                     "01X", "x", "END", "BOARD_END", "BOARD_02", "01Y", "y", "END", "BOARD_END",
                     "LINE_09", "P", "LINE_END", "LINE_04", "Q", "LINE_END", "END"}),
      .check =
@@ -335,7 +336,7 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.LineList[9], "P");
          }},
     {.name = "SectionsReadTwiceOverwriteSlotBySlot",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "b", "c", "BOARD_01", "01FOO", "p", "q", "END",
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "b", "c", "BOARD_01", "01FOO", "p", "q", "END",
                     "02FOO", "r", "END", "BOARD_END", "SIGN_01", "x", "SIGN_END", "BOARD_01",
                     "01BAR", "z", "END", "BOARD_END", "END"}),
      .check =
@@ -347,19 +348,19 @@ const LoadCase kSectionCases[] = {
            EXPECT_EQ(b.BoardTable.entries[1][2], Slots("r"));
          }},
     {.name = "SignNumberAtCapacity",
-     .bytes = Crlf({"MAIL", "SIGN_05", "a", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_05", "a", "SIGN_END", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.SignTable[5], Slots("a")); }},
     {.name = "SignNumberAboveCapacityInOtherBlock",
-     .bytes = Crlf({"NEWS", "SIGN_06", "a", "SIGN_END", "END", "MAIL", "END"}),
+     .bytes = CrLf({"NEWS", "SIGN_06", "a", "SIGN_END", "END", "MAIL", "END"}),
      .check = [](const ConfigBlock& b) { EXPECT_EQ(b.LastSign, 0); }},
 };
-INSTANTIATE_TEST_SUITE_P(Sections, LoadConfigBlockTest, testing::ValuesIn(kSectionCases),
+INSTANTIATE_TEST_SUITE_P(Sections, LoadConfigBlockTest, ::testing::ValuesIn(kSectionCases),
                          [](const auto& info) { return info.param.name; });
 
 // Section numbers and the capacity at the ends of their ranges.
 const LoadCase kNumberEndCases[] = {
     {.name = "LowestSectionNumbers",
-     .bytes = Crlf({"MAIL", "SIGN_01", "s", "SIGN_END", "BOARD_01", "00A", "x", "END", "01B", "y",
+     .bytes = CrLf({"MAIL", "SIGN_01", "s", "SIGN_END", "BOARD_01", "00A", "x", "END", "01B", "y",
                     "END", "BOARD_END", "LINE_01", "n", "LINE_END", "END"}),
      .capacity = 1,
      .check =
@@ -374,7 +375,7 @@ const LoadCase kNumberEndCases[] = {
            EXPECT_EQ(b.LineList[1], "n");
          }},
     {.name = "ThreeDigitNumbersAreNoHeaders",
-     .bytes = Crlf({"MAIL", "SIGN_100", "x", "SIGN_END", "BOARD_100", "01FOO", "x", "END",
+     .bytes = CrLf({"MAIL", "SIGN_100", "x", "SIGN_END", "BOARD_100", "01FOO", "x", "END",
                     "BOARD_END", "LINE_100", "x", "LINE_END", "END"}),
      .capacity = 99,
      .check =
@@ -384,7 +385,7 @@ const LoadCase kNumberEndCases[] = {
            EXPECT_EQ(b.LastLine, 0);
          }},
     {.name = "CapacityZeroWithoutSignSections",
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "--", "END"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "--", "END"}),
      .capacity = 0,
      .check =
          [](const ConfigBlock& b) {
@@ -392,80 +393,80 @@ const LoadCase kNumberEndCases[] = {
            EXPECT_EQ(b.LastSign, 0);
          }},
     {.name = "CapacityZeroHasNoRowForSign01",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "SIGN_END", "END"}),
      .capacity = 0,
      .outcome = Outcome::kMalformed},
     {.name = "CapacityOneHasNoRowForSign02",
-     .bytes = Crlf({"MAIL", "SIGN_02", "a", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_02", "a", "SIGN_END", "END"}),
      .capacity = 1,
      .outcome = Outcome::kMalformed},
     {.name = "Capacity98HasNoRowForSign99",
-     .bytes = Crlf({"MAIL", "SIGN_99", "a", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_99", "a", "SIGN_END", "END"}),
      .capacity = 98,
      .outcome = Outcome::kMalformed},
 };
-INSTANTIATE_TEST_SUITE_P(NumberEnds, LoadConfigBlockTest, testing::ValuesIn(kNumberEndCases),
+INSTANTIATE_TEST_SUITE_P(NumberEnds, LoadConfigBlockTest, ::testing::ValuesIn(kNumberEndCases),
                          [](const auto& info) { return info.param.name; });
 
 const LoadCase kFailureCases[] = {
     {.name = "NameLineIsLastLine",
-     .bytes = Crlf({"NEWS", "END", "MAIL"}),
+     .bytes = CrLf({"NEWS", "END", "MAIL"}),
      .outcome = Outcome::kMalformed},
     {.name = "BlockRunsIntoEndOfFile",
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "p", "x"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "p", "x"}),
      .outcome = Outcome::kMalformed},
     {.name = "DefSignIsLastLine",
      // DEF_SIGN is a block line: the end test after it comes first.
-     .bytes = Crlf({"MAIL", "DEF_SIGN"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN"}),
      .outcome = Outcome::kMalformed},
     {.name = "HeaderIsLastLine",
-     .bytes = Crlf({"MAIL", "BOARD_01"}),
+     .bytes = CrLf({"MAIL", "BOARD_01"}),
      .outcome = Outcome::kMalformed},
     {.name = "LfOnlyFileIsOneLine",
      .bytes = LfOnly({"MAIL", "DEF_SIGN", "p", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "SignSectionRunsIntoEnd",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "b"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "b"}),
      .outcome = Outcome::kMalformed},
     {.name = "SignEndIsLastLine",
-     .bytes = Crlf({"MAIL", "SIGN_01", "a", "SIGN_END"}),
+     .bytes = CrLf({"MAIL", "SIGN_01", "a", "SIGN_END"}),
      .outcome = Outcome::kMalformed},
     {.name = "EntryEndIsLastLine",
-     .bytes = Crlf({"MAIL", "BOARD_01", "01FOO", "a", "END"}),
+     .bytes = CrLf({"MAIL", "BOARD_01", "01FOO", "a", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "LineEndIsLastLine",
-     .bytes = Crlf({"MAIL", "LINE_01", "A", "LINE_END"}),
+     .bytes = CrLf({"MAIL", "LINE_01", "A", "LINE_END"}),
      .outcome = Outcome::kMalformed},
     {.name = "CtrlZCutsLineSection",
-     .bytes = Crlf({"MAIL", "LINE_01", "A"}) + "\x1A" + Crlf({"LINE_END", "END"}),
+     .bytes = CrLf({"MAIL", "LINE_01", "A"}) + "\x1A" + CrLf({"LINE_END", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "SignAboveCapacity",
-     .bytes = Crlf({"MAIL", "SIGN_06", "a", "SIGN_END", "END"}),
+     .bytes = CrLf({"MAIL", "SIGN_06", "a", "SIGN_END", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "EntryNumberAbove20",
-     .bytes = Crlf({"MAIL", "BOARD_01", "21X", "a", "END", "BOARD_END", "END"}),
+     .bytes = CrLf({"MAIL", "BOARD_01", "21X", "a", "END", "BOARD_END", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "EntryNumberNegative",
-     .bytes = Crlf({"MAIL", "BOARD_01", "-1NAME", "a", "END", "BOARD_END", "END"}),
+     .bytes = CrLf({"MAIL", "BOARD_01", "-1NAME", "a", "END", "BOARD_END", "END"}),
      .outcome = Outcome::kMalformed},
     {.name = "EmptyFile", .bytes = "", .outcome = Outcome::kPastEnd},
     {.name = "PlaceholderIsLastLine",
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "p"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "p"}),
      .outcome = Outcome::kPastEnd},
     {.name = "PlaceholderBeforeCtrlZ",
-     .bytes = Crlf({"MAIL", "DEF_SIGN", "p"}) + "\x1A" + Crlf({"END"}),
+     .bytes = CrLf({"MAIL", "DEF_SIGN", "p"}) + "\x1A" + CrLf({"END"}),
      .outcome = Outcome::kPastEnd},
     {.name = "EntryHeaderIsLastLine",
-     .bytes = Crlf({"MAIL", "BOARD_01", "01FOO"}),
+     .bytes = CrLf({"MAIL", "BOARD_01", "01FOO"}),
      .outcome = Outcome::kPastEnd},
     {.name = "BoardEndIsLastLine",
-     .bytes = Crlf({"MAIL", "BOARD_01", "01FOO", "a", "END", "BOARD_END"}),
+     .bytes = CrLf({"MAIL", "BOARD_01", "01FOO", "a", "END", "BOARD_END"}),
      .outcome = Outcome::kPastEnd},
     {.name = "BoardEndIsLastLineBareCr",
      .bytes = BareCr({"MAIL", "BOARD_01", "01FOO", "a", "END", "board_end"}),
      .outcome = Outcome::kPastEnd},
 };
-INSTANTIATE_TEST_SUITE_P(Failures, LoadConfigBlockTest, testing::ValuesIn(kFailureCases),
+INSTANTIATE_TEST_SUITE_P(Failures, LoadConfigBlockTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ConfigFailureTextTest, IsShiftJisBytes) {
@@ -484,35 +485,35 @@ TEST(RejectionTest, NamesTheBlockSectionOrEntryAndItsLine) {
     int line_number;
     std::string line;
   } cases[] = {
-      {"no block", Crlf({"NEWS", "END"}), Kind::kNoBlock, 0, "MAIL"},
-      {"empty file but one line", Crlf({"NEWS"}), Kind::kNoBlock, 0, "MAIL"},
-      {"name line is the last line", Crlf({"NEWS", "END", "mail"}), Kind::kBlockCutOff, 3, "mail"},
-      {"block without END", Crlf({"NEWS", "END", "Mail", "DEF_SIGN", "p", "x"}),
+      {"no block", CrLf({"NEWS", "END"}), Kind::kNoBlock, 0, "MAIL"},
+      {"empty file but one line", CrLf({"NEWS"}), Kind::kNoBlock, 0, "MAIL"},
+      {"name line is the last line", CrLf({"NEWS", "END", "mail"}), Kind::kBlockCutOff, 3, "mail"},
+      {"block without END", CrLf({"NEWS", "END", "Mail", "DEF_SIGN", "p", "x"}),
        Kind::kBlockCutOff, 3, "Mail"},
-      {"lower case end", Crlf({"MAIL", "end"}), Kind::kBlockCutOff, 1, "MAIL"},
+      {"lower case end", CrLf({"MAIL", "end"}), Kind::kBlockCutOff, 1, "MAIL"},
       {"LF-only file", LfOnly({"MAIL", "END"}), Kind::kNoBlock, 0, "MAIL"},
-      {"SIGN section", Crlf({"MAIL", "DEF_SIGN", "--", "sign_02", "a", "b"}), Kind::kSectionCutOff,
+      {"SIGN section", CrLf({"MAIL", "DEF_SIGN", "--", "sign_02", "a", "b"}), Kind::kSectionCutOff,
        4, "sign_02"},
-      {"LINE section", Crlf({"MAIL", "LINE_10", "A", "line_end"}), Kind::kSectionCutOff, 2,
+      {"LINE section", CrLf({"MAIL", "LINE_10", "A", "line_end"}), Kind::kSectionCutOff, 2,
        "LINE_10"},
-      {"board entry", Crlf({"MAIL", "BOARD_01", "01FOO", "a", "END", "02FOO", "b"}),
+      {"board entry", CrLf({"MAIL", "BOARD_01", "01FOO", "a", "END", "02FOO", "b"}),
        Kind::kEntryCutOff, 6, "02FOO"},
       // A section closed by the file's last line leaves the block without END.
-      {"SIGN_END as the last line", Crlf({"NEWS", "END", "MAIL", "SIGN_01", "a", "SIGN_END"}),
+      {"SIGN_END as the last line", CrLf({"NEWS", "END", "MAIL", "SIGN_01", "a", "SIGN_END"}),
        Kind::kBlockCutOff, 3, "MAIL"},
-      {"third SIGN line as the last line", Crlf({"MAIL", "SIGN_01", "a", "b", "c"}),
+      {"third SIGN line as the last line", CrLf({"MAIL", "SIGN_01", "a", "b", "c"}),
        Kind::kBlockCutOff, 1, "MAIL"},
-      {"LINE_END as the last line", Crlf({"MAIL", "LINE_01", "A", "LINE_END"}),
+      {"LINE_END as the last line", CrLf({"MAIL", "LINE_01", "A", "LINE_END"}),
        Kind::kBlockCutOff, 1, "MAIL"},
-      {"entry end as the last line", Crlf({"MAIL", "BOARD_01", "01FOO", "a", "end"}),
+      {"entry end as the last line", CrLf({"MAIL", "BOARD_01", "01FOO", "a", "end"}),
        Kind::kBlockCutOff, 1, "MAIL"},
-      {"third entry line as the last line", Crlf({"MAIL", "BOARD_01", "01FOO", "a", "b", "c"}),
+      {"third entry line as the last line", CrLf({"MAIL", "BOARD_01", "01FOO", "a", "b", "c"}),
        Kind::kBlockCutOff, 1, "MAIL"},
-      {"SIGN above the capacity", Crlf({"MAIL", "SIGN_06", "a", "SIGN_END", "END"}),
+      {"SIGN above the capacity", CrLf({"MAIL", "SIGN_06", "a", "SIGN_END", "END"}),
        Kind::kSignBeyondCapacity, 2, "SIGN_06"},
-      {"entry number above 20", Crlf({"MAIL", "BOARD_01", "21X", "a", "END", "BOARD_END", "END"}),
+      {"entry number above 20", CrLf({"MAIL", "BOARD_01", "21X", "a", "END", "BOARD_END", "END"}),
        Kind::kEntryNumberOutOfRange, 3, "21X"},
-      {"entry number below 0", Crlf({"MAIL", "BOARD_01", "-1X", "a", "END", "BOARD_END", "END"}),
+      {"entry number below 0", CrLf({"MAIL", "BOARD_01", "-1X", "a", "END", "BOARD_END", "END"}),
        Kind::kEntryNumberOutOfRange, 3, "-1X"},
   };
   for (const Case& c : cases) {
@@ -531,7 +532,7 @@ TEST(RejectionTest, NamesTheBlockSectionOrEntryAndItsLine) {
 
 TEST(RejectionTest, NoneWhenTheBlockLoads) {
   MemoryHost host;
-  host.Put("KORVA.CFG", Crlf({"MAIL", "SIGN_05", "a", "SIGN_END", "END"}));
+  host.Put("KORVA.CFG", CrLf({"MAIL", "SIGN_05", "a", "SIGN_END", "END"}));
   LineFiles files(host);
   files.OpenInput("KORVA.CFG", 1);
   ConfigBlock block(5);

@@ -13,6 +13,7 @@
 #include "ground/dos_errors.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_interrupt.h"
+#include "platform/posix_write_all.h"
 #include "platform/posix_xattrs.h"
 
 namespace korva {
@@ -56,22 +57,6 @@ std::string DirectoryOf(const std::string& path) {
 // a missing entry is a missing file (53).
 int ErrorInPlace(int error, const Place&) {
   return error == ENOENT ? err::kFileNotFound : DosErrorForErrno(error);
-}
-
-int WriteAll(const PosixCalls& calls, int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = calls.write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorForWriteErrno(errno);
-    }
-    // A regular file takes at least one byte or says why not; nothing
-    // written and no reason is taken for a full disk.
-    if (written == 0) return err::kDiskFull;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 // Makes what was written to `fd` (a file or a directory) durable. A file

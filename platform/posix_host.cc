@@ -18,6 +18,7 @@
 #include "platform/posix_errors.h"
 #include "platform/posix_files.h"
 #include "platform/posix_interrupt.h"
+#include "platform/posix_write_all.h"
 #include "platform/system_host.h"
 
 namespace korva {
@@ -56,18 +57,11 @@ std::string TakeOverProcess() {
   return AdoptUserLocale();
 }
 
-// Writes all the bytes; 0, or the error number of the write that failed.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return DosErrorForWriteErrno(errno);
-    // Nothing taken and no reason given is taken for a full disk.
-    if (written == 0) return err::kDiskFull;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
+// The standard streams are written with the system's own calls: the
+// host's table of calls is the seam for the files a run changes.
+int WriteStandard(int fd, const char* data, std::size_t size) {
+  static constexpr PosixCalls kSystemCalls;
+  return WriteAll(kSystemCalls, fd, data, size);
 }
 
 // Puts the terminal back as it was found; TCSAFLUSH also drops whatever
@@ -279,9 +273,9 @@ ClockReading PosixHost::Now() {
 int PosixHost::ShowOn(int fd, std::string_view bytes) {
   if (!charset_.passes_cp932_through() && isatty(fd)) {
     std::string shown = charset_.FromCp932ForDisplay(bytes);
-    return WriteAll(fd, shown.data(), shown.size());
+    return WriteStandard(fd, shown.data(), shown.size());
   }
-  return WriteAll(fd, bytes.data(), bytes.size());
+  return WriteStandard(fd, bytes.data(), bytes.size());
 }
 
 // Text for people and tools is read in files and pipes as much as on a
@@ -297,7 +291,7 @@ int PosixHost::Show(std::string_view bytes) { return ShowOn(STDOUT_FILENO, bytes
 
 int PosixHost::ShowText(std::string_view lines) {
   const std::string bytes = TextBytes(lines);
-  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 std::string PosixHost::ErrorLineBytes(std::string_view line) {
@@ -308,11 +302,11 @@ std::string PosixHost::ErrorLineBytes(std::string_view line) {
 
 void PosixHost::ShowErrorLine(std::string_view line) {
   const std::string bytes = ErrorLineBytes(line);
-  WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+  WriteStandard(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 int PosixHost::WriteOutput(std::string_view bytes) {
-  return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 // A job in the background of its terminal would be stopped by reading a

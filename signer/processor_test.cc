@@ -8,10 +8,13 @@
 
 #include "tests/memory_host.h"
 #include "tests/run_agreement.h"
+#include "tests/test_support.h"
 #include "text/fatal_error.h"
 
 namespace korva {
 namespace {
+
+using testing::CrLf;
 
 // The generator written out plainly, so that the tests count draws and
 // place them without going through the code under test.
@@ -35,12 +38,6 @@ std::uint32_t StartFor(int draw, std::uint64_t state) {
 // to `entry`, far from any rounding question at the edges.
 std::uint32_t MiddleOf(int entry, int count) {
   return static_cast<std::uint32_t>((2 * entry - 1) * kRange / (2 * count));
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 // DEF_SIGN «--»; SIGN_01 «S1»; SIGN_02 «S2a» «S2b»; BOARD_01 with entries

@@ -35,11 +35,23 @@ std::string TextLines(const std::vector<std::string>& utf8_lines) {
   return bytes;
 }
 
-std::string CrLf(const std::vector<std::string>& lines) {
+namespace {
+
+template <typename Lines>
+std::string EachEndedByCrLf(const Lines& lines) {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (std::string_view line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
   return bytes;
 }
+
+}  // namespace
+
+std::string CrLf(const std::vector<std::string>& lines) { return EachEndedByCrLf(lines); }
+
+std::string CrLf(std::initializer_list<std::string_view> lines) { return EachEndedByCrLf(lines); }
 
 std::string BannerScreen() {
   return CrLf({"", Sjis("ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98"), ""});

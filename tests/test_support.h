@@ -3,7 +3,9 @@
 #define KORVA_TESTS_TEST_SUPPORT_H_
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/scratch_dir.h"
@@ -71,6 +73,7 @@ std::string SjisLines(const std::vector<std::string>& utf8_lines);
 
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
+std::string CrLf(std::initializer_list<std::string_view> lines);
 
 // UTF-8 text turned into Shift-JIS (iconv on POSIX, code page 932 on Windows).
 std::string Sjis(const std::string& utf8);

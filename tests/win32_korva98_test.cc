@@ -1,5 +1,5 @@
 // The whole program on Windows: what only a Windows host shows. The shared
-// end-to-end tests (korva98_test.cc, signing_test.cc) run here as well.
+// end-to-end tests (whole_program_test.cc, signing_test.cc) run here as well.
 #include <gtest/gtest.h>
 #include <windows.h>
 

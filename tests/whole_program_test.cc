@@ -46,7 +46,7 @@ const std::string kPlainConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1"
                                        "NONE", "END", "M*", "END"});
 const std::string kMessages = CrLf({"DW;FOO;x", "hello", "/ES"});
 
-TEST(Korva98Test, WithoutParametersShowsTheUsage) {
+TEST(WholeProgramTest, WithoutParametersShowsTheUsage) {
   ScratchDir dir;
   dir.Put("MAIL.TXT", kMessages);
   for (const char* locale : {"C", "C.UTF-8"}) {
@@ -65,7 +65,7 @@ TEST(Korva98Test, WithoutParametersShowsTheUsage) {
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
-TEST(Korva98Test, OptionsAsTheFirstParameter) {
+TEST(WholeProgramTest, OptionsAsTheFirstParameter) {
   const std::string unknown = ErrorLine("korva98: --x: " + Sjis("不明なオプションです"));
   struct Case {
     std::vector<std::string> args;
@@ -102,7 +102,7 @@ struct FailureCase {
   std::string file;  // named on standard error, "" when none
 };
 
-TEST(Korva98Test, FailuresAreReportedAndTouchNothing) {
+TEST(WholeProgramTest, FailuresAreReportedAndTouchNothing) {
   const std::vector<FailureCase> cases = {
       {"missing directory", {"20", "NODIR/MAIL.TXT"}, true, 76, "NODIR/korva.cfg"},
       {"missing configuration", {"20", "MAIL.TXT"}, false, 53, "korva.cfg"},
@@ -136,7 +136,7 @@ TEST(Korva98Test, FailuresAreReportedAndTouchNothing) {
   }
 }
 
-TEST(Korva98Test, TheSameFailureShowsTheSameAddress) {
+TEST(WholeProgramTest, TheSameFailureShowsTheSameAddress) {
   ScratchDir dir;
   ToolRun first = RunTool(dir, {"20", "MAIL.TXT"});
   ToolRun second = RunTool(dir, {"20", "OTHER.TXT"});
@@ -144,7 +144,7 @@ TEST(Korva98Test, TheSameFailureShowsTheSameAddress) {
   EXPECT_EQ(first.output, second.output);
 }
 
-TEST(Korva98Test, NoFileArgumentFailsOnTheEmptyName) {
+TEST(WholeProgramTest, NoFileArgumentFailsOnTheEmptyName) {
   ScratchDir dir;
   // The empty base name matches the configuration's first empty line.
   dir.Put("korva.cfg", CrLf({"OTHER", "", "END"}));
@@ -155,7 +155,7 @@ TEST(Korva98Test, NoFileArgumentFailsOnTheEmptyName) {
   EXPECT_EQ(dir.Bytes("korva.cfg"), CrLf({"OTHER", "", "END"}));
 }
 
-TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
+TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
   struct Case {
     std::string config;
     std::string file;  // the message file argument, in sub/
@@ -184,7 +184,7 @@ TEST(Korva98Test, RejectedConfigurationExitsOneAndTouchesNothing) {
   }
 }
 
-TEST(Korva98Test, ACompletedRunReplacesTheMessageFile) {
+TEST(WholeProgramTest, ACompletedRunReplacesTheMessageFile) {
   ScratchDir dir;
   dir.Put("korva.cfg", kPlainConfig);
   dir.Put("MAIL.TXT", "DW;FOO;x\rhello\r\n/ES\rplain\nline\r\nlast", 0640);
@@ -198,7 +198,7 @@ TEST(Korva98Test, ACompletedRunReplacesTheMessageFile) {
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
 }
 
-TEST(Korva98Test, CapacityAtItsEnds) {
+TEST(WholeProgramTest, CapacityAtItsEnds) {
   // With LastSign 0 or 1 every draw gives row 1, so each output is fixed.
   const std::vector<std::string> kSign01 = {"SIGN_01", "S1", "SIGN_END"};
   const std::vector<std::string> kSign02 = {"SIGN_02", "S2", "SIGN_END"};
@@ -240,7 +240,7 @@ TEST(Korva98Test, CapacityAtItsEnds) {
   }
 }
 
-TEST(Korva98Test, MessageLinesAtTheLengthLimit) {
+TEST(WholeProgramTest, MessageLinesAtTheLengthLimit) {
   const std::string kConfig = CrLf({"MAIL", "END"});
   for (std::size_t length : {32766u, 32767u, 32768u}) {
     SCOPED_TRACE(length);
@@ -262,7 +262,7 @@ TEST(Korva98Test, MessageLinesAtTheLengthLimit) {
   }
 }
 
-TEST(Korva98Test, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
+TEST(WholeProgramTest, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   ScratchDir dir;
   dir.MakeDir("Data/Sub");
   dir.Put("Data/Sub/KORVA.CFG", kPlainConfig);
@@ -273,7 +273,7 @@ TEST(Korva98Test, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   EXPECT_EQ(dir.Names("Data/Sub"), (std::vector<std::string>{"KORVA.CFG", "Mail.Txt"}));
 }
 
-TEST(Korva98Test, ReadOnlyMessageFileIsKeptWithTheWorkFile) {
+TEST(WholeProgramTest, ReadOnlyMessageFileIsKeptWithTheWorkFile) {
   ScratchDir dir;
   dir.Put("korva.cfg", kPlainConfig);
   dir.Put("MAIL.TXT", kMessages, 0444);
@@ -285,7 +285,7 @@ TEST(Korva98Test, ReadOnlyMessageFileIsKeptWithTheWorkFile) {
   EXPECT_EQ(dir.Bytes("MAIL.tmp"), kMessages);  // complete
 }
 
-TEST(Korva98Test, ArgumentsAreConvertedFromTheLocale) {
+TEST(WholeProgramTest, ArgumentsAreConvertedFromTheLocale) {
   ScratchDir dir;
   std::string base = Sjis("メール");
   dir.Put("korva.cfg", CrLf({base, "END"}));
@@ -311,7 +311,7 @@ TEST(Korva98Test, ArgumentsAreConvertedFromTheLocale) {
 // and signatures in another encoding than the message file's. The file is
 // left as it was, and the standard-error line says what was met and at
 // which byte (counted from 1).
-TEST(Korva98Test, BytesThatWouldBeLostOrMixedStopTheRun) {
+TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
   // As an editor saves them today (this source is UTF-8).
   const std::string utf8_config =
       CrLf({"; 設定", "MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"});
@@ -355,7 +355,7 @@ TEST(Korva98Test, BytesThatWouldBeLostOrMixedStopTheRun) {
   }
 }
 
-TEST(Korva98Test, PaddingAndFilesThatCannotClashAreSigned) {
+TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
   const std::vector<std::string> kSigned = {"DW;NEWS;x", "-- sig", "/ES"};
   const std::string kPlaceholder = CrLf({"DW;NEWS;x", "--", "/ES"});
   auto config = [](const std::string& signature) {
@@ -392,7 +392,7 @@ TEST(Korva98Test, PaddingAndFilesThatCannotClashAreSigned) {
 // Pairs of half-width katakana can be valid two-byte UTF-8 (ﾏｷ is 0xCF
 // 0xB7): a korva.cfg whose only text beyond ASCII is such pairs is
 // Shift-JIS, and signs the Shift-JIS example.
-TEST(Korva98Test, HalfWidthKatakanaPairsAreShiftJis) {
+TEST(WholeProgramTest, HalfWidthKatakanaPairsAreShiftJis) {
   const std::string example = ExampleFile("MAIL.TXT");
   for (std::string pair : {"\xCF\xB7", "\xC2\xA1", "\xC2\xBF", "\xDF\xA1", "\xDF\xBF", "\xA1\xDF"}) {
     SCOPED_TRACE(::testing::PrintToString(pair));
