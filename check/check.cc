@@ -5,174 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_block.h"
 #include "config/loader.h"
 #include "text/encoding.h"
+#include "text/messages.h"
 #include "text/number.h"
 
 namespace korva {
+namespace msg = messages::check;
 namespace {
 
 // The texts of the findings, Shift-JIS.
-// ブロック
-constexpr std::string_view kBlockWord = "\x83u\x83\x8D\x83" "b\x83N";
-// がありません
-constexpr std::string_view kIsMissing = "\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// （あるブロック:
-constexpr std::string_view kBlocksFound = "\x81i\x82\xA0\x82\xE9\x83u\x83\x8D\x83" "b\x83N: ";
-// （ブロックがひとつもありません）
-constexpr std::string_view kNoBlocks = "\x81i\x83u\x83\x8D\x83" "b\x83N\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j";
-// ）
-constexpr std::string_view kCloseParen = "\x81j";
-// 「
-constexpr std::string_view kOpenQuote = "\x81u";
-// 」
-constexpr std::string_view kCloseQuote = "\x81v";
-// ～
-constexpr std::string_view kRangeMark = "\x81\x60";
-// （
-constexpr std::string_view kOpenParen = "\x81i";
-// は
-constexpr std::string_view kIs = "\x82\xCD ";
-//  ではありません（
-constexpr std::string_view kIsNot = " \x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81i";
-// ）。
-constexpr std::string_view kReasonEnd = "\x81j\x81" "B";
-// 大文字と小文字
-constexpr std::string_view kReasonCase = "\x91\xE5\x95\xB6\x8E\x9A\x82\xC6\x8F\xAC\x95\xB6\x8E\x9A";
-// 前後の空白
-constexpr std::string_view kReasonBlanks = "\x91O\x8C\xE3\x82\xCC\x8B\xF3\x94\x92";
-// つづり
-constexpr std::string_view kReasonSpelling = "\x82\xC2\x82\xC3\x82\xE8";
-// 番号は 2 桁
-constexpr std::string_view kReasonDigits = "\x94\xD4\x8D\x86\x82\xCD 2 \x8C\x85";
-// 番号は 01～99
-constexpr std::string_view kReasonSignRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`99";
-// 番号は 01～20
-constexpr std::string_view kReasonBoardRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`20";
-// 番号は 01～10
-constexpr std::string_view kReasonLineRange = "\x94\xD4\x8D\x86\x82\xCD 01\x81`10";
-// 全角の文字
-constexpr std::string_view kReasonFullWidth = "\x91S\x8Ap\x82\xCC\x95\xB6\x8E\x9A";
-// 拡張子は書きません
-constexpr std::string_view kReasonExtension = "\x8Ag\x92\xA3\x8Eq\x82\xCD\x8F\x91\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
-// この行は読み飛ばされます
-constexpr std::string_view kSkipped = "\x82\xB1\x82\xCC\x8Ds\x82\xCD\x93\xC7\x82\xDD\x94\xF2\x82\xCE\x82\xB3\x82\xEA\x82\xDC\x82\xB7";
-// 署名の行として入ります
-constexpr std::string_view kStoredSign = "\x8F\x90\x96\xBC\x82\xCC\x8Ds\x82\xC6\x82\xB5\x82\xC4\x93\xFC\x82\xE8\x82\xDC\x82\xB7";
-// エントリの行として入ります
-constexpr std::string_view kStoredEntry = "\x83G\x83\x93\x83g\x83\x8A\x82\xCC\x8Ds\x82\xC6\x82\xB5\x82\xC4\x93\xFC\x82\xE8\x82\xDC\x82\xB7";
-// 除外する名前として入ります
-constexpr std::string_view kStoredName = "\x8F\x9C\x8AO\x82\xB7\x82\xE9\x96\xBC\x91O\x82\xC6\x82\xB5\x82\xC4\x93\xFC\x82\xE8\x82\xDC\x82\xB7";
-// エントリ見出しとして読まれます
-constexpr std::string_view kReadAsEntryHeader = "\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7";
-// ブロック名になりません
-constexpr std::string_view kNotBlockName = "\x83u\x83\x8D\x83" "b\x83N\x96\xBC\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// は
-constexpr std::string_view kIsStored = "\x82\xCD";
-//  より前なので）
-constexpr std::string_view kBeforeClose = " \x82\xE6\x82\xE8\x91O\x82\xC8\x82\xCC\x82\xC5\x81j";
-// で始まる
-constexpr std::string_view kStartsA = "\x82\xC5\x8En\x82\xDC\x82\xE9";
-// 節
-constexpr std::string_view kSectionKind = "\x90\xDF";
-// エントリ
-constexpr std::string_view kEntryKind = "\x83G\x83\x93\x83g\x83\x8A";
-// がファイルの終わりで切れています
-constexpr std::string_view kCutOff = "\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-// DEF_SIGN の次の行がファイルの最後の行です(ERR=62)
-constexpr std::string_view kPlaceholderLast = "DEF_SIGN \x82\xCC\x8E\x9F\x82\xCC\x8Ds\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8D\xC5\x8C\xE3\x82\xCC\x8Ds\x82\xC5\x82\xB7(ERR=62)";
-// がファイルの最後の行です(ERR=62)
-constexpr std::string_view kIsLastLine62 = "\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8D\xC5\x8C\xE3\x82\xCC\x8Ds\x82\xC5\x82\xB7(ERR=62)";
-// エントリ見出し
-constexpr std::string_view kEntryHeaderWord = "\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5";
-// ファイルが空です(ERR=62)
-constexpr std::string_view kEmptyFile = "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8B\xF3\x82\xC5\x82\xB7(ERR=62)";
-// は容量
-constexpr std::string_view kAboveCapacity = "\x82\xCD\x97" "e\x97\xCA ";
-//  を超えています
-constexpr std::string_view kExceeds = " \x82\xF0\x92\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-// の番号が 0～20 の外です
-constexpr std::string_view kOutsideEntries = "\x82\xCC\x94\xD4\x8D\x86\x82\xAA 0\x81`20 \x82\xCC\x8AO\x82\xC5\x82\xB7";
-// 本文が /ES の前にファイルの終わりで切れています(ERR=62)
-constexpr std::string_view kBodyCutOff = "\x96{\x95\xB6\x82\xAA /ES \x82\xCC\x91O\x82\xC9\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7(ERR=62)";
-// 行が 32767 バイトを超えています(ERR=5)
-constexpr std::string_view kLongLine = "\x8Ds\x82\xAA 32767 \x83o\x83" "C\x83g\x82\xF0\x92\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7(ERR=5)";
-// 改行が LF だけです（CR がないので行が分かれません）
-constexpr std::string_view kLfOnly = "\x89\xFC\x8Ds\x82\xAA LF \x82\xBE\x82\xAF\x82\xC5\x82\xB7\x81iCR \x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x8Ds\x82\xAA\x95\xAA\x82\xA9\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81j";
-// が最後に読まれる節なので
-constexpr std::string_view kLastSection = "\x82\xAA\x8D\xC5\x8C\xE3\x82\xC9\x93\xC7\x82\xDC\x82\xEA\x82\xE9\x90\xDF\x82\xC8\x82\xCC\x82\xC5";
-// は使われません
-constexpr std::string_view kUnused = "\x82\xCD\x8Eg\x82\xED\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
-//  がないので、引かれると署名が入りません
-constexpr std::string_view kGap = " \x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x88\xF8\x82\xA9\x82\xEA\x82\xE9\x82\xC6\x8F\x90\x96\xBC\x82\xAA\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// のエントリ
-constexpr std::string_view kEntryOf = "\x82\xCC\x83G\x83\x93\x83g\x83\x8A ";
-// SIGN_ の節がないので、一般の署名は入りません
-constexpr std::string_view kNoSignSection = "SIGN_ \x82\xCC\x90\xDF\x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x88\xEA\x94\xCA\x82\xCC\x8F\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// は 3 行のエントリの後なので、エントリ見出しとして読まれます
-constexpr std::string_view kAfterThreeLines = "\x82\xCD 3 \x8Ds\x82\xCC\x83G\x83\x93\x83g\x83\x8A\x82\xCC\x8C\xE3\x82\xC8\x82\xCC\x82\xC5\x81" "A\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB7";
-//  行目にもあります（行が上書きされます）
-constexpr std::string_view kAlsoAtLine = " \x8Ds\x96\xDA\x82\xC9\x82\xE0\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81i\x8Ds\x82\xAA\x8F\xE3\x8F\x91\x82\xAB\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81j";
-// DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります
-constexpr std::string_view kNoDefSign = "DEF_SIGN \x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x96{\x95\xB6\x82\xCC\x8B\xF3\x82\xCC\x8Ds\x82\xAA\x82\xB7\x82\xD7\x82\xC4\x8F\x90\x96\xBC\x82\xC9\x92u\x82\xAB\x8A\xB7\x82\xED\x82\xE8\x82\xDC\x82\xB7";
-// シフトJISでない文字があります
-constexpr std::string_view kNotShiftJis = "\x83V\x83t\x83gJIS\x82\xC5\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
-// NUL 文字があります（消されます）
-constexpr std::string_view kNul = "NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81i\x8F\xC1\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81j";
-// 0x1A より後ろは読まれません
-constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCD\x93\xC7\x82\xDC\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
-// 署名は 3 行までなので、この行は使われません
-constexpr std::string_view kFourthSignLine = "\x8F\x90\x96\xBC\x82\xCD 3 \x8Ds\x82\xDC\x82\xC5\x82\xC8\x82\xCC\x82\xC5\x81" "A\x82\xB1\x82\xCC\x8Ds\x82\xCD\x8Eg\x82\xED\x82\xEA\x82\xDC\x82\xB9\x82\xF1";
-
-// ファイルの先頭に UTF-8 の BOM があります。BOM なしで保存してください
-constexpr std::string_view kByteOrderMarkFound =
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x90\xE6\x93\xAA\x82\xC9 UTF-8 \x82\xCC BOM \x82\xAA\x82\xA0"
-    "\x82\xE8\x82\xDC\x82\xB7\x81" "BBOM \x82\xC8\x82\xB5\x82\xC5\x95\xDB\x91\xB6\x82\xB5\x82\xC4\x82"
-    "\xAD\x82\xBE\x82\xB3\x82\xA2";
-// UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください
-constexpr std::string_view kUtf8File =
-    "UTF-8 \x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xB7\x81" "B\x83V\x83t\x83gJIS \x82\xC5\x93"
-    "\xC7\x82\xDE\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 \x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82"
-    "\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
-// に空白があります。除外する名前は 1 行に 1 つです（名前ごとに LINE_ の節を分けてください）
-constexpr std::string_view kBlankInName =
-    "\x82\xC9\x8B\xF3\x94\x92\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x8F\x9C\x8AO\x82\xB7\x82"
-    "\xE9\x96\xBC\x91O\x82\xCD 1 \x8Ds\x82\xC9 1 \x82\xC2\x82\xC5\x82\xB7\x81i\x96\xBC\x91O\x82\xB2\x82"
-    "\xC6\x82\xC9 LINE_ \x82\xCC\x90\xDF\x82\xF0\x95\xAA\x82\xAF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82"
-    "\xA2\x81j";
-// の前後に空白があります。本文の行は空白まで同じでないと置き換わりません
-constexpr std::string_view kPlaceholderBlanks =
-    "\x82\xCC\x91O\x8C\xE3\x82\xC9\x8B\xF3\x94\x92\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x96{"
-    "\x95\xB6\x82\xCC\x8Ds\x82\xCD\x8B\xF3\x94\x92\x82\xDC\x82\xC5\x93\xAF\x82\xB6\x82\xC5\x82\xC8\x82"
-    "\xA2\x82\xC6\x92u\x82\xAB\x8A\xB7\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// 容量は 2 文字で書きます（
-constexpr std::string_view kCapacityStart =
-    "\x97" "e\x97\xCA\x82\xCD 2 \x95\xB6\x8E\x9A\x82\xC5\x8F\x91\x82\xAB\x82\xDC\x82\xB7\x81i";
-// ではなく
-constexpr std::string_view kInsteadOf = "\x82\xC5\x82\xCD\x82\xC8\x82\xAD";
-// ）。4 文字目からがファイル名で、いまは
-constexpr std::string_view kCapacityMiddle =
-    "\x81j\x81" "B4 \x95\xB6\x8E\x9A\x96\xDA\x82\xA9\x82\xE7\x82\xAA\x83t\x83@\x83" "C\x83\x8B\x96\xBC"
-    "\x82\xC5\x81" "A\x82\xA2\x82\xDC\x82\xCD";
-// です
-constexpr std::string_view kCapacityEnd = "\x82\xC5\x82\xB7";
-// 本文に
-constexpr std::string_view kNoPlaceholderStart = "\x96{\x95\xB6\x82\xC9";
-// の行がひとつもないので、署名は入りません
-constexpr std::string_view kNoPlaceholderEnd =
-    "\x82\xCC\x8Ds\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x8F"
-    "\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// 本文に空の行がひとつもないので、署名は入りません
-constexpr std::string_view kNoEmptyLine =
-    "\x96{\x95\xB6\x82\xC9\x8B\xF3\x82\xCC\x8Ds\x82\xAA\x82\xD0\x82\xC6\x82\xC2\x82\xE0\x82\xC8\x82"
-    "\xA2\x82\xCC\x82\xC5\x81" "A\x8F\x90\x96\xBC\x82\xCD\x93\xFC\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-// はエントリ見出しとして読まれます（BOARD_END がありません）(ERR=62)
-constexpr std::string_view kNoBoardEnd =
-    "\x82\xCD\x83G\x83\x93\x83g\x83\x8A\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82"
-    "\xDC\x82\xEA\x82\xDC\x82\xB7\x81iBOARD_END \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j"
-    "(ERR=62)";
-// 本文が続きます
-constexpr std::string_view kBodyGoesOn = "\x96{\x95\xB6\x82\xAA\x91\xB1\x82\xAB\x82\xDC\x82\xB7";
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -182,7 +25,7 @@ constexpr std::size_t kQuotedBytes = 64;
 // any other control byte as \xNN, as is a leading byte-order mark, and a
 // long line is cut at a character.
 std::string Quote(std::string_view line) {
-  std::string quoted(kOpenQuote);
+  std::string quoted(msg::kOpenQuote.sjis);
   std::size_t pos = 0;
   // The byte-order mark is no character of Shift-JIS: shown as its bytes.
   if (line.starts_with("\xEF\xBB\xBF")) {
@@ -208,7 +51,7 @@ std::string Quote(std::string_view line) {
     }
     pos += width;
   }
-  return quoted += kCloseQuote;
+  return quoted += msg::kCloseQuote.sjis;
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -304,15 +147,16 @@ bool OneEditApart(std::string_view a, std::string_view b) {
 std::string_view Resemblance(std::string_view line, std::string_view key) {
   if (line == key) return {};
   std::string_view trimmed = Trim(line);
-  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return kReasonBlanks;
-  if (EqualIgnoringCase(line, key)) return kReasonCase;
+  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key))
+    return msg::kReasonBlanks.sjis;
+  if (EqualIgnoringCase(line, key)) return msg::kReasonCase.sjis;
   if (std::string half = HalfWidth(line); half != line && EqualIgnoringCase(Trim(half), key)) {
-    return kReasonFullWidth;
+    return msg::kReasonFullWidth.sjis;
   }
   TextLine upper = UpperCase(trimmed);
   // Short keys only count a slip that keeps their first letter.
   bool long_enough = key.size() >= 6 || (upper.size() >= 3 && upper[0] == key[0]);
-  if (long_enough && OneEditApart(upper, key)) return kReasonSpelling;
+  if (long_enough && OneEditApart(upper, key)) return msg::kReasonSpelling.sjis;
   return {};
 }
 
@@ -322,11 +166,15 @@ struct HeaderPrefix {
   std::string_view range;
 };
 
+// The highest numbers are the block's limits; the texts name them.
 constexpr HeaderPrefix kHeaderPrefixes[] = {
-    {"SIGN_", 99, kReasonSignRange},
-    {"BOARD_", 20, kReasonBoardRange},
-    {"LINE_", 10, kReasonLineRange},
+    {"SIGN_", kSignSections, msg::kReasonSignRange.sjis},
+    {"BOARD_", kBoardSections, msg::kReasonBoardRange.sjis},
+    {"LINE_", kLineSlots, msg::kReasonLineRange.sjis},
 };
+static_assert(kSignSections == 99 && kBoardSections == 20 && kLineSlots == 10,
+              "msg::kReasonSignRange, kReasonBoardRange and kReasonLineRange name the limits");
+static_assert(kBoardEntries == 20, "msg::kOutsideEntries names the entry numbers");
 
 // A line that looks like a section header it is not: the prefix misspelt,
 // another number of digits, a number beyond the range, blanks around it.
@@ -348,12 +196,12 @@ std::pair<std::string, std::string_view> HeaderResemblance(std::string_view writ
   for (const HeaderPrefix& header : kHeaderPrefixes) {
     if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
     std::string key = std::string(header.prefix) + "nn";
-    if (head != header.prefix) return {key, kReasonSpelling};
-    if (number.size() != 2) return {key, kReasonDigits};
+    if (head != header.prefix) return {key, msg::kReasonSpelling.sjis};
+    if (number.size() != 2) return {key, msg::kReasonDigits.sjis};
     int n = (number[0] - '0') * 10 + (number[1] - '0');
     if (n < 1 || n > header.highest) return {key, header.range};
-    if (trimmed.size() != line.size()) return {key, kReasonBlanks};
-    if (full_width) return {key, kReasonFullWidth};
+    if (trimmed.size() != line.size()) return {key, msg::kReasonBlanks.sjis};
+    if (full_width) return {key, msg::kReasonFullWidth.sjis};
     return {};
   }
   return {};
@@ -362,7 +210,8 @@ std::pair<std::string, std::string_view> HeaderResemblance(std::string_view writ
 // 「LINE」は KEY ではありません（REASON）。EFFECT
 std::string NotTheKey(std::string_view line, std::string_view key, std::string_view reason,
                       std::string_view effect) {
-  return Join({Quote(line), kIs, key, kIsNot, reason, kReasonEnd, effect});
+  return Join(
+      {Quote(line), msg::kIs.sjis, key, msg::kIsNot.sjis, reason, msg::kReasonEnd.sjis, effect});
 }
 
 // The keys a block line can be, in the order a slip is looked for.
@@ -441,12 +290,13 @@ void Checker::CommandRead(const TextLine& tail) {
   const std::string_view written = std::string_view(tail).substr(0, tail.find(' '));
   std::string advice;
   if (written.size() == 1 && written[0] >= '0' && written[0] <= '9') {
-    advice = Join({Quote(written), kInsteadOf, Quote(Join({"0", written}))});
+    advice = Join({Quote(written), msg::kInsteadOf.sjis, Quote(Join({"0", written}))});
   } else {
-    advice = Join({"01", kRangeMark, "99"});
+    advice = Join({"01", msg::kRangeMark.sjis, "99"});
   }
   Clued(Clue::kCapacity, Findings::kNoLine,
-        Join({kCapacityStart, advice, kCapacityMiddle, Quote(ByteSlice(tail, 4)), kCapacityEnd}));
+        Join({msg::kCapacityStart.sjis, advice, msg::kCapacityMiddle.sjis,
+              Quote(ByteSlice(tail, 4)), msg::kCapacityEnd.sjis}));
 }
 
 void Checker::Reading(const TextLine& name, const LineFiles& files) {
@@ -481,24 +331,24 @@ bool IsUtf8Text(std::string_view line) {
 void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (!lf_reported_ && line.find('\n') != TextLine::npos) {
     lf_reported_ = true;
-    Clued(Clue::kLfOnly, Line(), std::string(kLfOnly));
+    Clued(Clue::kLfOnly, Line(), std::string(msg::kLfOnly.sjis));
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
   if (nuls != nuls_seen_) {
     nuls_seen_ = nuls;
-    Warn(Line(), std::string(kNul));
+    Warn(Line(), std::string(msg::kNul.sjis));
   }
   std::string_view text = line;
   if (Line() == 1 && text.starts_with(kBom)) {
-    Clued(Clue::kBom, 1, std::string(kByteOrderMarkFound));
+    Clued(Clue::kBom, 1, std::string(msg::kByteOrderMarkFound.sjis));
     text.remove_prefix(kBom.size());
   }
   if (utf8_reported_) return;  // its lines are not judged as Shift-JIS
   if (IsUtf8Text(text)) {
     utf8_reported_ = true;
-    Warn(Line(), std::string(kUtf8File));
+    Warn(Line(), std::string(msg::kUtf8File.sjis));
   } else if (shift_jis && !IsShiftJis(text)) {
-    Warn(Line(), std::string(kNotShiftJis));
+    Warn(Line(), std::string(msg::kNotShiftJis.sjis));
   }
 }
 
@@ -507,13 +357,13 @@ void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
   CheckBytes(line, place != ConfigPlace::kSearch);
   pending_ = {true, place, {Line(), line}, false, false};
   if (place == ConfigPlace::kPlaceholder && !Trim(line).empty() && Trim(line).size() != line.size()) {
-    Warn(Line(), Join({Quote(line), kPlaceholderBlanks}));
+    Warn(Line(), Join({Quote(line), msg::kPlaceholderBlanks.sjis}));
   }
 }
 
 void Checker::BlockFound() {
   block_name_ = pending_.spot;
-  if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, std::string(kNotShiftJis));
+  if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, std::string(msg::kNotShiftJis.sjis));
   pending_.held = false;
 }
 
@@ -538,7 +388,8 @@ void Checker::SectionOpened(SectionKind kind, int number) {
   SectionsSeen& seen = Seen(kind);
   auto [first, inserted] = seen.first.try_emplace(number, header);
   if (!inserted) {
-    Warn(header.line, Join({Quote(header.text), kIs, Number(first->second.line), kAlsoAtLine}));
+    Warn(header.line, Join({Quote(header.text), msg::kIs.sjis, Number(first->second.line),
+                            msg::kAlsoAtLine.sjis}));
   }
   seen.latest[number] = header;
   seen.last = header;
@@ -573,14 +424,15 @@ void Checker::Rejected(const Rejection& why) {
       }
       return;
     case Rejection::Kind::kSignBeyondCapacity:
-      Error(header.line, Join({Quote(header.text), kAboveCapacity,
-                               Number(block_ ? block_->SignCapacity() : 0), kExceeds}));
+      Error(header.line, Join({Quote(header.text), msg::kAboveCapacity.sjis,
+                               Number(block_ ? block_->SignCapacity() : 0), msg::kExceeds.sjis}));
       MarkCause(Clue::kCapacity, Findings::kNoFile);
       return;
     case Rejection::Kind::kEntryNumberOutOfRange:
-      return (void)Error(header.line, Join({kEntryHeaderWord, Quote(header.text), kOutsideEntries}));
+      return (void)Error(header.line, Join({msg::kEntryHeaderWord.sjis, Quote(header.text),
+                                            msg::kOutsideEntries.sjis}));
     case Rejection::Kind::kBlockCutOff:
-      kind = kBlockWord;
+      kind = msg::kBlockWord.sjis;
       // The file's last line was read but not looked at; what a block
       // line there may have meant ("ENDD") is worth telling all the same.
       if (pending_.place == ConfigPlace::kBlock) {
@@ -589,13 +441,13 @@ void Checker::Rejected(const Rejection& why) {
       }
       break;
     case Rejection::Kind::kSectionCutOff:
-      kind = kSectionKind;
+      kind = msg::kSectionKind.sjis;
       break;
     case Rejection::Kind::kEntryCutOff:
-      kind = kEntryKind;
+      kind = msg::kEntryKind.sjis;
       break;
   }
-  Error(header.line, Join({Quote(header.text), kStartsA, kind, kCutOff}));
+  Error(header.line, Join({Quote(header.text), msg::kStartsA.sjis, kind, msg::kCutOff.sjis}));
   MarkCauseOfCutOff(file_, header.line);
 }
 
@@ -610,7 +462,7 @@ void Checker::Judge() {
       if (pending_.taken) overflowing_sign_ = {};
       return;
     case ConfigPlace::kSign:
-      if (!pending_.ended) JudgeStoredLine(spot, "SIGN_END", kStoredSign);
+      if (!pending_.ended) JudgeStoredLine(spot, "SIGN_END", msg::kStoredSign.sjis);
       return;
     case ConfigPlace::kEntryHeader:
       if (!pending_.ended) JudgeEntryHeader(spot);
@@ -618,16 +470,16 @@ void Checker::Judge() {
     case ConfigPlace::kEntry:
       if (!pending_.ended) {
         ++entry_lines_;
-        JudgeStoredLine(spot, "END", kStoredEntry);
+        JudgeStoredLine(spot, "END", msg::kStoredEntry.sjis);
       }
       return;
     case ConfigPlace::kLine:
       if (pending_.ended) return;
-      JudgeStoredLine(spot, "LINE_END", kStoredName);
+      JudgeStoredLine(spot, "LINE_END", msg::kStoredName.sjis);
       // One name per section; blanks inside it, full-width ones too, look
       // like a second.
       if (const std::string half = HalfWidth(spot.text); Trim(half).find(' ') != std::string_view::npos) {
-        Warn(spot.line, Join({Quote(spot.text), kBlankInName}));
+        Warn(spot.line, Join({Quote(spot.text), msg::kBlankInName.sjis}));
       }
       return;
     case ConfigPlace::kSearch:
@@ -644,7 +496,7 @@ void Checker::JudgeBlockLine(const Spot& spot) {
       return;
     }
     if (!spot.text.empty()) {
-      Warn(spot.line, std::string(kFourthSignLine));
+      Warn(spot.line, std::string(msg::kFourthSignLine.sjis));
       overflowing_sign_ = {};
       return;
     }
@@ -653,8 +505,10 @@ void Checker::JudgeBlockLine(const Spot& spot) {
     std::string_view reason = Resemblance(spot.text, key);
     if (reason.empty()) continue;
     // A block's "END" not taken leaves the block running to the file's end.
-    if (key == "END") return Clued(Clue::kKeySlip, spot.line, NotTheKey(spot.text, key, reason, kSkipped));
-    Warn(spot.line, NotTheKey(spot.text, key, reason, kSkipped));
+    if (key == "END")
+      return Clued(Clue::kKeySlip, spot.line,
+                   NotTheKey(spot.text, key, reason, msg::kSkipped.sjis));
+    Warn(spot.line, NotTheKey(spot.text, key, reason, msg::kSkipped.sjis));
     return;
   }
   std::string text = IgnoredHeaderText(spot.text);
@@ -670,7 +524,8 @@ void Checker::JudgeStoredLine(const Spot& spot, std::string_view closing_key,
   }
   if (IsSomeKey(spot.text)) {
     Clued(Clue::kKeySlip, spot.line,
-          Join({Quote(spot.text), kIsStored, effect, kOpenParen, closing_key, kBeforeClose}));
+          Join({Quote(spot.text), msg::kIsStored.sjis, effect, msg::kOpenParen.sjis, closing_key,
+                msg::kBeforeClose.sjis}));
   }
 }
 
@@ -678,36 +533,38 @@ void Checker::JudgeStoredLine(const Spot& spot, std::string_view closing_key,
 void Checker::JudgeEntryHeader(const Spot& spot) {
   if (EqualIgnoringCase(Trim(spot.text), "END")) {
     Clued(Clue::kKeySlip, spot.line,
-          previous_entry_lines_ == 3 ? Join({Quote(spot.text), kAfterThreeLines})
-                                     : Join({Quote(spot.text), kIsStored, kReadAsEntryHeader}));
+          previous_entry_lines_ == 3
+              ? Join({Quote(spot.text), msg::kAfterThreeLines.sjis})
+              : Join({Quote(spot.text), msg::kIsStored.sjis, msg::kReadAsEntryHeader.sjis}));
     return;
   }
   std::string_view reason = Resemblance(spot.text, "BOARD_END");
   if (!reason.empty()) {
-    Clued(Clue::kKeySlip, spot.line, NotTheKey(spot.text, "BOARD_END", reason, kReadAsEntryHeader));
+    Clued(Clue::kKeySlip, spot.line,
+          NotTheKey(spot.text, "BOARD_END", reason, msg::kReadAsEntryHeader.sjis));
   }
 }
 
 // The block as loaded: what a run will draw from it.
 void Checker::JudgeLoadedBlock() {
   if (!block_) return;
-  if (!def_sign_seen_) Warn(block_name_.line, std::string(kNoDefSign));
+  if (!def_sign_seen_) Warn(block_name_.line, std::string(msg::kNoDefSign.sjis));
   for (SectionKind kind : {SectionKind::kSign, SectionKind::kBoard, SectionKind::kLine}) {
     const SectionsSeen& seen = Seen(kind);
     if (seen.last_number != seen.highest_number) {
       Warn(seen.last.line,
-           Join({Quote(seen.last.text), kLastSection,
-                 Quote(seen.first.at(seen.highest_number).text), kUnused}));
+           Join({Quote(seen.last.text), msg::kLastSection.sjis,
+                 Quote(seen.first.at(seen.highest_number).text), msg::kUnused.sjis}));
     }
   }
   const ConfigBlock& block = *block_;
   if (block.LastSign == 0) {
-    Warn(block_name_.line, std::string(kNoSignSection));
+    Warn(block_name_.line, std::string(msg::kNoSignSection.sjis));
   } else {
     for (auto [first, last] : EmptyRuns(block.SignTable, block.LastSign)) {
       std::string rows = "SIGN_" + TwoDigits(first);
-      if (last != first) rows += Join({kRangeMark, "SIGN_", TwoDigits(last)});
-      Warn(Seen(SectionKind::kSign).last.line, rows + std::string(kGap));
+      if (last != first) rows += Join({msg::kRangeMark.sjis, "SIGN_", TwoDigits(last)});
+      Warn(Seen(SectionKind::kSign).last.line, rows + std::string(msg::kGap.sjis));
     }
   }
   const SectionsSeen& boards = Seen(SectionKind::kBoard);
@@ -718,8 +575,9 @@ void Checker::JudgeLoadedBlock() {
     int count = std::max(block.BoardTable.last_entry[static_cast<std::size_t>(section)], 1);
     for (auto [first, last] : EmptyRuns(entries, count)) {
       std::string numbers = TwoDigits(first);
-      if (last != first) numbers += Join({kRangeMark, TwoDigits(last)});
-      Warn(header->second.line, Join({Quote(header->second.text), kEntryOf, numbers, kGap}));
+      if (last != first) numbers += Join({msg::kRangeMark.sjis, TwoDigits(last)});
+      Warn(header->second.line,
+           Join({Quote(header->second.text), msg::kEntryOf.sjis, numbers, msg::kGap.sjis}));
     }
   }
 }
@@ -799,30 +657,31 @@ std::vector<std::pair<int, TextLine>> ListBlockNames(Host& host, const TextLine&
 void Checker::ListBlocks() {
   std::vector<Spot> names;
   for (auto& [line, text] : ListBlockNames(host_, config_name_)) names.push_back({line, text});
-  std::string text = Join({kBlockWord, Quote(base_), kIsMissing});
+  std::string text = Join({msg::kBlockWord.sjis, Quote(base_), msg::kIsMissing.sjis});
   if (names.empty()) {
-    text += kNoBlocks;
+    text += msg::kNoBlocks.sjis;
   } else {
-    text += kBlocksFound;
+    text += msg::kBlocksFound.sjis;
     for (const Spot& name : names) text += Quote(name.text);
-    text += kCloseParen;
+    text += msg::kCloseParen.sjis;
   }
   Error(Findings::kNoLine, text);
   for (const Spot& name : names) {
     std::string_view reason;
     std::string_view trimmed = Trim(name.text);
     if (EqualIgnoringCase(trimmed, base_)) {
-      reason = kReasonBlanks;
+      reason = msg::kReasonBlanks.sjis;
     } else if (std::size_t dot = trimmed.find('.');
                dot != std::string_view::npos && EqualIgnoringCase(trimmed.substr(0, dot), base_)) {
-      reason = kReasonExtension;
+      reason = msg::kReasonExtension.sjis;
     } else if (EqualIgnoringCase(Trim(HalfWidth(name.text)), base_)) {
-      reason = kReasonFullWidth;
+      reason = msg::kReasonFullWidth.sjis;
     } else if (base_.size() >= 4 && OneEditApart(UpperCase(trimmed), UpperCase(base_))) {
-      reason = kReasonSpelling;
+      reason = msg::kReasonSpelling.sjis;
     }
     if (!reason.empty()) {
-      Clued(Clue::kBlockName, name.line, NotTheKey(name.text, base_, reason, kNotBlockName));
+      Clued(Clue::kBlockName, name.line,
+            NotTheKey(name.text, base_, reason, msg::kNotBlockName.sjis));
     }
   }
 }
@@ -835,9 +694,10 @@ void Checker::MessageLineRead(const TextLine& line) {
   if (block_ && line == block_->PlaceholderLine) ++placeholders_seen_;
   const std::string half = HalfWidth(line);
   if (EqualIgnoringCase(line, "/ES") || !EqualIgnoringCase(Trim(half), "/ES")) return;
-  std::string_view reason = half != line && Trim(half).size() == half.size() ? kReasonFullWidth
-                                                                             : kReasonBlanks;
-  Clued(Clue::kBodyEnd, Line(), NotTheKey(line, "/ES", reason, kBodyGoesOn));
+  std::string_view reason = half != line && Trim(half).size() == half.size()
+                                ? msg::kReasonFullWidth.sjis
+                                : msg::kReasonBlanks.sjis;
+  Clued(Clue::kBodyEnd, Line(), NotTheKey(line, "/ES", reason, msg::kBodyGoesOn.sjis));
 }
 
 void Checker::BodyStarted(const TextLine&) {
@@ -852,7 +712,7 @@ void Checker::BodyEnded() {
 
 void Checker::CheckEndMark() {
   int end_mark = files_->EndMarkLineWithTextAfter(kInputChannel);
-  if (end_mark != 0) Warn(end_mark, std::string(kAfterEndMark));
+  if (end_mark != 0) Warn(end_mark, std::string(msg::kAfterEndMark.sjis));
 }
 
 void Checker::MessagesDone() {
@@ -864,25 +724,27 @@ void Checker::MessagesDone() {
 
 // A read that found no byte left (62): what the run was reading.
 void Checker::ExplainPastEnd() {
-  if (Line() == 0) return (void)Error(Findings::kNoLine, std::string(kEmptyFile));
+  if (Line() == 0) return (void)Error(Findings::kNoLine, std::string(msg::kEmptyFile.sjis));
   if (ReadingMessages()) {
-    if (body_header_.line != 0) return (void)Error(body_header_.line, std::string(kBodyCutOff));
+    if (body_header_.line != 0)
+      return (void)Error(body_header_.line, std::string(msg::kBodyCutOff.sjis));
     return (void)Error(Line(), ErrorMessage(err::kInputPastEnd));
   }
   // The line read last, judged or not.
   const Spot& last = pending_.spot;
   if (pending_.place == ConfigPlace::kPlaceholder) {
-    return (void)Error(last.line, std::string(kPlaceholderLast));
+    return (void)Error(last.line, std::string(msg::kPlaceholderLast.sjis));
   }
   if (pending_.place == ConfigPlace::kEntryHeader) {
     // An "END" there is the block's, read as an entry header since no
     // BOARD_END closed the section before it.
     if (!pending_.ended && EqualIgnoringCase(Trim(last.text), "END")) {
-      return (void)Error(last.line, Join({Quote(last.text), kNoBoardEnd}));
+      return (void)Error(last.line, Join({Quote(last.text), msg::kNoBoardEnd.sjis}));
     }
     return (void)Error(last.line, pending_.ended
-                                ? Join({Quote(last.text), kIsLastLine62})
-                                : Join({kEntryHeaderWord, Quote(last.text), kIsLastLine62}));
+                                      ? Join({Quote(last.text), msg::kIsLastLine62.sjis})
+                                      : Join({msg::kEntryHeaderWord.sjis, Quote(last.text),
+                                              msg::kIsLastLine62.sjis}));
   }
   Error(last.line, ErrorMessage(err::kInputPastEnd));
 }
@@ -912,7 +774,7 @@ void Checker::Failed(const FatalError& error) {
     return;
   }
   if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
-    Error(Line(), std::string(kLongLine));
+    Error(Line(), std::string(msg::kLongLine.sjis));
     MarkCause(Clue::kLfOnly, file_);
     return;
   }
@@ -921,15 +783,15 @@ void Checker::Failed(const FatalError& error) {
 
 std::string IgnoredHeaderText(std::string_view line) {
   auto [key, reason] = HeaderResemblance(line);
-  return key.empty() ? std::string() : NotTheKey(line, key, reason, kSkipped);
+  return key.empty() ? std::string() : NotTheKey(line, key, reason, msg::kSkipped.sjis);
 }
 
-std::string_view LfOnlyText() { return kLfOnly; }
+std::string_view LfOnlyText() { return msg::kLfOnly.sjis; }
 
 std::string NoPlaceholderText(std::string_view placeholder) {
   // Without DEF_SIGN the placeholder is the empty line.
-  if (placeholder.empty()) return std::string(kNoEmptyLine);
-  return Join({kNoPlaceholderStart, Quote(placeholder), kNoPlaceholderEnd});
+  if (placeholder.empty()) return std::string(msg::kNoEmptyLine.sjis);
+  return Join({msg::kNoPlaceholderStart.sjis, Quote(placeholder), msg::kNoPlaceholderEnd.sjis});
 }
 
 }  // namespace korva

@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
-namespace korva {
-namespace {
+#include "text/messages.h"
 
-// エラー
-constexpr std::string_view kError = "\x83G\x83\x89\x81[";
-// 警告
-constexpr std::string_view kWarning = "\x8Cx\x8D\x90";
-// エラー (and a blank)
-constexpr std::string_view kSummaryStart = "\x83G\x83\x89\x81[ ";
-// (a blank)件、警告(and a blank)
-constexpr std::string_view kSummaryMiddle = " \x8C\x8F\x81" "A\x8Cx\x8D\x90 ";
-// (a blank)件
-constexpr std::string_view kSummaryEnd = " \x8C\x8F";
+namespace korva {
+namespace msg = messages::findings;
+namespace {
 
 constexpr std::string_view kProgram = "korva98";
 
@@ -55,16 +47,16 @@ std::string Findings::Report() const {
   std::string report;
   for (const Finding& finding : sorted) {
     report += Place(finding, kProgram);
-    report += finding.severity == Severity::kError ? kError : kWarning;
+    report += finding.severity == Severity::kError ? msg::kError.sjis : msg::kWarning.sjis;
     report += ": ";
     report += finding.text;
     report += "\n";
   }
-  report += kSummaryStart;
+  report += msg::kSummaryStart.sjis;
   report += std::to_string(errors_);
-  report += kSummaryMiddle;
+  report += msg::kSummaryMiddle.sjis;
   report += std::to_string(warnings_);
-  report += kSummaryEnd;
+  report += msg::kSummaryEnd.sjis;
   report += "\n";
   return report;
 }

@@ -4,16 +4,13 @@
 #include <string_view>
 
 #include "text/call_site.h"
+#include "text/messages.h"
 #include "text/number.h"
 
 namespace korva {
+namespace msg = messages::config;
 
 namespace {
-
-// "ＣＦＧファイルがおかしいです"
-constexpr std::string_view kFailureText =
-    "\x82" "b\x82" "e\x82" "f\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xA8\x82\xA9\x82\xB5\x82\xA2"
-    "\x82\xC5\x82\xB7";
 
 constexpr std::string_view kSignPrefix = "SIGN_";
 constexpr std::string_view kBoardPrefix = "BOARD_";
@@ -284,6 +281,6 @@ LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block, LoadObserver
   return BlockReader(files, block, observer).ReadBlock();
 }
 
-std::string_view ConfigFailureText() { return kFailureText; }
+std::string_view ConfigFailureText() { return msg::kFailureText.sjis; }
 
 }  // namespace korva

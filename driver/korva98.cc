@@ -21,58 +21,26 @@
 #include "text/command_tail.h"
 #include "text/fatal_error.h"
 #include "text/line_file.h"
+#include "text/messages.h"
 #include "text/number.h"
 #include "text/random_source.h"
 #include "text/screen.h"
 
 namespace korva {
+namespace msg = messages::screen;
 namespace {
 
-// ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98
-constexpr std::string_view kBanner =
-    "\x82q\x82x\x90\xEA\x97p\x83}\x83\x8B\x83`\x83V\x83O\x83l\x83`\x83\x83\x8D\xEC\x90\xAC\x83"
-    "c\x81[\x83\x8B\x81@\x81w\x82j\x82n\x82q\x82u\x82`\x81x\x81@ver0.15/98";
-
 constexpr std::string_view kUsage[] = {
-    // 　使い方：例）　B:\ZUT\TEXT>KORVA98 20 [path]QOF.TXT ﾘﾀｰﾝ
-    "\x81@\x8Eg\x82\xA2\x95\xFB\x81" "F\x97\xE1\x81j\x81@B:\\ZUT\\TEXT>KORVA98 20 [path]QOF.TXT "
-    "\xD8\xC0\xB0\xDD",
-    "",
-    // 　　　カレントディレクトリに KORVA.CFG が必要です
-    "\x81@\x81@\x81@\x83J\x83\x8C\x83\x93\x83g\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xC9"
-    " KORVA.CFG \x82\xAA\x95K\x97v\x82\xC5\x82\xB7",
-    // (6 blanks)ファイル名の前の数字は通常シグネチャ最大登録可能数です。
-    "      \x83t\x83@\x83" "C\x83\x8B\x96\xBC\x82\xCC\x91O\x82\xCC\x90\x94\x8E\x9A\x82\xCD\x92\xCA"
-    "\x8F\xED\x83V\x83O\x83l\x83`\x83\x83\x8D\xC5\x91\xE5\x93o\x98^\x89\xC2\x94\x5C\x90\x94\x82\xC5"
-    "\x82\xB7\x81" "B",
-    // (6 blanks)01～99の数値を２桁で指定して下さい
-    "      01\x81`99\x82\xCC\x90\x94\x92l\x82\xF0\x82Q\x8C\x85\x82\xC5\x8Ew\x92\xE8\x82\xB5\x82\xC4"
-    "\x89\xBA\x82\xB3\x82\xA2",
+    msg::kUsage1.sjis, "", msg::kUsage3.sjis, msg::kUsage4.sjis, msg::kUsage5.sjis,
 };
 
-// オプション:
-constexpr std::string_view kOptionsHeading = "\x83I\x83v\x83V\x83\x87\x83\x93:";
 constexpr std::string_view kOptionLines[] = {
-    //   --check cc name    korva.cfg とメッセージファイルを調べ、まちがいを行ごとに示します（何も変えません）
-    "  --check cc name    korva.cfg \x82\xC6\x83\x81\x83" "b\x83Z\x81[\x83W\x83t\x83@\x83" "C\x83\x8B"
-    "\x82\xF0\x92\xB2\x82\xD7\x81" "A\x82\xDC\x82\xBF\x82\xAA\x82\xA2\x82\xF0\x8Ds\x82\xB2\x82\xC6"
-    "\x82\xC9\x8E\xA6\x82\xB5\x82\xDC\x82\xB7\x81i\x89\xBD\x82\xE0\x95\xCF\x82\xA6\x82\xDC\x82\xB9"
-    "\x82\xF1\x81j",
-    //   --dry-run cc name  署名を入れた結果を標準出力に出します（何も変えません）
-    "  --dry-run cc name  \x8F\x90\x96\xBC\x82\xF0\x93\xFC\x82\xEA\x82\xBD\x8C\x8B\x89\xCA\x82\xF0"
-    "\x95W\x8F\x80\x8Fo\x97\xCD\x82\xC9\x8Fo\x82\xB5\x82\xDC\x82\xB7\x81i\x89\xBD\x82\xE0\x95\xCF"
-    "\x82\xA6\x82\xDC\x82\xB9\x82\xF1\x81j",
-    //   --help, -h, /?     この説明を出します
-    "  --help, -h, /?     \x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x8Fo\x82\xB5\x82\xDC\x82\xB7",
-    //   --version          版を出します
-    "  --version          \x94\xC5\x82\xF0\x8Fo\x82\xB5\x82\xDC\x82\xB7",
+    msg::kOptionLines1.sjis,
+    msg::kOptionLines2.sjis,
+    msg::kOptionLines3.sjis,
+    msg::kOptionLines4.sjis,
 };
-// korva.cfg は、メッセージファイルと同じディレクトリにあるものを読みます。
-constexpr std::string_view kWhereConfig =
-    "korva.cfg \x82\xCD\x81" "A\x83\x81\x83" "b\x83Z\x81[\x83W\x83t\x83@\x83" "C\x83\x8B\x82\xC6"
-    "\x93\xAF\x82\xB6\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xC9\x82\xA0\x82\xE9\x82\xE0\x82"
-    "\xCC\x82\xF0\x93\xC7\x82\xDD\x82\xDC\x82\xB7\x81" "B";
-// The usage line that --help replaces by kWhereConfig: korva.cfg is read
+// The usage line that --help replaces by msg::kWhereConfig.sjis: korva.cfg is read
 // from the message file's directory, which is the current one only for a
 // bare name.
 constexpr std::size_t kUsageCurrentDirectoryLine = 2;
@@ -83,17 +51,13 @@ constexpr std::string_view kCopyright = KORVA_COPYRIGHT;
 
 constexpr std::string_view kConfigFileName = "korva.cfg";
 constexpr std::string_view kProgramPrefix = "korva98: ";
-// 標準出力
-constexpr std::string_view kStandardOutput = "\x95W\x8F\x80\x8Fo\x97\xCD";
-// 詳しくは korva98 --check (and the parameters)
-constexpr std::string_view kSeeCheck = "\x8F\xDA\x82\xB5\x82\xAD\x82\xCD korva98 --check ";
 constexpr std::string_view kWorkFileExtension = ".tmp";
 
 // A blank line, the banner and a blank line, as every run starts; 0 or
 // the error number of the first write that failed.
 int ShowBanner(Host& host) {
   int code = ShowLine(host, "");
-  if (!code) code = ShowLine(host, kBanner);
+  if (!code) code = ShowLine(host, msg::kBanner.sjis);
   if (!code) code = ShowLine(host, "");
   return code;
 }
@@ -107,16 +71,16 @@ std::string HelpText() {
     text += '\n';
   };
   line("");
-  line(kBanner);
+  line(msg::kBanner.sjis);
   line("");
   for (std::size_t i = 0; i < std::size(kUsage); ++i) {
     if (i != kUsageCurrentDirectoryLine) line(kUsage[i]);
   }
   line("");
-  line(kOptionsHeading);
+  line(msg::kOptionsHeading.sjis);
   for (std::string_view option : kOptionLines) line(option);
   line("");
-  line(kWhereConfig);
+  line(msg::kWhereConfig.sjis);
   line(kCopyright);
   return text;
 }
@@ -141,7 +105,8 @@ Findings CheckFindings(Host& host, const Command& command);
 
 // "korva98: 標準出力: " and the error, for output that could not be written.
 std::string StandardOutputLine(int code) {
-  return Concat(Concat(Concat(kProgramPrefix, kStandardOutput), ": "), ErrorMessage(code));
+  return Concat(Concat(Concat(kProgramPrefix, msg::kStandardOutput.sjis), ": "),
+                ErrorMessage(code));
 }
 
 // Text for an option's output; a failure to write it fails the option.
@@ -208,10 +173,11 @@ class Run {
 
   int Report(const FatalError& raised) {
     // A dry run's work file is standard output, and its failure is told so.
-    const FatalError error = work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
-                                 ? FatalError(raised.code(), raised.where(),
-                                              std::string(kStandardOutput), raised.detail())
-                                 : raised;
+    const FatalError error =
+        work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
+            ? FatalError(raised.code(), raised.where(), std::string(msg::kStandardOutput.sjis),
+                         raised.detail())
+            : raised;
     if (observer_) observer_->Failed(error);
     (void)host_.Show(FatalReport(error));
     // Nothing stays locked or open while the user is waited for, nor while
@@ -243,7 +209,7 @@ class Run {
     if (contents) cause = CheckFindings(host_, command_).CauseLine();
     if (cause.empty()) return host_.ShowErrorLine(line);
     host_.ShowErrorLine(Concat(kProgramPrefix, cause));
-    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, kSeeCheck), command_.parameters));
+    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters));
   }
 
   // What explains a run that changed nothing, as --check words it: lines
