@@ -15,8 +15,7 @@ namespace korva {
 namespace msg = messages::check;
 namespace {
 
-// The texts of the findings, Shift-JIS.
-
+// The findings' texts are messages::check; this is UTF-8's byte-order mark.
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 constexpr std::size_t kQuotedBytes = 64;
