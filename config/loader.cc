@@ -38,7 +38,6 @@ int HeaderNumber(std::string_view line, std::string_view prefix, int from, int t
 // same block line look at that line.
 class BlockReader {
  public:
-  using Where = CallSite;
 
   BlockReader(LineFiles& files, ConfigBlock& block, LoadObserver* observer,
               std::vector<IgnoredLine>* ignored = nullptr)
@@ -207,12 +206,12 @@ class BlockReader {
   // Reads the next line into the current line; false when it was the file's
   // last one. The call site is passed on, so that a failing read is reported
   // at the line of the loader that asked for it.
-  bool ReadLineBeforeEnd(ConfigPlace place, Where where = Where::current()) {
+  bool ReadLineBeforeEnd(ConfigPlace place, CallSite where = CallSite::current()) {
     Read(place, line_, where);
     return !AtEnd(where);
   }
 
-  void Read(ConfigPlace place, TextLine& into, Where where = Where::current()) {
+  void Read(ConfigPlace place, TextLine& into, CallSite where = CallSite::current()) {
     files_.ReadLine(kInputChannel, into, where);
     if (observer_) observer_->ConfigLineRead(place, into);
   }
@@ -255,7 +254,7 @@ class BlockReader {
     return false;
   }
 
-  bool AtEnd(Where where = Where::current()) { return files_.AtEnd(kInputChannel, where); }
+  bool AtEnd(CallSite where = CallSite::current()) { return files_.AtEnd(kInputChannel, where); }
 
   LineFiles& files_;
   ConfigBlock& block_;

@@ -134,24 +134,24 @@ LineFiles::LineFiles(Host& host) : host_(host) {}
 
 LineFiles::~LineFiles() { CloseAllQuietly(); }
 
-LineFiles::Channel& LineFiles::OpenChannel(int channel, Where where) {
+LineFiles::Channel& LineFiles::OpenChannel(int channel, CallSite where) {
   if (channel < 1 || channel > kChannelCount || !channels_[channel - 1]) Fail(err::kBadFileName, where);
   return *channels_[channel - 1];
 }
 
-LineFiles::Channel& LineFiles::InputChannel(int channel, Where where) {
+LineFiles::Channel& LineFiles::InputChannel(int channel, CallSite where) {
   Channel& open = OpenChannel(channel, where);
   if (!open.input) Fail(err::kBadFileName, where);
   return open;
 }
 
-LineFiles::Channel& LineFiles::OutputChannel(int channel, Where where) {
+LineFiles::Channel& LineFiles::OutputChannel(int channel, CallSite where) {
   Channel& open = OpenChannel(channel, where);
   if (!open.output) Fail(err::kBadFileName, where);
   return open;
 }
 
-void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, Where where) {
+void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, CallSite where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
   auto opened = std::make_unique<Channel>();
@@ -164,7 +164,7 @@ void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, Whe
   channels_[channel - 1] = std::move(opened);
 }
 
-void LineFiles::SetReadRules(int channel, ReadRules rules, Where where) {
+void LineFiles::SetReadRules(int channel, ReadRules rules, CallSite where) {
   Channel& input = InputChannel(channel, where);
   input.rules = std::move(rules);
   // Against an ASCII partner nothing clashes: the encoding is not needed.
@@ -172,18 +172,19 @@ void LineFiles::SetReadRules(int channel, ReadRules rules, Where where) {
   input.scanning = !(partner && partner->encoding == Encoding::kAscii);
 }
 
-void LineFiles::FailIfOpen(const TextLine& name, Where where) {
+FileIdentity LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
   FileIdentity identity;
   if (int code = host_.Identify(name, &identity)) FailOn(code, name, where);
   for (const auto& open : channels_) {
     if (open && open->identity().SameFileAs(identity)) FailOn(err::kFileAlreadyOpen, name, where);
   }
+  return identity;
 }
 
-void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
+void LineFiles::OpenOutput(const TextLine& name, int channel, CallSite where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
-  FailIfOpen(name, where);
+  IdentifyClosed(name, where);
   auto created = std::make_unique<Channel>();
   created->name = name;
   // Memory first: running out of it then leaves no file behind.
@@ -195,7 +196,7 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, Where where) {
   channels_[channel - 1] = std::move(created);
 }
 
-bool LineFiles::Refill(Channel& input, Where where) {
+bool LineFiles::Refill(Channel& input, CallSite where) {
   if (input.ended) return false;
   // The buffer is about to be overwritten: what it still owes the output
   // goes there first.
@@ -232,7 +233,7 @@ bool LineFiles::Refill(Channel& input, Where where) {
 }
 
 // A 0x1A at buffer[at], on line `line`, ends the file.
-void LineFiles::MeetEndMark(Channel& input, std::size_t at, int line, Where where) {
+void LineFiles::MeetEndMark(Channel& input, std::size_t at, int line, CallSite where) {
   input.ended = true;
   if (input.rules.keep_every_byte) {
     ReadPastEndMark(input, at, line, where);
@@ -246,7 +247,7 @@ void LineFiles::MeetEndMark(Channel& input, std::size_t at, int line, Where wher
 // The rest of the file after the 0x1A at buffer[at] may hold padding only.
 // The buffer is read over; the channel is then at the end, with nothing
 // left to read.
-void LineFiles::ReadPastEndMark(Channel& input, std::size_t at, int line, Where where) {
+void LineFiles::ReadPastEndMark(Channel& input, std::size_t at, int line, CallSite where) {
   if (pending_.from == &input) PassPending(where);
   input.verbatim = false;
   for (std::size_t from = at + 1;; from = 0) {
@@ -274,14 +275,14 @@ void LineFiles::ReadPastEndMark(Channel& input, std::size_t at, int line, Where 
 
 // Bytes of the line being read, standing at file offset `offset`.
 void LineFiles::ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
-                        Where where) {
+                        CallSite where) {
   input.scan.Scan(bytes, size, offset);
   AfterScan(input, input.lines_read, where);
 }
 
 // The same for a whole line, read last.
 void LineFiles::ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
-                         Where where) {
+                         CallSite where) {
   input.scan.Scan(bytes, size, offset);
   input.scan.EndLine();
   AfterScan(input, input.lines_read, where);
@@ -289,7 +290,7 @@ void LineFiles::ScanLine(Channel& input, const char* bytes, std::size_t size, st
 
 // Whole lines ended by CR LF, buffer[begin, end), the last `count` read.
 void LineFiles::ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
-                          Where where) {
+                          CallSite where) {
   const bool had_evidence = input.scan.utf8_evidence() != EncodingScan::kNone;
   const int lines_before = input.lines_read - static_cast<int>(count);
   input.scan.Scan(input.buffer.data() + begin, end - begin, input.OffsetOf(begin));
@@ -305,7 +306,7 @@ void LineFiles::ScanLines(Channel& input, std::size_t begin, std::size_t end, st
 
 // After a scan on line `line`: notes where UTF-8 first showed, and stops
 // the reading when the encoding now settled clashes with the partner's.
-void LineFiles::AfterScan(Channel& input, int line, Where where) {
+void LineFiles::AfterScan(Channel& input, int line, CallSite where) {
   if (input.utf8_line == 0 && input.scan.utf8_evidence() != EncodingScan::kNone) {
     input.utf8_line = line;
   }
@@ -318,7 +319,7 @@ void LineFiles::AfterScan(Channel& input, int line, Where where) {
 }
 
 // The end of the file: what was read settles the encoding.
-void LineFiles::FinishScan(Channel& input, Where where) {
+void LineFiles::FinishScan(Channel& input, CallSite where) {
   if (!input.scanning) return;
   input.scanning = false;
   input.scan_buffer = false;
@@ -328,13 +329,13 @@ void LineFiles::FinishScan(Channel& input, Where where) {
   }
 }
 
-void LineFiles::FailNul(Channel& input, std::size_t at, Where where) {
+void LineFiles::FailNul(Channel& input, std::size_t at, CallSite where) {
   refusal_ = ReadRefusal{input.name, input.lines_read};
   FailOn(err::kPathAccess, input.name, ByteNumber(input.OffsetOf(at)) + std::string(kNulAt), where);
 }
 
 // The failure names the UTF-8 file, where it showed, and the other one.
-void LineFiles::FailMixed(Channel& input, Where where) {
+void LineFiles::FailMixed(Channel& input, CallSite where) {
   const FileEncoding& partner = *input.rules.mixed_with;
   FileEncoding utf8 = partner;
   TextLine other = input.name;
@@ -348,15 +349,15 @@ void LineFiles::FailMixed(Channel& input, Where where) {
          where);
 }
 
-bool LineFiles::AtEnd(int channel, Where where) { return AtEnd(InputChannel(channel, where), where); }
+bool LineFiles::AtEnd(int channel, CallSite where) { return AtEnd(InputChannel(channel, where), where); }
 
-bool LineFiles::AtEnd(Channel& input, Where where) {
+bool LineFiles::AtEnd(Channel& input, CallSite where) {
   // Mostly a byte of the next line waits in the buffer: told without a call.
   if (input.pos != input.end && input.buffer[input.pos] != kEndOfFile) return false;
   return AtBufferEnd(input, where);
 }
 
-bool LineFiles::AtBufferEnd(Channel& input, Where where) {
+bool LineFiles::AtBufferEnd(Channel& input, CallSite where) {
   if (input.pos == input.end && !Refill(input, where)) return true;
   if (input.buffer[input.pos] == kEndOfFile) {
     // Nothing after a 0x1A is ever read.
@@ -366,11 +367,11 @@ bool LineFiles::AtBufferEnd(Channel& input, Where where) {
   return false;
 }
 
-void LineFiles::ReadLine(int channel, TextLine& line, Where where) {
+void LineFiles::ReadLine(int channel, TextLine& line, CallSite where) {
   line.assign(ReadLine(channel, where));
 }
 
-std::string_view LineFiles::ReadLine(int channel, Where where) {
+std::string_view LineFiles::ReadLine(int channel, CallSite where) {
   Channel& input = InputChannel(channel, where);
   // The common line: ordinary bytes up to a CR, with the byte after the CR
   // in the buffer as well, so that it tells whether an LF belongs here. A
@@ -397,7 +398,7 @@ std::string_view LineFiles::ReadLine(int channel, Where where) {
 
 // Every other line: one that holds an LF, a NUL or a 0x1A, runs to the end
 // of the file or over the end of the buffer. Its bytes are gathered.
-std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
+std::string_view LineFiles::ReadLineByBytes(Channel& input, CallSite where) {
   TextLine& line = input.gathered;
   line.clear();
   bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
@@ -452,7 +453,7 @@ std::string_view LineFiles::ReadLineByBytes(Channel& input, Where where) {
   return input.line;
 }
 
-void LineFiles::Flush(Channel& output, Where where) {
+void LineFiles::Flush(Channel& output, CallSite where) {
   if (output.pos == 0) return;
   std::size_t held = output.pos;
   output.pos = 0;
@@ -487,7 +488,7 @@ int LineFiles::AppendQuietly(Channel& output, const char* data, std::size_t size
   }
 }
 
-void LineFiles::Append(Channel& output, const char* data, std::size_t size, Where where) {
+void LineFiles::Append(Channel& output, const char* data, std::size_t size, CallSite where) {
   if (int code = AppendQuietly(output, data, size)) FailOn(code, output.name, where);
 }
 
@@ -497,13 +498,13 @@ int LineFiles::PassPendingQuietly() {
   return AppendQuietly(*pass.to, pass.from->buffer.data() + pass.begin, pass.end - pass.begin);
 }
 
-void LineFiles::PassPending(Where where) {
+void LineFiles::PassPending(CallSite where) {
   if (!pending_.to) return;
   Channel& output = *pending_.to;
   if (int code = PassPendingQuietly()) FailOn(code, output.name, where);
 }
 
-void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
+void LineFiles::WriteLine(int channel, std::string_view line, CallSite where) {
   Channel& output = OutputChannel(channel, where);
   PassPending(where);
   if (output.buffer.size() - output.pos < line.size() + 2) {
@@ -518,13 +519,13 @@ void LineFiles::WriteLine(int channel, std::string_view line, Where where) {
   output.pos += line.size() + 2;
 }
 
-void LineFiles::WriteLines(int channel, std::string_view lines, Where where) {
+void LineFiles::WriteLines(int channel, std::string_view lines, CallSite where) {
   Channel& output = OutputChannel(channel, where);
   PassPending(where);
   Append(output, lines.data(), lines.size(), where);
 }
 
-void LineFiles::CopyLine(int from, int to, Where where) {
+void LineFiles::CopyLine(int from, int to, CallSite where) {
   Channel& input = InputChannel(from, where);
   Channel& output = OutputChannel(to, where);
   if (!input.verbatim) {
@@ -646,7 +647,7 @@ void LinePrefixes::Add(char first, char second) {
 
 template <typename Stops>
 LineRun LineFiles::CopyLinesUntil(int from, int to, const Stops& stops, bool read_next,
-                                  Where where) {
+                                  CallSite where) {
   Channel& input = InputChannel(from, where);
   Channel& output = OutputChannel(to, where);
   const std::size_t begin = input.pos;
@@ -687,21 +688,21 @@ LineRun LineFiles::CopyLinesUntil(int from, int to, const Stops& stops, bool rea
 }
 
 std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
-                                            std::size_t other_stop_length, Where where) {
+                                            std::size_t other_stop_length, CallSite where) {
   return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), false, where).copied;
 }
 
 LineRun LineFiles::CopyLinesNotOfLengthThenRead(int from, int to, std::size_t stop_length,
-                                                std::size_t other_stop_length, Where where) {
+                                                std::size_t other_stop_length, CallSite where) {
   return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), true, where);
 }
 
 LineRun LineFiles::CopyLinesNotStartingWithThenRead(int from, int to,
-                                                    const LinePrefixes& prefixes, Where where) {
+                                                    const LinePrefixes& prefixes, CallSite where) {
   return CopyLinesUntil(from, to, StopPrefixes(prefixes), true, where);
 }
 
-std::int32_t LineFiles::Length(int channel, Where where) {
+std::int32_t LineFiles::Length(int channel, CallSite where) {
   Channel& input = InputChannel(channel, where);
   // Sizes beyond 2 GiB wrap, as a 32-bit signed length does.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(input.input->Size()));
@@ -733,7 +734,7 @@ int LineFiles::EndMarkLineWithTextAfter(int channel) const {
   return input ? input->end_mark_line : 0;
 }
 
-FileEncoding LineFiles::EncodingSoFar(int channel, Where where) const {
+FileEncoding LineFiles::EncodingSoFar(int channel, CallSite where) const {
   const Channel* input = InputIfOpen(channel);
   if (!input) Fail(err::kBadFileName, where);
   const std::int64_t evidence = input->scan.utf8_evidence();
@@ -742,7 +743,7 @@ FileEncoding LineFiles::EncodingSoFar(int channel, Where where) const {
   return {encoding, input->name, input->utf8_line, evidence};
 }
 
-void LineFiles::Close(int channel, Where where) {
+void LineFiles::Close(int channel, CallSite where) {
   if (channel < 1 || channel > kChannelCount) Fail(err::kBadFileName, where);
   Channel* open = channels_[channel - 1].get();
   if (open && (pending_.from == open || pending_.to == open)) PassPending(where);
@@ -757,7 +758,7 @@ void LineFiles::Close(int channel, Where where) {
   written_.push_back(std::move(closing->output));
 }
 
-void LineFiles::CloseAll(Where where) {
+void LineFiles::CloseAll(CallSite where) {
   for (int channel = 1; channel <= kChannelCount; ++channel) Close(channel, where);
 }
 
@@ -778,12 +779,9 @@ void LineFiles::ReleaseAll() noexcept {
   read_.clear();
 }
 
-void LineFiles::RenameFile(const TextLine& from, const TextLine& to, Where where) {
-  FailIfOpen(from, where);
-  FailIfOpen(to, where);
-  FileIdentity source, target;
-  if (int code = host_.Identify(from, &source)) FailOn(code, from, where);
-  if (int code = host_.Identify(to, &target)) FailOn(code, to, where);
+void LineFiles::RenameFile(const TextLine& from, const TextLine& to, CallSite where) {
+  const FileIdentity source = IdentifyClosed(from, where);
+  const FileIdentity target = IdentifyClosed(to, where);
   auto written = std::find_if(written_.begin(), written_.end(), [&](const auto& file) {
     return file->identity().SameFileAs(source);
   });

@@ -103,26 +103,25 @@ class LineFiles {
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
 
-  using Where = CallSite;
 
   // The file a run replaces is opened with InputLock::kReplaced; a host
   // for a run that changes nothing opens every input unlocked.
   void OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,
-                 Where where = Where::current());
+                 CallSite where = CallSite::current());
   // Sets the rules of the input channel `channel`, before its first read;
   // a channel opened reads as ReadRules{} says.
-  void SetReadRules(int channel, ReadRules rules, Where where = Where::current());
+  void SetReadRules(int channel, ReadRules rules, CallSite where = CallSite::current());
   // Fails with 55 when `name` is the file open on another channel.
-  void OpenOutput(const TextLine& name, int channel, Where where = Where::current());
+  void OpenOutput(const TextLine& name, int channel, CallSite where = CallSite::current());
 
   // Reads the next line into `line`; fails with 62 when no byte remains and
   // with 5 for a line over kMaxTextLine bytes.
-  void ReadLine(int channel, TextLine& line, Where where = Where::current());
+  void ReadLine(int channel, TextLine& line, CallSite where = CallSite::current());
   // The same, as a view that stays valid until the next call on `channel`.
-  std::string_view ReadLine(int channel, Where where = Where::current());
+  std::string_view ReadLine(int channel, CallSite where = CallSite::current());
   // Writes the line last read on channel `from` to channel `to`, exactly as
   // WriteLine would.
-  void CopyLine(int from, int to, Where where = Where::current());
+  void CopyLine(int from, int to, CallSite where = CallSite::current());
   // Reads and copies lines from `from` to `to` in one go, as ReadLine and
   // CopyLine would one by one, and returns how many. It takes only lines
   // that end in CR LF and stand whole in the input buffer, and stops before
@@ -130,28 +129,28 @@ class LineFiles {
   // line, and at the end of the buffer: the line it stops before is left
   // for ReadLine. Lines the caller has to look at are told by their length.
   std::size_t CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
-                                   std::size_t other_stop_length, Where where = Where::current());
+                                   std::size_t other_stop_length, CallSite where = CallSite::current());
   // The same, and then reads the line it stopped before as ReadLine would,
   // when that line ends in CR LF and stands whole in the buffer (`read`);
   // else that line is left for AtEnd and ReadLine.
   LineRun CopyLinesNotOfLengthThenRead(int from, int to, std::size_t stop_length,
                                        std::size_t other_stop_length,
-                                       Where where = Where::current());
+                                       CallSite where = CallSite::current());
   // The same, stopping before a line that starts with one of `prefixes`
   // instead, or one too long to read.
   LineRun CopyLinesNotStartingWithThenRead(int from, int to, const LinePrefixes& prefixes,
-                                           Where where = Where::current());
+                                           CallSite where = CallSite::current());
   // True when no byte remains before the end of the file or a 0x1A byte.
-  bool AtEnd(int channel, Where where = Where::current());
-  void WriteLine(int channel, std::string_view line, Where where = Where::current());
+  bool AtEnd(int channel, CallSite where = CallSite::current());
+  void WriteLine(int channel, std::string_view line, CallSite where = CallSite::current());
   // Writes `lines`, lines each ending in CR LF already, as WriteLine would
   // write them one by one.
-  void WriteLines(int channel, std::string_view lines, Where where = Where::current());
+  void WriteLines(int channel, std::string_view lines, CallSite where = CallSite::current());
   // The size of the open file, as a 32-bit signed number.
-  std::int32_t Length(int channel, Where where = Where::current());
+  std::int32_t Length(int channel, CallSite where = CallSite::current());
 
-  void Close(int channel, Where where = Where::current());
-  void CloseAll(Where where = Where::current());
+  void Close(int channel, CallSite where = CallSite::current());
+  void CloseAll(CallSite where = CallSite::current());
   // After a failure: flushes what can be flushed, reports nothing, and
   // lets every file go (a work file not yet replacing removes itself).
   void CloseAllQuietly() noexcept;
@@ -173,7 +172,7 @@ class LineFiles {
   bool HoldsNoCr(int channel) const;
   // The encoding the lines read so far on input channel `channel` show
   // (kAscii for one whose partner is ASCII, which is not looked at).
-  FileEncoding EncodingSoFar(int channel, Where where = Where::current()) const;
+  FileEncoding EncodingSoFar(int channel, CallSite where = CallSite::current()) const;
   // Set when a reading stopped with 75 under its ReadRules.
   const std::optional<ReadRefusal>& LastRefusal() const { return refusal_; }
 
@@ -181,7 +180,7 @@ class LineFiles {
   // `to`, read and closed in this run, in one step (OutputFile::Replace):
   // `to` must be unchanged since it was opened. Fails with 55 when either
   // is open and with 53 when either is not such a file.
-  void RenameFile(const TextLine& from, const TextLine& to, Where where = Where::current());
+  void RenameFile(const TextLine& from, const TextLine& to, CallSite where = CallSite::current());
 
  private:
   struct Channel;
@@ -195,33 +194,35 @@ class LineFiles {
   };
 
   template <typename Stops>
-  LineRun CopyLinesUntil(int from, int to, const Stops& stops, bool read_next, Where where);
-  Channel& OpenChannel(int channel, Where where);
-  Channel& InputChannel(int channel, Where where);
-  Channel& OutputChannel(int channel, Where where);
+  LineRun CopyLinesUntil(int from, int to, const Stops& stops, bool read_next, CallSite where);
+  Channel& OpenChannel(int channel, CallSite where);
+  Channel& InputChannel(int channel, CallSite where);
+  Channel& OutputChannel(int channel, CallSite where);
   const Channel* InputIfOpen(int channel) const;
-  bool AtEnd(Channel& input, Where where);
-  bool AtBufferEnd(Channel& input, Where where);
-  bool Refill(Channel& input, Where where);
-  void MeetEndMark(Channel& input, std::size_t at, int line, Where where);
-  void ReadPastEndMark(Channel& input, std::size_t at, int line, Where where);
+  bool AtEnd(Channel& input, CallSite where);
+  bool AtBufferEnd(Channel& input, CallSite where);
+  bool Refill(Channel& input, CallSite where);
+  void MeetEndMark(Channel& input, std::size_t at, int line, CallSite where);
+  void ReadPastEndMark(Channel& input, std::size_t at, int line, CallSite where);
   void ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
-               Where where);
+               CallSite where);
   void ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
-                Where where);
+                CallSite where);
   void ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
-                 Where where);
-  void AfterScan(Channel& input, int line, Where where);
-  void FinishScan(Channel& input, Where where);
-  [[noreturn]] void FailNul(Channel& input, std::size_t at, Where where);
-  [[noreturn]] void FailMixed(Channel& input, Where where);
-  std::string_view ReadLineByBytes(Channel& input, Where where);
-  void Append(Channel& output, const char* data, std::size_t size, Where where);
+                 CallSite where);
+  void AfterScan(Channel& input, int line, CallSite where);
+  void FinishScan(Channel& input, CallSite where);
+  [[noreturn]] void FailNul(Channel& input, std::size_t at, CallSite where);
+  [[noreturn]] void FailMixed(Channel& input, CallSite where);
+  std::string_view ReadLineByBytes(Channel& input, CallSite where);
+  void Append(Channel& output, const char* data, std::size_t size, CallSite where);
   int AppendQuietly(Channel& output, const char* data, std::size_t size);
-  void Flush(Channel& output, Where where);
-  void PassPending(Where where);
+  void Flush(Channel& output, CallSite where);
+  void PassPending(CallSite where);
   int PassPendingQuietly();
-  void FailIfOpen(const TextLine& name, Where where);
+  // The identity of `name`, which must not be the file open on a channel
+  // (else 55).
+  FileIdentity IdentifyClosed(const TextLine& name, CallSite where);
 
   Host& host_;
   std::unique_ptr<Channel> channels_[kChannelCount];
