@@ -26,7 +26,7 @@ struct DosName {
 // which names a unit this host does not have, and 64 for a name holding
 // "*", "?" or a NUL byte. Separators are found with the lead-byte rule, so
 // the second byte of a double-byte character is never one.
-int ParseDosName(std::string_view name, DosName* parsed);
+[[nodiscard]] int ParseDosName(std::string_view name, DosName* parsed);
 
 // Where a DOS name lands on the host.
 struct HostPath {
@@ -43,7 +43,7 @@ struct HostPath {
 // upper-cased on its way here, so its case no longer tells which one was
 // meant. Also 64 when a component has no form in the locale's character
 // set, besides the failures of ParseDosName.
-int ResolveDosName(std::string_view name, Charset& charset, HostPath* resolved);
+[[nodiscard]] int ResolveDosName(std::string_view name, Charset& charset, HostPath* resolved);
 
 // `path` made absolute against the current directory, with empty and "."
 // components dropped; ".." is left as it is.

@@ -36,7 +36,7 @@ class DotLock {
   // Creates `leaf`.lock in `directory` (which must outlive this lock). A
   // live lock gives 70, a name too long for ".lock" 64; a stale one is
   // removed and the creation tried once more.
-  int Create(const PosixCalls& calls, int directory, const std::string& leaf);
+  [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf);
   // Removes the lock while its name still names it.
   void Remove();
 

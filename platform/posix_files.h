@@ -58,27 +58,30 @@ struct ReplaceHold {
 FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 
 // Opens the directory at host path `path`.
-int OpenDirectory(const std::string& path, SharedDirectory* directory);
+[[nodiscard]] int OpenDirectory(const std::string& path, SharedDirectory* directory);
 
 // The entry of `directory` equal to `leaf` ignoring ASCII case, else
 // `leaf` itself; 64 when several match.
-int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry);
+[[nodiscard]] int FindEntry(int directory, const std::string& leaf, const Charset& charset,
+                            std::string* entry);
 
 // `place` with the symbolic links at its last component followed to the
 // entry at their end. With `check_owners`, a link is followed only when
 // this process owns it or its owner owns what it points to (else 75).
-int WalkLinks(const Place& place, bool check_owners, Place* end, bool* followed);
+[[nodiscard]] int WalkLinks(const Place& place, bool check_owners, Place* end, bool* followed);
 
 // Opens the ordinary file at `place` for reading, held as `lock` says (see
 // Host::OpenInput). For InputLock::kReplaced, *hold receives what is held.
-int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folded_name,
-                  InputLock lock, std::unique_ptr<InputFile>* file,
-                  std::shared_ptr<ReplaceHold>* hold);
+[[nodiscard]] int OpenInputFile(const PosixCalls& calls, const Place& place,
+                                std::string folded_name, InputLock lock,
+                                std::unique_ptr<InputFile>* file,
+                                std::shared_ptr<ReplaceHold>* hold);
 
 // Creates the work file at `place` and holds it (see Host::CreateOutput);
 // it replaces the file `hold` holds.
-int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string folded_name,
-                   std::shared_ptr<ReplaceHold> hold, std::unique_ptr<OutputFile>* file);
+[[nodiscard]] int CreateWorkFile(const PosixCalls& calls, const Place& place,
+                                 std::string folded_name, std::shared_ptr<ReplaceHold> hold,
+                                 std::unique_ptr<OutputFile>* file);
 
 }  // namespace korva
 

@@ -33,32 +33,33 @@ class PosixHost final : public Host {
   PosixHost(int argc, const char* const* argv, std::string codeset,
             const PosixCalls& calls = PosixCalls());
 
-  int CommandArguments(std::string* text) override;
-  int OpenInput(const std::string& name, InputLock lock,
-                std::unique_ptr<InputFile>* file) override;
-  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
-  int Identify(const std::string& name, FileIdentity* identity) override;
-  int FollowLinks(const std::string& name, std::string* target) override;
+  [[nodiscard]] int CommandArguments(std::string* text) override;
+  [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
+                              std::unique_ptr<InputFile>* file) override;
+  [[nodiscard]] int CreateOutput(const std::string& name,
+                                 std::unique_ptr<OutputFile>* file) override;
+  [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
+  [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override;
-  int Show(std::string_view bytes) override;
-  int ShowText(std::string_view lines) override;
+  [[nodiscard]] int Show(std::string_view bytes) override;
+  [[nodiscard]] int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
-  int WriteOutput(std::string_view bytes) override;
+  [[nodiscard]] int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
   void WaitForKey() override;
 
  private:
-  int ShowOn(int fd, std::string_view bytes);
+  [[nodiscard]] int ShowOn(int fd, std::string_view bytes);
   // Lines of text for people and tools as the locale has them.
   std::string TextBytes(std::string_view lines);
   // The bytes ShowErrorLine writes for `line`.
   std::string ErrorLineBytes(std::string_view line);
   // Where `name` lands: its directory, opened once per run and kept, and
   // the entry in it, looked up ignoring case.
-  int Locate(const std::string& name, Place* place);
+  [[nodiscard]] int Locate(const std::string& name, Place* place);
   // The directory of the DOS name `parsed`, opened or as kept.
-  int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
+  [[nodiscard]] int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
   std::string FoldedName(const Place& place);
 
   std::vector<std::string> arguments_;  // as the OS gave them

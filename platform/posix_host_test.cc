@@ -360,10 +360,11 @@ TEST_F(PosixHostTest, ShowWritesCp932BytesToRedirectedOutput) {
   std::fflush(stdout);
   const int saved = dup(STDOUT_FILENO);
   ASSERT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
-  host_.Show("\x81\x60\x83\x5C\r\n");
+  const int shown = host_.Show("\x81\x60\x83\x5C\r\n");
   ASSERT_EQ(dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
   close(saved);
   close(file);
+  EXPECT_EQ(shown, 0);
   EXPECT_EQ(out.Bytes("stdout"), "\x81\x60\x83\x5C\r\n");
 }
 

@@ -23,7 +23,7 @@ bool AclWithoutOwningGroup(const std::string& acl, std::string* edited);
 // not. When `group_carried` is false, the owning group gets no access
 // through the ACL copied (a file without ACL has its group bits cleared
 // by the caller). 0, or the errno of a failure other than a refusal.
-int CopyAttributes(int from, int to, bool group_carried);
+[[nodiscard]] int CopyAttributes(int from, int to, bool group_carried);
 
 }  // namespace korva
 

@@ -21,19 +21,20 @@ class Win32Host final : public Host {
   // through `calls`.
   explicit Win32Host(std::wstring command_line, const Win32Calls& calls = Win32Calls());
 
-  int CommandArguments(std::string* text) override;
-  int OpenInput(const std::string& name, InputLock lock,
-                std::unique_ptr<InputFile>* file) override;
-  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
-  int Identify(const std::string& name, FileIdentity* identity) override;
+  [[nodiscard]] int CommandArguments(std::string* text) override;
+  [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
+                              std::unique_ptr<InputFile>* file) override;
+  [[nodiscard]] int CreateOutput(const std::string& name,
+                                 std::unique_ptr<OutputFile>* file) override;
+  [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   // Windows has links, but they are rare and MoveFileExW replaces a link
   // itself: the name is taken as it is.
-  int FollowLinks(const std::string& name, std::string* target) override;
+  [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override;
-  int Show(std::string_view bytes) override;
-  int ShowText(std::string_view lines) override;
+  [[nodiscard]] int Show(std::string_view bytes) override;
+  [[nodiscard]] int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
-  int WriteOutput(std::string_view bytes) override;
+  [[nodiscard]] int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
   void WaitForKey() override;

@@ -86,7 +86,7 @@ class MemoryOutput final : public OutputFile {
     if (!replaced) return err::kFileNotFound;
     if (replaced->read_only) return err::kPathAccess;
     FileIdentity now;
-    host_.Identify(target, &now);
+    if (int code = host_.Identify(target, &now)) return code;
     if (!source || !now.UnchangedSince(expected)) return err::kWriteProtected;
     std::string bytes = std::move(source->bytes);
     host_.files_.erase(Key(name_));
@@ -154,7 +154,8 @@ int MemoryHost::WriteOutput(std::string_view bytes) {
 
 FileIdentity MemoryHost::StandardOutputIdentity() {
   FileIdentity identity;
-  if (!output_file.empty()) Identify(output_file, &identity);
+  // A name that is not empty always identifies.
+  if (!output_file.empty()) (void)Identify(output_file, &identity);
   identity.folded_name.clear();
   return identity;
 }
@@ -197,7 +198,7 @@ int MemoryHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
   if (existing) return err::kFileExists;
   Put(name, "");
   FileIdentity identity;
-  Identify(name, &identity);
+  if (int code = Identify(name, &identity)) return code;
   *file = std::make_unique<MemoryOutput>(*this, name, identity);
   return 0;
 }

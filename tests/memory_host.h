@@ -73,19 +73,20 @@ class MemoryHost final : public Host {
   std::string Written(const std::string& name) const;
   File* Find(const std::string& name);
 
-  int CommandArguments(std::string* text) override;
-  int OpenInput(const std::string& name, InputLock lock,
-                std::unique_ptr<InputFile>* file) override;
-  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
-  int Identify(const std::string& name, FileIdentity* identity) override;
-  int FollowLinks(const std::string& name, std::string* target) override;
+  [[nodiscard]] int CommandArguments(std::string* text) override;
+  [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
+                              std::unique_ptr<InputFile>* file) override;
+  [[nodiscard]] int CreateOutput(const std::string& name,
+                                 std::unique_ptr<OutputFile>* file) override;
+  [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
+  [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
   ClockReading Now() override { return clock; }
-  int Show(std::string_view bytes) override {
+  [[nodiscard]] int Show(std::string_view bytes) override {
     shown.append(bytes);
     return show_failure;
   }
   // Text lines end in LF here, as on POSIX.
-  int ShowText(std::string_view lines) override {
+  [[nodiscard]] int ShowText(std::string_view lines) override {
     shown.append(lines);
     return show_failure;
   }
@@ -93,7 +94,7 @@ class MemoryHost final : public Host {
     errors.append(line);
     errors.push_back('\n');
   }
-  int WriteOutput(std::string_view bytes) override;
+  [[nodiscard]] int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
   bool Interactive() override { return interactive; }
   void WaitForKey() override {

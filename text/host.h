@@ -1,129 +1,45 @@
-// The host the system runs on: files, clock, console and command line.
+// The host the system runs on: its files (text/file_system.h), and the
+// clock, the console and the command line.
 //
-// The rest of the system sees DOS behaviour through this interface: names
-// are Shift-JIS (CP932) bytes with "\" or "/" separators, matched without
-// regard to ASCII case, and every failure comes back as the DOS error number
-// of ground/dos_errors.h (0 for success). The hosts in platform/ map an
-// operating system onto that; the in-memory one in tests/ serves the tests.
+// The rest of the system sees DOS behaviour through this interface: text
+// is Shift-JIS (CP932) bytes, and every failure comes back as the DOS error
+// number of ground/dos_errors.h (0 for success). The hosts in platform/ map
+// an operating system onto that; the in-memory one in tests/ serves the
+// tests.
 #ifndef KORVA_TEXT_HOST_H_
 #define KORVA_TEXT_HOST_H_
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ground/host_types.h"
+#include "text/file_system.h"
 
 namespace korva {
 
-// How an input file is held while it is read.
-enum class InputLock {
-  // Locked for reading: a program that locks it for writing waits for
-  // this run; one that holds such a lock gives 70.
-  kShared,
-  // The file this run will replace: held against every other writer
-  // (on POSIX a dot-lock NAME.lock, a shared flock and a shared
-  // open-file-description lock) from before it is opened until the work
-  // file has replaced it, even once it is closed; a writer holding any of
-  // these gives 70, with no file touched. Only a name the run may follow
-  // is opened (else 75). A host without such locks holds it as kShared.
-  kReplaced,
-  // Not locked at all, for a run that changes nothing: it neither waits
-  // for a writer nor makes one wait. Reading may then meet a file that
-  // another program is in the middle of writing.
-  kNone,
-};
-
-class InputFile {
+class Host : public FileSystem {
  public:
-  virtual ~InputFile() = default;
-  // Reads up to `capacity` bytes; *count is 0 at the end of the file.
-  virtual int Read(char* buffer, std::size_t capacity, std::size_t* count) = 0;
-  virtual std::int64_t Size() const = 0;
-  // As when the file was opened.
-  virtual const FileIdentity& identity() const = 0;
-};
-
-// A work file: written, closed, then put in the place of the file it
-// replaces. It is held for this run from its creation until it has
-// replaced that file or the object is destroyed, so that no other run
-// creates, empties or renames it meanwhile.
-class OutputFile {
- public:
-  virtual ~OutputFile() = default;
-  // When the disk or quota is full (61) the partial file is removed at
-  // once, so that the disk has room again; later calls only report.
-  virtual int Write(const char* data, std::size_t size) = 0;
-  // Makes what was written durable (fsync) and closes the file for
-  // writing; it stays held. A full disk here removes it, as for Write.
-  virtual int Close() = 0;
-  // After Close: puts this file in the place of `target` in one step, so
-  // that `target` names either its old or its new content at every moment,
-  // and makes that durable (the directory too). `target` must be an
-  // ordinary file that may be deleted (else 75) and must still be the file
-  // `expected` describes, unchanged (else 70: another program changed or
-  // replaced it); this file's own name must still name it (else 70). This
-  // file takes over `target`'s permission bits and, where the host may set
-  // them, its owner and group; where it may not, the set-user and set-group
-  // bits are dropped rather than given to a new owner. A `target` that is a
-  // symbolic link stays one: the file at its end is replaced, so this file
-  // must have been made beside that file (see Host::FollowLinks). On any
-  // failure both files stay, the work file complete.
-  virtual int Replace(const std::string& target, const FileIdentity& expected) = 0;
-  // After a failed Replace: true when `target` was replaced none the less
-  // and only making that durable failed (the directory sync).
-  virtual bool Replaced() const { return false; }
-  virtual const FileIdentity& identity() const = 0;
-};
-
-class Host {
- public:
-  virtual ~Host() = default;
-
   // The program's parameters joined with single blanks, in CP932. Fails
   // with 64 when a parameter holds a character CP932 cannot hold.
-  virtual int CommandArguments(std::string* text) = 0;
-
-  // Opens an existing ordinary file for reading, without ever blocking: a
-  // FIFO, socket, device or directory gives 75 at once. It is held as
-  // `lock` says while it is open.
-  virtual int OpenInput(const std::string& name, InputLock lock,
-                        std::unique_ptr<InputFile>* file) = 0;
-  // Creates the work file `name` and holds it for this run (see
-  // OutputFile). An existing `name` is never emptied or removed: another
-  // run holding it gives 70, an ordinary file no run holds (one a killed
-  // run left, or the user's own) gives 58, anything else (a link, a
-  // device) 75; no file is touched. Until it replaces, only the running
-  // user may read it. Destroyed before Replace was called, it removes the
-  // file it created, while its name still names it.
-  virtual int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) = 0;
-  // The identity `name` would open, whether or not the file exists.
-  virtual int Identify(const std::string& name, FileIdentity* identity) = 0;
-  // The name of the file `name` leads to: when its last component is a
-  // symbolic link, the name of the file at the end of the links, in the
-  // form of the names given here; otherwise `name` itself, byte for byte.
-  // A host without links gives `name`.
-  virtual int FollowLinks(const std::string& name, std::string* target) = 0;
+  [[nodiscard]] virtual int CommandArguments(std::string* text) = 0;
 
   virtual ClockReading Now() = 0;
 
   // Writes CP932 bytes of the screen texts to standard output: a terminal
   // gets them in its character set, anything else byte for byte. 0 or the
   // error number.
-  virtual int Show(std::string_view bytes) = 0;
+  [[nodiscard]] virtual int Show(std::string_view bytes) = 0;
   // Writes lines of CP932 text for people and tools to standard output
   // (findings, --help, --version), each ended by "\n": ended the way the
   // system ends its lines and in the user's character set, whether or not
   // standard output is redirected. 0 or the error number.
-  virtual int ShowText(std::string_view lines) = 0;
+  [[nodiscard]] virtual int ShowText(std::string_view lines) = 0;
   // Writes one line of CP932 text to standard error, for scripts and
   // people, ended and converted as ShowText does.
   virtual void ShowErrorLine(std::string_view line) = 0;
   // Writes bytes to standard output exactly as given, never converted for
   // a terminal: data rather than screen text. 0 or the error number.
-  virtual int WriteOutput(std::string_view bytes) = 0;
+  [[nodiscard]] virtual int WriteOutput(std::string_view bytes) = 0;
   // The file standard output writes to, told apart by device and inode
   // (its name is not known); `exists` is false when it is no ordinary
   // file: a terminal, a pipe, a device.

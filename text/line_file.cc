@@ -130,7 +130,7 @@ struct LineFiles::Channel {
   const FileIdentity& identity() const { return input ? input->identity() : output->identity(); }
 };
 
-LineFiles::LineFiles(Host& host) : host_(host) {}
+LineFiles::LineFiles(FileSystem& file_system) : file_system_(file_system) {}
 
 LineFiles::~LineFiles() { CloseAllQuietly(); }
 
@@ -156,7 +156,7 @@ void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, Cal
   if (channels_[channel - 1]) Fail(err::kFileAlreadyOpen, where);
   auto opened = std::make_unique<Channel>();
   opened->name = name;
-  if (int code = host_.OpenInput(name, lock, &opened->input)) {
+  if (int code = file_system_.OpenInput(name, lock, &opened->input)) {
     FailOn(code, name, where);
   }
   opened->buffer.resize(kBufferSize + 2);  // and the two NULs after the bytes
@@ -174,7 +174,7 @@ void LineFiles::SetReadRules(int channel, ReadRules rules, CallSite where) {
 
 FileIdentity LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
   FileIdentity identity;
-  if (int code = host_.Identify(name, &identity)) FailOn(code, name, where);
+  if (int code = file_system_.Identify(name, &identity)) FailOn(code, name, where);
   for (const auto& open : channels_) {
     if (open && open->identity().SameFileAs(identity)) FailOn(err::kFileAlreadyOpen, name, where);
   }
@@ -189,7 +189,7 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, CallSite where) {
   created->name = name;
   // Memory first: running out of it then leaves no file behind.
   created->buffer.resize(kBufferSize);
-  if (int code = host_.CreateOutput(name, &created->output)) {
+  if (int code = file_system_.CreateOutput(name, &created->output)) {
     if (code == err::kFileExists) FailOn(code, name, std::string(LeftOverWorkFileDetail()), where);
     FailOn(code, name, where);
   }
@@ -767,8 +767,9 @@ void LineFiles::CloseAllQuietly() noexcept {
   for (auto& open : channels_) {
     std::unique_ptr<Channel> closing = std::move(open);
     if (!closing || !closing->output) continue;
-    if (closing->pos > 0) closing->output->Write(closing->buffer.data(), closing->pos);
-    closing->output->Close();
+    // The failure being reported already is the one that counts.
+    if (closing->pos > 0) (void)closing->output->Write(closing->buffer.data(), closing->pos);
+    (void)closing->output->Close();
   }
   written_.clear();
 }

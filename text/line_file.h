@@ -28,7 +28,7 @@
 
 #include "text/call_site.h"
 #include "text/encoding.h"
-#include "text/host.h"
+#include "text/file_system.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -98,7 +98,7 @@ class LineFiles {
   // stay large.
   static constexpr std::size_t kDirectWriteSize = 64 * 1024;
 
-  explicit LineFiles(Host& host);
+  explicit LineFiles(FileSystem& file_system);
   ~LineFiles();
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
@@ -224,7 +224,7 @@ class LineFiles {
   // (else 55).
   FileIdentity IdentifyClosed(const TextLine& name, CallSite where);
 
-  Host& host_;
+  FileSystem& file_system_;
   std::unique_ptr<Channel> channels_[kChannelCount];
   // Files closed in this run: what was read, as it was when opened, and
   // the written files, still held until they replace another.
