@@ -10,12 +10,14 @@
 // signatures come from (text/encoding.h). Byte offsets in the texts of
 // these failures count from 1 ("N バイト目", the N-th byte). Lines are
 // written with CR LF, and leave in whole pages but for the file's end.
-// Both directions go through large buffers, since every
-// byte of the message file passes here: a line is handed out as a view into
-// the input buffer wherever its bytes stand there as they are (no NUL to
-// drop, not split by a refill), and a line copied unchanged whose bytes end
-// in CR LF is passed on with its neighbours as one block, written from the
-// input buffer itself when it is large.
+//
+// The reading is a LineReader's (text/line_reader.h), the writing a
+// LineWriter's (text/line_writer.h); the line files hold them on their
+// channels, pass lines copied unchanged from one to the other, and put a
+// written file in the place of one read. Every byte of the message file
+// passes here: a line copied unchanged whose bytes end in CR LF is passed
+// on with its neighbours as one block, written from the input buffer
+// itself when it is large.
 #ifndef KORVA_TEXT_LINE_FILE_H_
 #define KORVA_TEXT_LINE_FILE_H_
 
@@ -24,11 +26,14 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/call_site.h"
 #include "text/encoding.h"
 #include "text/file_system.h"
+#include "text/line_reader.h"
+#include "text/line_writer.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -37,22 +42,6 @@ namespace korva {
 // the input channel, the work file is written on the output channel.
 inline constexpr int kInputChannel = 1;
 inline constexpr int kOutputChannel = 2;
-
-// How an input channel treats the bytes that are no text.
-struct ReadRules {
-  // Every byte must reach the lines, as for a file rewritten from them: a
-  // NUL, and after the first 0x1A any byte but 0x1A and NUL (the padding
-  // some transfer programs leave), stop the reading with 75 where they are
-  // met, instead of being dropped. After the first 0x1A the rest of the
-  // file is read for this at once.
-  bool keep_every_byte = false;
-  // The encoding of the file whose text is mixed with this one's: when one
-  // is UTF-8 and the other holds Shift-JIS, the reading stops with 75 as
-  // soon as that is settled (at the latest at the end of the file), the
-  // standard-error line naming the UTF-8 file. A partner in ASCII can
-  // clash with nothing, and this file's encoding is then not looked at.
-  std::optional<FileEncoding> mixed_with;
-};
 
 // A set of two-byte line starts: the lines whose first byte is one of
 // those added first and whose second byte one of those added second.
@@ -78,25 +67,18 @@ struct LineRun {
   std::string_view line;
 };
 
-// Where a reading stopped for what it met (ReadRules): the file the
-// failure names and the line there, for a listener that reports it.
-struct ReadRefusal {
-  TextLine file;
-  int line = 0;
-};
-
-class LineFiles {
+class LineFiles final : private LineReader::Listener {
  public:
   static constexpr int kChannelCount = 2;
   // Buffers start on a page and the output leaves in whole pages of it.
-  static constexpr std::size_t kPageSize = 4096;
-  static constexpr std::size_t kBufferSize = 256 * 1024;
-  static_assert(kBufferSize % kPageSize == 0);
+  static constexpr std::size_t kPageSize = ByteBuffer::kPageSize;
+  static constexpr std::size_t kBufferSize = LineReader::kBufferSize;
+  static_assert(LineWriter::kBufferSize == kBufferSize);
   // Lines copied unchanged in a block of at least this many bytes are
   // written straight from the input buffer in whole pages when the output
   // buffer is empty; smaller blocks join the output buffer, so that writes
   // stay large.
-  static constexpr std::size_t kDirectWriteSize = 64 * 1024;
+  static constexpr std::size_t kDirectWriteSize = LineWriter::kDirectWriteSize;
 
   explicit LineFiles(FileSystem& file_system);
   ~LineFiles();
@@ -183,49 +165,44 @@ class LineFiles {
   void RenameFile(const TextLine& from, const TextLine& to, CallSite where = CallSite::current());
 
  private:
-  struct Channel;
+  // A channel holds a reader or a writer.
+  struct Channel {
+    std::unique_ptr<LineReader> reader;
+    std::unique_ptr<LineWriter> writer;
+    const FileIdentity& identity() const {
+      return reader ? reader->identity() : writer->identity();
+    }
+  };
   // Input bytes copied unchanged and not yet put into the output buffer:
-  // bytes [begin, end) of channel `from`'s buffer, for channel `to`.
+  // bytes [begin, end) of `from`'s buffer, for `to`.
   struct PassThrough {
-    Channel* from = nullptr;
-    Channel* to = nullptr;
+    const LineReader* from = nullptr;
+    LineWriter* to = nullptr;
     std::size_t begin = 0;
     std::size_t end = 0;
   };
 
   template <typename Stops>
   LineRun CopyLinesUntil(int from, int to, const Stops& stops, bool read_next, CallSite where);
-  Channel& OpenChannel(int channel, CallSite where);
-  Channel& InputChannel(int channel, CallSite where);
-  Channel& OutputChannel(int channel, CallSite where);
-  const Channel* InputIfOpen(int channel) const;
-  bool AtEnd(Channel& input, CallSite where);
-  bool AtBufferEnd(Channel& input, CallSite where);
-  bool Refill(Channel& input, CallSite where);
-  void MeetEndMark(Channel& input, std::size_t at, int line, CallSite where);
-  void ReadPastEndMark(Channel& input, std::size_t at, int line, CallSite where);
-  void ScanRun(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
-               CallSite where);
-  void ScanLine(Channel& input, const char* bytes, std::size_t size, std::int64_t offset,
-                CallSite where);
-  void ScanLines(Channel& input, std::size_t begin, std::size_t end, std::size_t count,
-                 CallSite where);
-  void AfterScan(Channel& input, int line, CallSite where);
-  void FinishScan(Channel& input, CallSite where);
-  [[noreturn]] void FailNul(Channel& input, std::size_t at, CallSite where);
-  [[noreturn]] void FailMixed(Channel& input, CallSite where);
-  std::string_view ReadLineByBytes(Channel& input, CallSite where);
-  void Append(Channel& output, const char* data, std::size_t size, CallSite where);
-  int AppendQuietly(Channel& output, const char* data, std::size_t size);
-  void Flush(Channel& output, CallSite where);
+  Channel* Slot(int channel, CallSite where);
+  LineReader& Reader(int channel, CallSite where);
+  LineWriter& Writer(int channel, CallSite where);
+  const LineReader* ReaderIfOpen(int channel) const;
+  // Joins bytes [begin, end) of `from`'s buffer to the bytes passed on to
+  // `to`, when they follow them there; else passes those on first.
+  void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+            CallSite where);
   void PassPending(CallSite where);
-  int PassPendingQuietly();
+  [[nodiscard]] int PassPendingQuietly();
   // The identity of `name`, which must not be the file open on a channel
   // (else 55).
   FileIdentity IdentifyClosed(const TextLine& name, CallSite where);
+  // LineReader::Listener.
+  void BeforeRefill(const LineReader& reader, CallSite where) override;
+  void Refused(ReadRefusal refusal) override { refusal_ = std::move(refusal); }
 
   FileSystem& file_system_;
-  std::unique_ptr<Channel> channels_[kChannelCount];
+  Channel channels_[kChannelCount];
   // Files closed in this run: what was read, as it was when opened, and
   // the written files, still held until they replace another.
   std::vector<FileIdentity> read_;

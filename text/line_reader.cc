@@ -1,0 +1,312 @@
+#include "text/line_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <utility>
+
+#include "text/fatal_error.h"
+
+namespace korva {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+
+// The details of the refusals of ReadRules, Shift-JIS; N counts from 1.
+// (N) バイト目に NUL 文字があります
+constexpr std::string_view kNulAt =
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7";
+// 0x1A より後ろの (N) バイト目に文字があります
+constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCC ";
+constexpr std::string_view kTextAt =
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+// (N) バイト目に UTF-8 の文字があります。
+// (FILE) はシフトJIS なので、iconv -f UTF-8 -t CP932 で変換してください
+constexpr std::string_view kUtf8At =
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 UTF-8 \x82\xCC\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7\x81" "B";
+constexpr std::string_view kOtherIsShiftJis =
+    " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 "
+    "\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The byte at file offset `offset` as the texts count it.
+std::string ByteNumber(std::int64_t offset) { return std::to_string(offset + 1); }
+
+}  // namespace
+
+LineReader::LineReader(const TextLine& name, Listener& listener)
+    : name_(name), listener_(listener) {}
+
+void LineReader::Open(FileSystem& files, InputLock lock, CallSite where) {
+  if (int code = files.OpenInput(name_, lock, &file_)) FailOn(code, where);
+  buffer_.resize(kBufferSize + 2);  // and the two NULs after the bytes
+  masks_.resize(ScanBlocks(kBufferSize) + 1);
+}
+
+void LineReader::SetRules(ReadRules rules) {
+  rules_ = std::move(rules);
+  // Against an ASCII partner nothing clashes: the encoding is not needed.
+  const auto& partner = rules_.mixed_with;
+  scanning_ = !(partner && partner->encoding == Encoding::kAscii);
+}
+
+void LineReader::FailOn(int code, CallSite where) const { korva::FailOn(code, name_, where); }
+
+// The position of the first line byte at or after `from`, or `end_`. The
+// mask flags a few other low bytes too; they are passed over here.
+std::size_t LineReader::NextLineByte(std::size_t from) const {
+  if (from >= end_) return end_;
+  std::size_t block = from / kScanBlock;
+  std::uint64_t ahead = masks_[block] & (~std::uint64_t{0} << (from % kScanBlock));
+  const std::size_t blocks = ScanBlocks(end_);
+  for (;;) {
+    while (ahead == 0) {
+      if (++block == blocks) return end_;
+      ahead = masks_[block];
+    }
+    const std::size_t at = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
+    if (IsLineByte(static_cast<unsigned char>(buffer_[at]))) return at;
+    ahead &= ahead - 1;
+  }
+}
+
+bool LineReader::Refill(CallSite where) {
+  if (ended_) return false;
+  // The buffer is about to be overwritten: what it still owes goes first.
+  listener_.BeforeRefill(*this, where);
+  verbatim_ = false;
+  std::size_t count = 0;
+  if (int code = file_->Read(buffer_.data(), kBufferSize, &count)) FailOn(code, where);
+  buffer_offset_ += static_cast<std::int64_t>(end_);
+  pos_ = 0;
+  end_ = count;
+  MaskLineBytes(buffer_.data(), count, masks_.data());
+  const std::string_view bytes(buffer_.data(), count);
+  scan_buffer_ = scanning_ && (scan_.open() || SkipAscii(bytes.data(), count) < count);
+  // A NUL after the bytes read, flagged as a line byte: scans stop there.
+  // The byte after it is set too, as a pair read there takes it in.
+  buffer_[count] = kNul;
+  buffer_[count + 1] = kNul;
+  std::uint64_t& last = masks_[count / kScanBlock];
+  const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
+  last = count % kScanBlock == 0 ? end_bit : last | end_bit;
+  // Told here, where no byte has been dropped yet.
+  if (scanning_ && buffer_offset_ == 0 && bytes.starts_with(kByteOrderMark)) {
+    scan_.StartsWithByteOrderMark();
+    AfterScan(1, where);
+  }
+  if (count == 0) {
+    ended_ = true;
+    FinishScan(where);
+  }
+  return count != 0;
+}
+
+// A 0x1A at buffer_[at], on line `line`, ends the file.
+void LineReader::MeetEndMark(std::size_t at, int line, CallSite where) {
+  ended_ = true;
+  if (rules_.keep_every_byte) {
+    ReadPastEndMark(at, line, where);
+  } else {
+    pos_ = end_;
+    if (OffsetOf(at) + 1 < file_->Size()) end_mark_line_ = line;
+  }
+  FinishScan(where);
+}
+
+// The rest of the file after the 0x1A at buffer_[at] may hold padding only.
+// The buffer is read over; the reader is then at the end, with nothing
+// left to read.
+void LineReader::ReadPastEndMark(std::size_t at, int line, CallSite where) {
+  listener_.BeforeRefill(*this, where);
+  verbatim_ = false;
+  for (std::size_t from = at + 1;; from = 0) {
+    for (; from < end_; ++from) {
+      const char c = buffer_[from];
+      if (c == kNul || c == kEndMark) continue;
+      listener_.Refused(ReadRefusal{name_, line});
+      korva::FailOn(err::kPathAccess, name_,
+                    std::string(kAfterEndMark) + ByteNumber(OffsetOf(from)) + std::string(kTextAt),
+                    where);
+    }
+    std::size_t count = 0;
+    if (int code = file_->Read(buffer_.data(), kBufferSize, &count)) FailOn(code, where);
+    buffer_offset_ += static_cast<std::int64_t>(end_);
+    end_ = count;
+    if (count == 0) break;
+  }
+  pos_ = 0;
+  buffer_[0] = kNul;
+  buffer_[1] = kNul;
+  masks_[0] = 1;
+}
+
+// Bytes of the line being read, standing at file offset `offset`.
+void LineReader::ScanRun(const char* bytes, std::size_t size, std::int64_t offset,
+                         CallSite where) {
+  scan_.Scan(bytes, size, offset);
+  AfterScan(lines_read_, where);
+}
+
+// The same for a whole line, read last.
+void LineReader::ScanLine(const char* bytes, std::size_t size, std::int64_t offset,
+                          CallSite where) {
+  scan_.Scan(bytes, size, offset);
+  scan_.EndLine();
+  AfterScan(lines_read_, where);
+}
+
+// Whole lines ended by CR LF, buffer_[begin, end), the last `count` read.
+void LineReader::ScanLines(std::size_t begin, std::size_t end, std::size_t count,
+                           CallSite where) {
+  const bool had_evidence = scan_.utf8_evidence() != EncodingScan::kNone;
+  const int lines_before = lines_read_ - static_cast<int>(count);
+  scan_.Scan(buffer_.data() + begin, end - begin, OffsetOf(begin));
+  int line = lines_before;
+  if (!had_evidence && scan_.utf8_evidence() != EncodingScan::kNone) {
+    // These lines hold no CR but the one ending each.
+    const char* bytes = buffer_.data();
+    const auto evidence = static_cast<std::size_t>(scan_.utf8_evidence() - buffer_offset_);
+    line += 1 + static_cast<int>(std::count(bytes + begin, bytes + evidence, kCr));
+  }
+  AfterScan(line, where);
+}
+
+// After a scan on line `line`: notes where UTF-8 first showed, and stops
+// the reading when the encoding now settled clashes with the partner's.
+void LineReader::AfterScan(int line, CallSite where) {
+  if (utf8_line_ == 0 && scan_.utf8_evidence() != EncodingScan::kNone) utf8_line_ = line;
+  if (!scan_.settled()) return;
+  scanning_ = false;
+  scan_buffer_ = false;
+  if (rules_.mixed_with && Clash(rules_.mixed_with->encoding, scan_.encoding())) FailMixed(where);
+}
+
+// The end of the file: what was read settles the encoding.
+void LineReader::FinishScan(CallSite where) {
+  if (!scanning_) return;
+  scanning_ = false;
+  scan_buffer_ = false;
+  scan_.EndLine();
+  if (rules_.mixed_with && Clash(rules_.mixed_with->encoding, scan_.encoding())) FailMixed(where);
+}
+
+void LineReader::FailNul(std::size_t at, CallSite where) {
+  listener_.Refused(ReadRefusal{name_, lines_read_});
+  korva::FailOn(err::kPathAccess, name_, ByteNumber(OffsetOf(at)) + std::string(kNulAt), where);
+}
+
+// The failure names the UTF-8 file, where it showed, and the other one.
+void LineReader::FailMixed(CallSite where) {
+  const FileEncoding& partner = *rules_.mixed_with;
+  FileEncoding utf8 = partner;
+  TextLine other = name_;
+  if (partner.encoding != Encoding::kUtf8) {
+    utf8 = {Encoding::kUtf8, name_, utf8_line_, scan_.utf8_evidence()};
+    other = partner.file;
+  }
+  listener_.Refused(ReadRefusal{utf8.file, utf8.line});
+  korva::FailOn(err::kPathAccess, utf8.file,
+                ByteNumber(utf8.offset) + std::string(kUtf8At) + other +
+                    std::string(kOtherIsShiftJis),
+                where);
+}
+
+bool LineReader::AtBufferEnd(CallSite where) {
+  if (pos_ == end_ && !Refill(where)) return true;
+  if (buffer_[pos_] == kEndMark) {
+    // Nothing after a 0x1A is ever read.
+    MeetEndMark(pos_, lines_read_ + 1, where);
+    return true;
+  }
+  return false;
+}
+
+std::string_view LineReader::ReadLine(CallSite where) {
+  // The common line: ordinary bytes up to a CR, with the byte after the CR
+  // in the buffer as well, so that it tells whether an LF belongs here. A
+  // 0x1A at the start is a line byte too, so it never passes for one.
+  const std::size_t start = pos_;
+  const std::size_t found = NextLineByte(start);
+  const char* bytes = buffer_.data();
+  if (found + 1 < end_ && bytes[found] == kCr) {
+    ++lines_read_;
+    if (found - start > kMaxTextLine) FailOn(err::kIllegalArgument, where);
+    verbatim_ = bytes[found + 1] == kLf;
+    raw_begin_ = start;
+    pos_ = found + 1 + (verbatim_ ? 1 : 0);
+    line_ = std::string_view(bytes + start, found - start);
+    if (scan_buffer_) ScanLine(line_.data(), line_.size(), OffsetOf(start), where);
+    return line_;
+  }
+  if (AtEnd(where)) FailOn(err::kInputPastEnd, where);
+  ++lines_read_;
+  return ReadLineByBytes(where);
+}
+
+// Every other line: one that holds an LF, a NUL or a 0x1A, runs to the end
+// of the file or over the end of the buffer. Its bytes are gathered.
+std::string_view LineReader::ReadLineByBytes(CallSite where) {
+  TextLine& line = gathered_;
+  line.clear();
+  bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
+  for (;;) {
+    if (pos_ == end_ && !Refill(where)) {  // last line, no CR
+      last_line_open_ = true;
+      break;
+    }
+    const char* bytes = buffer_.data();
+    std::size_t run = NextLineByte(pos_);
+    if (run > pos_) {
+      if (line.size() + (run - pos_) > kMaxTextLine) FailOn(err::kIllegalArgument, where);
+      line.append(bytes + pos_, run - pos_);
+      if (scan_buffer_) ScanRun(bytes + pos_, run - pos_, OffsetOf(pos_), where);
+      pos_ = run;
+      after_bare_lf = false;
+      continue;
+    }
+    char special = bytes[pos_++];
+    if (special == kNul) {
+      if (rules_.keep_every_byte) FailNul(pos_ - 1, where);
+      ++nuls_dropped_;
+      continue;
+    }
+    if (special == kEndMark) {
+      if (scan_buffer_) scan_.EndLine();
+      MeetEndMark(pos_ - 1, lines_read_, where);
+      last_line_open_ = true;
+      break;
+    }
+    if (scan_buffer_) ScanRun(&special, 1, OffsetOf(pos_ - 1), where);
+    if (special == kCr && !after_bare_lf) {
+      if (pos_ < end_ || Refill(where)) {
+        if (buffer_[pos_] == kLf) ++pos_;
+      }
+      break;
+    }
+    if (line.size() == kMaxTextLine) FailOn(err::kIllegalArgument, where);
+    line.push_back(special);
+    after_bare_lf = special == kLf;
+  }
+  if (scan_buffer_) {
+    scan_.EndLine();
+    AfterScan(lines_read_, where);
+  }
+  line_ = line;
+  verbatim_ = false;
+  return line_;
+}
+
+FileEncoding LineReader::EncodingSoFar() const {
+  const std::int64_t evidence = scan_.utf8_evidence();
+  const Encoding encoding = scan_.encoding();
+  if (encoding != Encoding::kUtf8) return {encoding, name_, 0, 0};
+  return {encoding, name_, utf8_line_, evidence};
+}
+
+}  // namespace korva

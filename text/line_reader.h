@@ -1,0 +1,275 @@
+// The reading side of the line files: one input file, read by the DOS
+// line rules through a large buffer (see text/line_file.h for the rules).
+//
+// A line is handed out as a view into the buffer wherever its bytes stand
+// there as they are (no NUL to drop, not split by a refill). For each
+// buffer a mask tells the bytes that can end or change a line, so that the
+// common line is found without looking at each byte, and runs of lines
+// copied unchanged are taken in one go (TakeLines).
+#ifndef KORVA_TEXT_LINE_READER_H_
+#define KORVA_TEXT_LINE_READER_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "text/byte_buffer.h"
+#include "text/call_site.h"
+#include "text/encoding.h"
+#include "text/file_system.h"
+#include "text/line_scan.h"
+#include "text/text_line.h"
+
+namespace korva {
+
+// How an input channel treats the bytes that are no text.
+struct ReadRules {
+  // Every byte must reach the lines, as for a file rewritten from them: a
+  // NUL, and after the first 0x1A any byte but 0x1A and NUL (the padding
+  // some transfer programs leave), stop the reading with 75 where they are
+  // met, instead of being dropped. After the first 0x1A the rest of the
+  // file is read for this at once.
+  bool keep_every_byte = false;
+  // The encoding of the file whose text is mixed with this one's: when one
+  // is UTF-8 and the other holds Shift-JIS, the reading stops with 75 as
+  // soon as that is settled (at the latest at the end of the file), the
+  // standard-error line naming the UTF-8 file. A partner in ASCII can
+  // clash with nothing, and this file's encoding is then not looked at.
+  std::optional<FileEncoding> mixed_with;
+};
+
+// Where a reading stopped for what it met (ReadRules): the file the
+// failure names and the line there, for a listener that reports it.
+struct ReadRefusal {
+  TextLine file;
+  int line = 0;
+};
+
+// The lines TakeLines took from the buffer.
+struct TakenLines {
+  // Bytes [begin, end) of the buffer: the lines, each with its CR LF.
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t count = 0;
+  // The line after them was read too, as ReadLine reads it.
+  bool read = false;
+};
+
+class LineReader {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  // Who the buffer's bytes are lent to: told before they are overwritten,
+  // so that bytes owed elsewhere go there first, and told of a refusal.
+  class Listener {
+   public:
+    virtual void BeforeRefill(const LineReader& reader, CallSite where) = 0;
+    virtual void Refused(ReadRefusal refusal) = 0;
+
+   protected:
+    ~Listener() = default;
+  };
+
+  LineReader(const TextLine& name, Listener& listener);
+  // Opens the file `name` (FileSystem::OpenInput).
+  void Open(FileSystem& files, InputLock lock, CallSite where);
+  // Before the first read.
+  void SetRules(ReadRules rules);
+
+  const TextLine& name() const { return name_; }
+  const FileIdentity& identity() const { return file_->identity(); }
+  std::int64_t Size() const { return file_->Size(); }
+
+  // Reads the next line; fails with 62 when no byte remains and with 5 for
+  // a line over kMaxTextLine bytes. The view stays valid until the next
+  // call.
+  std::string_view ReadLine(CallSite where);
+  // True when no byte remains before the end of the file or a 0x1A byte.
+  bool AtEnd(CallSite where) {
+    // Mostly a byte of the next line waits in the buffer: told without a call.
+    if (pos_ != end_ && buffer_[pos_] != kEndMark) return false;
+    return AtBufferEnd(where);
+  }
+
+  // Takes the lines from the current position on that end in CR LF, stand
+  // whole in the buffer and hold no line byte, up to one that `stops`
+  // (stops(bytes, length)) or the end of the buffer; `taken` hears of them
+  // (taken(begin, end)) before they are looked at further. The last one
+  // taken is then the line read last. With `read_next`, the line stopped
+  // before is read as ReadLine reads it when it ends in CR LF, stands
+  // whole in the buffer and is not too long.
+  template <typename Stops, typename Taken>
+  TakenLines TakeLines(const Stops& stops, bool read_next, const Taken& taken, CallSite where);
+
+  // The line read last, and where its bytes stand: when verbatim, the line
+  // and a CR LF are bytes [LastLineBegin(), Position()) of the buffer.
+  std::string_view LastLine() const { return line_; }
+  bool LastLineVerbatim() const { return verbatim_; }
+  std::size_t LastLineBegin() const { return raw_begin_; }
+  std::size_t Position() const { return pos_; }
+  const char* Bytes() const { return buffer_.data(); }
+
+  // What the reading has met so far (see LineFiles).
+  int LineNumber() const { return lines_read_; }
+  std::int64_t NulsDropped() const { return nuls_dropped_; }
+  int EndMarkLineWithTextAfter() const { return end_mark_line_; }
+  bool HoldsNoCr() const { return lines_read_ == 1 && last_line_open_; }
+  FileEncoding EncodingSoFar() const;
+
+ private:
+  static constexpr char kEndMark = '\x1A';
+
+  bool AtBufferEnd(CallSite where);
+  bool Refill(CallSite where);
+  void MeetEndMark(std::size_t at, int line, CallSite where);
+  void ReadPastEndMark(std::size_t at, int line, CallSite where);
+  std::string_view ReadLineByBytes(CallSite where);
+  std::size_t NextLineByte(std::size_t from) const;
+  std::int64_t OffsetOf(std::size_t at) const {
+    return buffer_offset_ + static_cast<std::int64_t>(at);
+  }
+  // The encoding scan of the lines read (ReadRules::mixed_with).
+  void ScanRun(const char* bytes, std::size_t size, std::int64_t offset, CallSite where);
+  void ScanLine(const char* bytes, std::size_t size, std::int64_t offset, CallSite where);
+  void ScanLines(std::size_t begin, std::size_t end, std::size_t count, CallSite where);
+  void AfterScan(int line, CallSite where);
+  void FinishScan(CallSite where);
+  [[noreturn]] void FailNul(std::size_t at, CallSite where);
+  [[noreturn]] void FailMixed(CallSite where);
+  [[noreturn]] void FailOn(int code, CallSite where) const;
+
+  TextLine name_;  // as opened, for the failure report
+  Listener& listener_;
+  std::unique_ptr<InputFile> file_;
+  ByteBuffer buffer_;
+  // Bit i of masks_[b] is set when buffer byte b * 64 + i, up to `end_`,
+  // is a line byte; buffer_[end_] is a NUL, so a scan stops there.
+  std::vector<std::uint64_t> masks_;
+  std::size_t pos_ = 0;  // the next byte to read
+  std::size_t end_ = 0;  // bytes held
+  bool ended_ = false;   // the end of the file or a 0x1A was met
+  std::int64_t buffer_offset_ = 0;  // the file position of buffer_[0]
+  int lines_read_ = 0;
+  std::int64_t nuls_dropped_ = 0;
+  int end_mark_line_ = 0;         // see EndMarkLineWithTextAfter
+  bool last_line_open_ = false;  // the line read last was ended by no CR
+  ReadRules rules_;
+  // The encoding is still looked for in the bytes of the lines read; off
+  // once it is settled or cannot matter.
+  bool scanning_ = true;
+  // Scanning, and the buffer holds a byte above 0x7F or continues an open
+  // sequence; what the line reads test, so that ASCII text costs one pass
+  // over each buffer.
+  bool scan_buffer_ = false;
+  EncodingScan scan_;
+  int utf8_line_ = 0;  // the line of scan_.utf8_evidence()
+  // The line read last; see LastLineVerbatim.
+  std::string_view line_;
+  bool verbatim_ = false;
+  std::size_t raw_begin_ = 0;
+  TextLine gathered_;  // a line whose bytes had to be gathered
+};
+
+namespace line_reader_internal {
+
+// True when bytes[at] and bytes[at + 1] are CR LF.
+inline bool CrLfAt(const char* bytes, std::size_t at) {
+  std::uint16_t pair;
+  std::memcpy(&pair, bytes + at, sizeof pair);
+  constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+  return pair == kCrLf;
+}
+
+// The lines of a run: the position after the last one's CR LF, where that
+// line starts, and how many there are.
+struct Run {
+  std::size_t end = 0;
+  std::size_t last_begin = 0;
+  std::size_t count = 0;
+  // The CR of the line the run stopped before for its stops, when that
+  // line ends in CR LF and has no line byte; else 0, as also for a CR that
+  // is the buffer's first byte (that line is then left to ReadLine).
+  std::size_t stop_cr = 0;
+};
+
+// The lines from `pos` on that end in CR LF and hold no line byte, up to
+// one that `stops`. Kept apart from the reader so that the loop has its
+// values in registers: the mask word of the block at hand, with the bits
+// before the next line cleared. The NUL byte at the end of the bytes,
+// flagged in the masks, stops it there, and tells a CR just before it from
+// a CR LF.
+template <typename Stops>
+Run FindRun(const char* bytes, const std::uint64_t* masks, std::size_t pos, const Stops& stops) {
+  Run run;
+  std::size_t block = pos / kScanBlock;
+  std::uint64_t mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+  for (;;) {
+    while (mask == 0) mask = masks[++block];
+    const std::size_t found = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(mask));
+    if (!CrLfAt(bytes, found)) {
+      if (IsLineByte(static_cast<unsigned char>(bytes[found]))) break;
+      mask &= mask - 1;  // a TAB, say: part of the line
+      continue;
+    }
+    if (stops(bytes + pos, found - pos)) {
+      run.stop_cr = found;
+      break;
+    }
+    run.last_begin = pos;
+    pos = found + 2;
+    ++run.count;
+    if (pos % kScanBlock >= 2) {
+      mask &= mask - 1;  // the CR
+      mask &= mask - 1;  // the LF right after it
+    } else {
+      block = pos / kScanBlock;  // the LF, or the next byte, opens the next block
+      mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
+    }
+  }
+  run.end = pos;
+  return run;
+}
+
+}  // namespace line_reader_internal
+
+template <typename Stops, typename Taken>
+TakenLines LineReader::TakeLines(const Stops& stops, bool read_next, const Taken& taken,
+                                 CallSite where) {
+  const std::size_t begin = pos_;
+  if (begin >= end_) return {};
+  const char* bytes = buffer_.data();
+  const line_reader_internal::Run run =
+      line_reader_internal::FindRun(bytes, masks_.data(), begin, stops);
+  TakenLines lines{begin, run.end, run.count, false};
+  if (run.count > 0) {
+    // The last of them is the line last read, as after ReadLine.
+    lines_read_ += static_cast<int>(run.count);
+    pos_ = run.end;
+    raw_begin_ = run.last_begin;
+    verbatim_ = true;
+    line_ = std::string_view(bytes + run.last_begin, run.end - 2 - run.last_begin);
+    taken(begin, run.end);
+    if (scan_buffer_) ScanLines(begin, run.end, run.count, where);
+  }
+  // The line stopped before, already found: read as ReadLine reads it,
+  // unless it is too long, which ReadLine reports.
+  const std::size_t length = run.stop_cr - run.end;
+  if (!read_next || run.stop_cr == 0 || length > kMaxTextLine) return lines;
+  ++lines_read_;
+  verbatim_ = true;
+  raw_begin_ = run.end;
+  pos_ = run.stop_cr + 2;
+  line_ = std::string_view(bytes + run.end, length);
+  if (scan_buffer_) ScanLine(line_.data(), line_.size(), OffsetOf(run.end), where);
+  lines.read = true;
+  return lines;
+}
+
+}  // namespace korva
+
+#endif  // KORVA_TEXT_LINE_READER_H_
