@@ -57,24 +57,6 @@ void LineReader::SetRules(ReadRules rules) {
 
 void LineReader::FailOn(int code, CallSite where) const { korva::FailOn(code, name_, where); }
 
-// The position of the first line byte at or after `from`, or `end_`. The
-// mask flags a few other low bytes too; they are passed over here.
-std::size_t LineReader::NextLineByte(std::size_t from) const {
-  if (from >= end_) return end_;
-  std::size_t block = from / kScanBlock;
-  std::uint64_t ahead = masks_[block] & (~std::uint64_t{0} << (from % kScanBlock));
-  const std::size_t blocks = ScanBlocks(end_);
-  for (;;) {
-    while (ahead == 0) {
-      if (++block == blocks) return end_;
-      ahead = masks_[block];
-    }
-    const std::size_t at = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
-    if (IsLineByte(static_cast<unsigned char>(buffer_[at]))) return at;
-    ahead &= ahead - 1;
-  }
-}
-
 bool LineReader::Refill(CallSite where) {
   if (ended_) return false;
   // The buffer is about to be overwritten: what it still owes goes first.
@@ -227,22 +209,14 @@ bool LineReader::AtBufferEnd(CallSite where) {
   return false;
 }
 
-std::string_view LineReader::ReadLine(CallSite where) {
-  // The common line: ordinary bytes up to a CR, with the byte after the CR
-  // in the buffer as well, so that it tells whether an LF belongs here. A
-  // 0x1A at the start is a line byte too, so it never passes for one.
+// A line too long, or one that does not end in a CR standing with the
+// byte after it in the buffer.
+std::string_view LineReader::ReadOtherLine(CallSite where) {
   const std::size_t start = pos_;
   const std::size_t found = NextLineByte(start);
-  const char* bytes = buffer_.data();
-  if (found + 1 < end_ && bytes[found] == kCr) {
+  if (found + 1 < end_ && buffer_[found] == kCr) {
     ++lines_read_;
-    if (found - start > kMaxTextLine) FailOn(err::kIllegalArgument, where);
-    verbatim_ = bytes[found + 1] == kLf;
-    raw_begin_ = start;
-    pos_ = found + 1 + (verbatim_ ? 1 : 0);
-    line_ = std::string_view(bytes + start, found - start);
-    if (scan_buffer_) ScanLine(line_.data(), line_.size(), OffsetOf(start), where);
-    return line_;
+    FailOn(err::kIllegalArgument, where);  // over kMaxTextLine
   }
   if (AtEnd(where)) FailOn(err::kInputPastEnd, where);
   ++lines_read_;

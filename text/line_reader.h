@@ -88,7 +88,25 @@ class LineReader {
   // Reads the next line; fails with 62 when no byte remains and with 5 for
   // a line over kMaxTextLine bytes. The view stays valid until the next
   // call.
-  std::string_view ReadLine(CallSite where);
+  std::string_view ReadLine(CallSite where) {
+    // The common line: ordinary bytes up to a CR, with the byte after the
+    // CR in the buffer as well, so that it tells whether an LF belongs
+    // here. A 0x1A at the start is a line byte too, so it never passes for
+    // one. Told here, where the caller's loop can have it inline.
+    const std::size_t start = pos_;
+    const std::size_t found = NextLineByte(start);
+    const char* bytes = buffer_.data();
+    if (found + 1 < end_ && bytes[found] == '\r' && found - start <= kMaxTextLine) {
+      ++lines_read_;
+      verbatim_ = bytes[found + 1] == '\n';
+      raw_begin_ = start;
+      pos_ = found + 1 + (verbatim_ ? 1 : 0);
+      line_ = std::string_view(bytes + start, found - start);
+      if (scan_buffer_) ScanLine(line_.data(), line_.size(), OffsetOf(start), where);
+      return line_;
+    }
+    return ReadOtherLine(where);
+  }
   // True when no byte remains before the end of the file or a 0x1A byte.
   bool AtEnd(CallSite where) {
     // Mostly a byte of the next line waits in the buffer: told without a call.
@@ -128,8 +146,26 @@ class LineReader {
   bool Refill(CallSite where);
   void MeetEndMark(std::size_t at, int line, CallSite where);
   void ReadPastEndMark(std::size_t at, int line, CallSite where);
+  std::string_view ReadOtherLine(CallSite where);
   std::string_view ReadLineByBytes(CallSite where);
-  std::size_t NextLineByte(std::size_t from) const;
+  // The position of the first line byte at or after `from`, or `end_`.
+  // The mask flags a few other low bytes too; they are passed over here.
+  std::size_t NextLineByte(std::size_t from) const {
+    if (from >= end_) return end_;
+    std::size_t block = from / kScanBlock;
+    std::uint64_t ahead = masks_[block] & (~std::uint64_t{0} << (from % kScanBlock));
+    const std::size_t blocks = ScanBlocks(end_);
+    for (;;) {
+      while (ahead == 0) {
+        if (++block == blocks) return end_;
+        ahead = masks_[block];
+      }
+      const std::size_t at =
+          block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
+      if (IsLineByte(static_cast<unsigned char>(buffer_[at]))) return at;
+      ahead &= ahead - 1;
+    }
+  }
   std::int64_t OffsetOf(std::size_t at) const {
     return buffer_offset_ + static_cast<std::int64_t>(at);
   }
