@@ -15,6 +15,20 @@
 namespace korva {
 namespace {
 
+// Line files over a memory host of their own, what the tests here start
+// from: `auto& [host, files] = fixture;` names the two.
+struct MemoryFiles {
+  MemoryFiles() = default;
+  // IN.TXT holding `input`, opened on the input channel.
+  explicit MemoryFiles(const std::string& input) {
+    host.Put("IN.TXT", input);
+    files.OpenInput("IN.TXT", kInputChannel);
+  }
+
+  MemoryHost host;
+  LineFiles files{host};
+};
+
 struct ReadCase {
   std::string name;
   std::string bytes;
@@ -23,10 +37,8 @@ struct ReadCase {
 
 // Reads every line of `bytes` the way the passes do: until AtEnd.
 std::vector<std::string> ReadAll(const std::string& bytes) {
-  MemoryHost host;
-  host.Put("IN.TXT", bytes);
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", 1);
+  MemoryFiles fixture(bytes);
+  auto& [host, files] = fixture;
   std::vector<std::string> lines;
   TextLine line;
   while (!files.AtEnd(1)) {
@@ -146,10 +158,8 @@ std::string MixedLines(int count, std::uint32_t seed) {
 // `extra_every`-th one with WriteLine; the same done with WriteLine alone
 // is the reference.
 std::string CopyAll(const std::string& bytes, int extra_every, bool copy) {
-  MemoryHost host;
-  host.Put("IN.TXT", bytes);
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", kInputChannel);
+  MemoryFiles fixture(bytes);
+  auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", kOutputChannel);
   int count = 0;
   while (!files.AtEnd(kInputChannel)) {
@@ -180,10 +190,8 @@ TEST(CopyLineTest, WritesWhatWriteLineWould) {
 // Lines copied but not yet written reach the file when a run stops: on a
 // read failure, the quiet close of the report writes them.
 TEST(CopyLineTest, LinesCopiedBeforeAFailureAreKept) {
-  MemoryHost host;
-  host.Put("IN.TXT", "a\r\nb\r\n");
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", kInputChannel);
+  MemoryFiles fixture("a\r\nb\r\n");
+  auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", kOutputChannel);
   try {
     for (;;) {
@@ -201,11 +209,11 @@ TEST(CopyLineTest, LinesCopiedBeforeAFailureAreKept) {
 // call that passes them, and what fitted is in the file.
 TEST(CopyLineTest, WriteFailureWhilePassingOn) {
   const std::string bytes = MixedLines(20000, 7);
-  MemoryHost host;
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   host.Put("IN.TXT", bytes);
   host.write_limit = 100000;
   host.write_failure = 57;  // a disk fault, which leaves what was written
-  LineFiles files(host);
   files.OpenInput("IN.TXT", kInputChannel);
   files.OpenOutput("OUT.TXT", kOutputChannel);
   int code = 0;
@@ -262,9 +270,9 @@ TEST(CopyLineTest, OutputLeavesInWholePages) {
     LargeBlockCopy copy;
     copy.leading_line = leading_line;
     if (!leading_line) copy.expected.erase(0, 3);
-    MemoryHost host;
+    MemoryFiles fixture;
+    auto& [host, files] = fixture;
     host.Put("IN.TXT", copy.bytes);
-    LineFiles files(host);
     copy.Run(files);
     EXPECT_EQ(host.Written("OUT.TXT"), copy.expected);
     ASSERT_FALSE(host.write_sizes.empty());
@@ -297,11 +305,11 @@ TEST(CopyLineTest, WriteFailureOfALargeBlock) {
   for (int failure : {57, 61}) {
     for (std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{4}, first_block,
                               first_block + 3, first_block + 104, copy.expected.size() - 1}) {
-      MemoryHost host;
+      MemoryFiles fixture;
+      auto& [host, files] = fixture;
       host.Put("IN.TXT", copy.bytes);
       host.write_limit = limit;
       host.write_failure = failure;
-      LineFiles files(host);
       int code = 0;
       try {
         copy.Run(files);
@@ -391,10 +399,8 @@ std::size_t CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t 
     takeable.push_back(!line.bare_cr && kept == line.bytes && kept.find('\n') == std::string::npos &&
                        !stops);
   }
-  MemoryHost host;
-  host.Put("IN.TXT", bytes);
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", kInputChannel);
+  MemoryFiles fixture(bytes);
+  auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", kOutputChannel);
   std::size_t at = 0;
   std::size_t early_stops = 0;
@@ -493,8 +499,8 @@ TEST(LinePrefixesTest, HoldsThePairsOfItsSets) {
 // A signature's lines are written as WriteLine writes them, across the end
 // of the output buffer too.
 TEST(WriteLinesTest, WritesTheLinesAsTheyStand) {
-  MemoryHost host;
-  LineFiles files(host);
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", kOutputChannel);
   const std::string filler(LineFiles::kBufferSize - 5, 'f');
   files.WriteLine(kOutputChannel, filler);
@@ -505,10 +511,8 @@ TEST(WriteLinesTest, WritesTheLinesAsTheyStand) {
 }
 
 int ReadFailure(const std::string& bytes, int reads) {
-  MemoryHost host;
-  host.Put("IN.TXT", bytes);
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", 1);
+  MemoryFiles fixture(bytes);
+  auto& [host, files] = fixture;
   TextLine line;
   try {
     for (int i = 0; i < reads; ++i) files.ReadLine(1, line);
@@ -587,10 +591,8 @@ TEST(ReadingFactsTest, LineNumberNulsAndTextAfterTheEndMark) {
   };
   for (const ReadingFactsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryHost host;
-    host.Put("IN.TXT", c.bytes);
-    LineFiles files(host);
-    files.OpenInput("IN.TXT", 1);
+    MemoryFiles fixture(c.bytes);
+    auto& [host, files] = fixture;
     TextLine line;
     while (!files.AtEnd(1)) files.ReadLine(1, line);
     EXPECT_EQ(files.LineNumber(1), c.lines);
@@ -602,10 +604,8 @@ TEST(ReadingFactsTest, LineNumberNulsAndTextAfterTheEndMark) {
 }
 
 TEST(AtEndTest, DoesNotConsume) {
-  MemoryHost host;
-  host.Put("IN.TXT", "a\r\nb");
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", 1);
+  MemoryFiles fixture("a\r\nb");
+  auto& [host, files] = fixture;
   TextLine line;
   EXPECT_FALSE(files.AtEnd(1));
   EXPECT_FALSE(files.AtEnd(1));
@@ -619,10 +619,8 @@ TEST(AtEndTest, DoesNotConsume) {
 }
 
 TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {
-  MemoryHost host;
-  host.Put("IN.TXT", "a\rb\nc\r\nlast");
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", 1);
+  MemoryFiles fixture("a\rb\nc\r\nlast");
+  auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", 2);
   TextLine line;
   while (!files.AtEnd(1)) {
@@ -635,8 +633,8 @@ TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {
 }
 
 TEST(WriteLineTest, LargeOutputIsWrittenWhole) {
-  MemoryHost host;
-  LineFiles files(host);
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", 2);
   std::string line(kMaxTextLine, 'y');
   const int count = 40;  // several buffers' worth
@@ -659,9 +657,9 @@ int OpenFailure(LineFiles& files, const std::string& name, bool output) {
 }
 
 TEST(OpenTest, ErrorsOfOpening) {
-  MemoryHost host;
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   host.Put("MAIL.TMP", "x\r\n");
-  LineFiles files(host);
   EXPECT_EQ(OpenFailure(files, "NONE.TXT", false), 53);
   EXPECT_EQ(OpenFailure(files, "", false), 52);
   EXPECT_EQ(OpenFailure(files, "MAIL.TMP", false), 0);
@@ -675,9 +673,9 @@ TEST(OpenTest, ErrorsOfOpening) {
 }
 
 TEST(CloseTest, WriteFailureIsReportedWhereTheDataIsFlushed) {
-  MemoryHost host;
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   host.write_limit = 3;
-  LineFiles files(host);
   files.OpenOutput("OUT.TXT", 2);
   files.WriteLine(2, "hello");  // held in the buffer
   try {
@@ -689,9 +687,9 @@ TEST(CloseTest, WriteFailureIsReportedWhereTheDataIsFlushed) {
 }
 
 TEST(RenameFileTest, RefusesOpenFilesAndReplacesInOneStep) {
-  MemoryHost host;
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   host.Put("MAIL.TXT", "old\r\n");
-  LineFiles files(host);
   files.OpenInput("MAIL.TXT", 1);
   files.OpenOutput("MAIL.tmp", 2);
   files.WriteLine(2, "new");
@@ -724,9 +722,9 @@ TEST(RenameFileTest, ReplacesOnlyTheFileAsItWasRead) {
        "old\r\n"},
   };
   for (const ReplaceCase& c : cases) {
-    MemoryHost host;
+    MemoryFiles fixture;
+    auto& [host, files] = fixture;
     host.Put("MAIL.TXT", "old\r\n");
-    LineFiles files(host);
     files.OpenInput("MAIL.TXT", 1);
     files.OpenOutput("MAIL.tmp", 2);
     files.WriteLine(2, "new");
@@ -745,10 +743,10 @@ TEST(RenameFileTest, ReplacesOnlyTheFileAsItWasRead) {
 }
 
 TEST(RenameFileTest, OnlyAFileWrittenInPlaceOfOneRead) {
-  MemoryHost host;
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   host.Put("MAIL.TXT", "old\r\n");
   host.Put("OTHER.TXT", "other\r\n");
-  LineFiles files(host);
   files.OpenInput("MAIL.TXT", 1);
   files.OpenOutput("MAIL.tmp", 2);
   files.CloseAll();
@@ -783,10 +781,10 @@ TEST(OpenOutputTest, AHeldWorkFileCannotBeCreatedAgain) {
 
 TEST(CloseTest, AFullDiskRemovesThePartialFile) {
   for (int failure : {61, 25}) {
-    MemoryHost host;
+    MemoryFiles fixture;
+    auto& [host, files] = fixture;
     host.write_limit = 3;
     host.write_failure = failure;
-    LineFiles files(host);
     files.OpenOutput("OUT.TXT", 2);
     files.WriteLine(2, "hello");
     EXPECT_THROW(files.CloseAll(), FatalError);
@@ -845,13 +843,13 @@ TEST(FailureFileTest, EveryFileOperationNamesItsFile) {
       {"no file at all", [](LineFiles& f) { f.WriteLine(2, "x"); }, 52, ""},
   };
   for (const Case& c : cases) {
-    MemoryHost host;
+    MemoryFiles fixture;
+    auto& [host, files] = fixture;
     host.Put("IN.TXT", "x\r\n");
     host.Put("LONG.TXT", std::string(kMaxTextLine + 1, 'x'));
     host.Put("RO.TXT", "x\r\n");
     host.Find("RO.TXT")->read_only = true;
     host.write_limit = 4;
-    LineFiles files(host);
     try {
       c.operation(files);
       ADD_FAILURE() << c.name << ": no failure";
@@ -875,10 +873,8 @@ struct StrictReading {
 
 StrictReading ReadStrictly(const std::string& bytes, std::optional<FileEncoding> partner,
                            bool bulk) {
-  MemoryHost host;
-  host.Put("IN.TXT", bytes);
-  LineFiles files(host);
-  files.OpenInput("IN.TXT", kInputChannel);
+  MemoryFiles fixture(bytes);
+  auto& [host, files] = fixture;
   files.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = partner});
   files.OpenOutput("OUT.TXT", kOutputChannel);
   StrictReading reading;
@@ -1021,9 +1017,9 @@ TEST(ReadRulesTest, EncodingsThatClashStopTheReading) {
 }
 
 TEST(ReadRulesTest, TheEncodingIsThatOfTheLinesRead) {
-  MemoryHost host;
+  MemoryFiles fixture;
+  auto& [host, files] = fixture;
   host.Put("K.CFG", std::string("a\r\nb\0\r\ncd\xE5\xB1\xB1\r\n\x8E\x52\r\n", 17));
-  LineFiles files(host);
   files.OpenInput("K.CFG", kInputChannel);
   TextLine line;
   files.ReadLine(kInputChannel, line);
