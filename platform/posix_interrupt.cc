@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "text/messages.h"
+
 namespace korva {
 namespace {
 
@@ -29,13 +31,9 @@ UndoState undo_state;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// シグナルで中断しました
-constexpr std::string_view kInterrupted =
-    "\x83V\x83O\x83i\x83\x8B\x82\xC5\x92\x86\x92\x66\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
-// シグナルで中断しました(置き換えは済んでいます)
+constexpr std::string_view kInterrupted = messages::interrupt::kInterrupted.sjis;
 constexpr std::string_view kInterruptedAfterReplace =
-    "\x83V\x83O\x83i\x83\x8B\x82\xC5\x92\x86\x92\x66\x82\xB5\x82\xDC\x82\xB5\x82\xBD"
-    "(\x92u\x82\xAB\x8A\xB7\x82\xA6\x82\xCD\x8D\xCF\x82\xF1\x82\xC5\x82\xA2\x82\xDC\x82\xB7)";
+    messages::interrupt::kInterruptedAfterReplace.sjis;
 
 void RemoveIfStillNoted(const Noted& noted) {
   if (!noted.set) return;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/fatal_error.h"
+#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -14,23 +15,12 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 
-// The details of the refusals of ReadRules, Shift-JIS; N counts from 1.
-// (N) バイト目に NUL 文字があります
-constexpr std::string_view kNulAt =
-    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
-    "\x82\xDC\x82\xB7";
-// 0x1A より後ろの (N) バイト目に文字があります
-constexpr std::string_view kAfterEndMark = "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCC ";
-constexpr std::string_view kTextAt =
-    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
-// (N) バイト目に UTF-8 の文字があります。
-// (FILE) はシフトJIS なので、iconv -f UTF-8 -t CP932 で変換してください
-constexpr std::string_view kUtf8At =
-    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 UTF-8 \x82\xCC\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
-    "\x82\xDC\x82\xB7\x81" "B";
-constexpr std::string_view kOtherIsShiftJis =
-    " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 "
-    "\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+// The details of the refusals of ReadRules, from the catalogue.
+constexpr std::string_view kNulAt = messages::reading::kNulAt.sjis;
+constexpr std::string_view kAfterEndMark = messages::reading::kAfterEndMark.sjis;
+constexpr std::string_view kTextAt = messages::reading::kTextAt.sjis;
+constexpr std::string_view kUtf8At = messages::reading::kUtf8At.sjis;
+constexpr std::string_view kOtherIsShiftJis = messages::reading::kOtherIsShiftJis.sjis;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

@@ -126,6 +126,13 @@ constexpr Message kAll[] = {
     findings::kSummaryStart,
     findings::kSummaryMiddle,
     findings::kSummaryEnd,
+    reading::kNulAt,
+    reading::kAfterEndMark,
+    reading::kTextAt,
+    reading::kUtf8At,
+    reading::kOtherIsShiftJis,
+    interrupt::kInterrupted,
+    interrupt::kInterruptedAfterReplace,
 };
 
 }  // namespace

@@ -599,6 +599,49 @@ inline constexpr Message kSummaryEnd{
     " \x8C\x8F"};
 }  // namespace findings
 
+// What the strict reading of the message file refuses, in pieces around
+// the byte number (counted from 1) and the other file's name.
+namespace reading {
+inline constexpr Message kNulAt{
+    "reading::kNulAt",
+    " バイト目に NUL 文字があります",
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 NUL \x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8"
+        "\x82\xDC\x82\xB7"};
+inline constexpr Message kAfterEndMark{
+    "reading::kAfterEndMark",
+    "0x1A より後ろの ",
+    "0x1A \x82\xE6\x82\xE8\x8C\xE3\x82\xEB\x82\xCC "};
+inline constexpr Message kTextAt{
+    "reading::kTextAt",
+    " バイト目に文字があります",
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9\x95\xB6\x8E\x9A\x82\xAA\x82\xA0\x82\xE8\x82\xDC"
+        "\x82\xB7"};
+inline constexpr Message kUtf8At{
+    "reading::kUtf8At",
+    " バイト目に UTF-8 の文字があります。",
+    " \x83o\x83" "C\x83g\x96\xDA\x82\xC9 UTF-8 \x82\xCC\x95\xB6\x8E\x9A\x82\xAA\x82\xA0"
+        "\x82\xE8\x82\xDC\x82\xB7\x81" "B"};
+inline constexpr Message kOtherIsShiftJis{
+    "reading::kOtherIsShiftJis",
+    " はシフトJIS なので、iconv -f UTF-8 -t CP932 で変換してください",
+    " \x82\xCD\x83V\x83t\x83gJIS \x82\xC8\x82\xCC\x82\xC5\x81" "Aiconv -f UTF-8 -t CP932 "
+        "\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2"};
+}  // namespace reading
+
+// The standard-error line of a run ended by SIGINT, SIGTERM or SIGHUP.
+namespace interrupt {
+inline constexpr Message kInterrupted{
+    "interrupt::kInterrupted",
+    "シグナルで中断しました",
+    "\x83V\x83O\x83i\x83\x8B\x82\xC5\x92\x86\x92\x66\x82\xB5\x82\xDC\x82\xB5\x82\xBD"};
+inline constexpr Message kInterruptedAfterReplace{
+    "interrupt::kInterruptedAfterReplace",
+    "シグナルで中断しました(置き換えは済んでいます)",
+    "\x83V\x83O\x83i\x83\x8B\x82\xC5\x92\x86\x92\x66\x82\xB5\x82\xDC\x82\xB5\x82\xBD"
+        "(\x92u\x82\xAB\x8A\xB7\x82\xA6\x82\xCD\x8D\xCF\x82\xF1\x82\xC5\x82\xA2\x82\xDC"
+        "\x82\xB7)"};
+}  // namespace interrupt
+
 }  // namespace messages
 
 // Every entry above, for the test that checks the bytes against the text.
