@@ -348,11 +348,12 @@ int CheckOnce(Host& host, const Command& command) {
 
 // Memory ran out outside the steps of a run, or again while its failure
 // was being reported: the report alone, every file of the run let go.
+// Running out of memory outside a run's steps (the options' own texts, the
+// command tail) is reported as a run reports it, key wait included.
 int ReportOutOfMemory(Host& host) {
-  const FatalError error(err::kOutOfStringSpace, CallSite::current());
-  (void)host.Show(FatalReport(error));
-  host.ShowErrorLine(FatalErrorLine(error));
-  return kExitFatal;
+  const Command none;
+  Run run(host, none, nullptr, false);
+  return run.Report(FatalError(err::kOutOfStringSpace, CallSite::current()));
 }
 
 // Parameters that cannot be read hold no option: their failure is a
