@@ -25,6 +25,16 @@ class ShownOutput final : public OutputFile {
   FileIdentity identity_;
 };
 
+// Writes `text`, lines ended by `line_end`, to standard error line by
+// line, each ended the way the host ends its lines.
+void ShowLinesOnStandardError(Host& host, std::string_view text, std::string_view line_end) {
+  while (!text.empty()) {
+    const std::size_t end = text.find(line_end);
+    host.ShowErrorLine(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + line_end.size());
+  }
+}
+
 }  // namespace
 
 int DryRunHost::OpenInput(const std::string& name, InputLock,
@@ -50,26 +60,15 @@ int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
   return 0;
 }
 
-// Screen text comes in lines ended by CR LF; standard error takes them one
-// by one, ended its own way.
+// Screen text comes in lines ended by CR LF.
 int DryRunHost::Show(std::string_view bytes) {
-  if (mode_ != Mode::kShow) return 0;
-  while (!bytes.empty()) {
-    std::size_t end = bytes.find("\r\n");
-    real_.ShowErrorLine(bytes.substr(0, end));
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
-  }
+  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, bytes, "\r\n");
   return 0;
 }
 
 // Lines ended by LF, the same way.
 int DryRunHost::ShowText(std::string_view lines) {
-  if (mode_ != Mode::kShow) return 0;
-  while (!lines.empty()) {
-    std::size_t end = lines.find('\n');
-    real_.ShowErrorLine(lines.substr(0, end));
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-  }
+  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, lines, "\n");
   return 0;
 }
 

@@ -95,10 +95,10 @@ function unroff(s,   r, c, n, name) {
   }
   return r s
 }
-function mark(spec,   parts, words, i) {
-  if (!match(spec, /^[A-Za-z0-9_-]+: /)) fail("a mark is \"example NAME: KIND\"")
-  name = substr(spec, 1, RLENGTH - 2); spec = substr(spec, RLENGTH + 1)
-  n = split(spec, words, " ")
+function mark(text,   parts, words, i) {
+  if (!match(text, /^[A-Za-z0-9_-]+: /)) fail("a mark is \"example NAME: KIND\"")
+  name = substr(text, 1, RLENGTH - 2); text = substr(text, RLENGTH + 1)
+  n = split(text, words, " ")
   kind = words[1]; target = ""
   dir = name_dir(name); named[name] = FNR
   if (kind == "file" || kind == "result") {
@@ -142,7 +142,7 @@ function end_block(   i) {
 }
 format == "md" {
   if ($0 ~ /^<!-- example .* -->$/) {
-    spec = $0; sub(/^<!-- example /, "", spec); sub(/ -->$/, "", spec); mark(spec); next
+    marked = $0; sub(/^<!-- example /, "", marked); sub(/ -->$/, "", marked); mark(marked); next
   }
   if (in_block) {
     if ($0 ~ /^    /) { keep(substr($0, 5)); next }
@@ -163,7 +163,7 @@ format == "man" {
     strings[substr(s, 1, n - 1)] = substr(s, n + 1); next
   }
   if ($0 ~ /^\.\\" example /) {
-    spec = $0; sub(/^\.\\" example /, "", spec); mark(spec); next
+    marked = $0; sub(/^\.\\" example /, "", marked); mark(marked); next
   }
   if ($0 == ".EX") { in_block = 1; if (pending) { pending = 0; pending_block = 1 }; next }
   if ($0 == ".EE") { in_block = 0; end_block(); next }

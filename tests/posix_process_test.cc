@@ -108,6 +108,17 @@ class Terminal {
   std::string screen_;
 };
 
+// The refused run of PutReadOnlyRun in `dir`, as a job of `terminal`.
+ToolStart ReadOnlyRunOnTerminal(const ScratchDir& dir, Terminal& terminal, TerminalJob job) {
+  PutReadOnlyRun(dir);
+  ToolStart start;
+  start.cwd = dir.path();
+  start.args = {"20", "MAIL.TXT"};
+  start.terminal = terminal.slave();
+  start.job = job;
+  return start;
+}
+
 // Whether another process could lock `path` exclusively right now.
 bool FreeToLock(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY);
@@ -123,13 +134,7 @@ TEST(ToolProcessTest, TheForegroundKeyWaitHoldsNoFile) {
   Terminal terminal;
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
   ScratchDir dir;
-  PutReadOnlyRun(dir);
-  ToolStart start;
-  start.cwd = dir.path();
-  start.args = {"20", "MAIL.TXT"};
-  start.terminal = terminal.slave();
-  start.job = TerminalJob::kForeground;
-  ToolProcess tool(start);
+  ToolProcess tool(ReadOnlyRunOnTerminal(dir, terminal, TerminalJob::kForeground));
   const std::string screen = terminal.ReadUntil(Sjis("何かキーを押してください"), 10);
   ASSERT_NE(screen.find(Sjis("何かキーを押してください")), std::string::npos) << screen;
   EXPECT_TRUE(FreeToLock(dir / "MAIL.tmp"));
@@ -148,13 +153,7 @@ TEST(ToolProcessTest, ABackgroundJobDoesNotWaitForAKey) {
   Terminal terminal;
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
   ScratchDir dir;
-  PutReadOnlyRun(dir);
-  ToolStart start;
-  start.cwd = dir.path();
-  start.args = {"20", "MAIL.TXT"};
-  start.terminal = terminal.slave();
-  start.job = TerminalJob::kBackground;
-  ToolProcess tool(start);
+  ToolProcess tool(ReadOnlyRunOnTerminal(dir, terminal, TerminalJob::kBackground));
   ToolRun run = tool.Wait(10);
   EXPECT_EQ(run.status, 2) << (run.status == kStoppedByTerminal ? "stopped by the terminal"
                                                                  : run.errors);
