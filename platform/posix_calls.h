@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,8 @@ struct PosixCalls {
   int (*renameat2)(int from_directory, const char* from, int to_directory, const char* to,
                    unsigned flags) = ::renameat2;
   int (*unlinkat)(int directory, const char* name, int flags) = ::unlinkat;
+  int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags) =
+      ::fsetxattr;
   int (*linkat)(int from_directory, const char* from, int to_directory, const char* to,
                 int flags) = ::linkat;
 };

@@ -239,7 +239,7 @@ int WorkFile::TakeOver(const struct stat& target) {
   // group's own entry is cleared when the ACL is copied.
   if (!group_carried && !has_acl) mode &= static_cast<mode_t>(~S_IRWXG);
   if (calls_.fchmod(held_.get(), mode) != 0) return DosErrorForErrno(errno);
-  if (int error = CopyAttributes(hold_->file.get(), held_.get(), group_carried)) {
+  if (int error = CopyAttributes(calls_, hold_->file.get(), held_.get(), group_carried)) {
     return DosErrorForErrno(error);
   }
   return 0;

@@ -80,7 +80,7 @@ bool AclWithoutOwningGroup(const std::string& acl, std::string* edited) {
   return true;
 }
 
-int CopyAttributes(int from, int to, bool group_carried) {
+int CopyAttributes(const PosixCalls& calls, int from, int to, bool group_carried) {
   std::string names;
   if (!ListAttributes(from, &names)) return IsRefusal(errno) ? 0 : errno;
   bool acl_copied = false;
@@ -97,7 +97,7 @@ int CopyAttributes(int from, int to, bool group_carried) {
       if (!AclWithoutOwningGroup(value, &edited)) continue;
       value = std::move(edited);
     }
-    if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
+    if (calls.fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
       if (IsRefusal(errno)) continue;
       return errno;
     }

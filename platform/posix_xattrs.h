@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/posix_calls.h"
+
 namespace korva {
 
 inline constexpr char kAccessAclName[] = "system.posix_acl_access";
@@ -22,8 +24,9 @@ bool AclWithoutOwningGroup(const std::string& acl, std::string* edited);
 // refuse are left out; `to` loses an access ACL it had that `from` has
 // not. When `group_carried` is false, the owning group gets no access
 // through the ACL copied (a file without ACL has its group bits cleared
-// by the caller). 0, or the errno of a failure other than a refusal.
-[[nodiscard]] int CopyAttributes(int from, int to, bool group_carried);
+// by the caller). The attributes are set through `calls`. 0, or the errno
+// of a failure other than a refusal.
+[[nodiscard]] int CopyAttributes(const PosixCalls& calls, int from, int to, bool group_carried);
 
 }  // namespace korva
 

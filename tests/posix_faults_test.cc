@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +28,7 @@
 namespace korva::testing {
 namespace {
 
-enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback };
+enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute };
 
 struct Fault {
   Call call = Call::kNone;
@@ -111,6 +113,14 @@ int Exchange(int from_dir, const char* from, int to_dir, const char* to, unsigne
   return Hit(Call::kExchange) ? -1 : ::renameat2(from_dir, from, to_dir, to, flags);
 }
 
+int Link(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  return Hit(Call::kLink, std::string_view(to).ends_with(".lock")) ? -1
+                                                                   : ::linkat(from_dir, from, to_dir, to, flags);
+}
+int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags) {
+  return Hit(Call::kSetAttribute) ? -1 : ::fsetxattr(fd, name, value, size, flags);
+}
+
 PosixCalls FaultyCalls() {
   PosixCalls calls;
   calls.openat = OpenAt;
@@ -124,6 +134,8 @@ PosixCalls FaultyCalls() {
   calls.fchmod = Chmod;
   calls.renameat = Rename;
   calls.renameat2 = Exchange;
+  calls.linkat = Link;
+  calls.fsetxattr = SetAttribute;
   return calls;
 }
 
@@ -182,6 +194,7 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
       {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, kMissing},
       {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"create: name too long", {Call::kOpen, ENAMETOOLONG}, err::kMalformedName, kOld, kMissing},
+      {"create: linking the new file in, disk full", {Call::kLink, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"write: I/O error", {Call::kWrite, EIO}, err::kDeviceFault, kOld, kMissing},
       {"write: disk full", {Call::kWrite, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"write: disk full, removal refused", {Call::kWrite, ENOSPC, Call::kUnlink}, err::kDiskFull, kOld, ""},
@@ -226,6 +239,27 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
 
 // Every 8 MiB written the writeback of those bytes is started, in whole
 // pages; it is only a hint, so its failure changes nothing in the run.
+// An attribute that cannot be carried over stops the run at the replace
+// step: the message file keeps its text and its attribute, and the
+// complete work file stays beside it.
+TEST(PosixFaultTest, AnAttributeNotCarriedOverStopsTheReplace) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", kOld);
+  const std::string message_file = dir / "MAIL.TXT";
+  if (setxattr(message_file.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+  }
+  std::string shown;
+  EXPECT_EQ(RunWithFault(dir, {Call::kSetAttribute, EIO}, &shown), 2) << shown;
+  EXPECT_NE(shown.find(ErrorMessage(err::kDeviceIo)), std::string::npos) << shown;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+  EXPECT_EQ(dir.Bytes("MAIL.tmp"), kNew);
+  char value[8] = {};
+  EXPECT_EQ(getxattr(message_file.c_str(), "user.note", value, sizeof value), 4);
+  EXPECT_EQ(std::string(value), "kept");
+}
+
 TEST(PosixFaultTest, EarlyWritebackIsAHint) {
   std::string body;
   const std::string line = std::string(98, 'w') + "\r\n";
