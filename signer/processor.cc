@@ -25,13 +25,10 @@ class MessagePass {
       : files_(files), block_(block), random_(random), observer_(observer) {
     for (std::size_t i = 0; i < excluded_.size(); ++i) excluded_[i] = UpperCase(block.LineList[i]);
     for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
-    for (char kind : {'W', 'R', 'J', 'M'}) {
-      for (char first : {'D', 'd'}) {
-        headers_.Add(first, kind);
-        headers_.Add(first, static_cast<char>(kind | 0x20));
-      }
-    }
     dest_key_.reserve(kMaxTextLine);
+    for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
+      if (length < 64) stop_lengths_ |= std::uint64_t{1} << length;
+    }
     // Each signature as the bytes it writes, so that a placeholder costs
     // one write.
     signs_.reserve(block.SignTable.size());
@@ -46,35 +43,132 @@ class MessagePass {
   std::int64_t replaced() const { return replaced_; }
 
   void Run() {
+    if (observer_) {
+      RunLineByLine();
+      return;
+    }
     for (;;) {
-      std::string_view line;
-      if (observer_) {
-        random_.Draw();  // drawn and thrown away before every line read
-        line = files_.ReadLine(kInputChannel);
-        Tell(line);
-      } else {
-        // Lines that cannot be headers are copied as they stand, each with
-        // its draw, and mostly the line after them is read in the same go.
-        const LineRun run =
-            files_.CopyLinesNotStartingWithThenRead(kInputChannel, kOutputChannel, headers_);
-        random_.Skip(run.copied);
-        if (run.read) {
-          random_.Draw();
-          line = run.line;
-        } else {
-          if (run.copied > 0 && files_.AtEnd(kInputChannel)) return;
-          random_.Draw();
-          line = files_.ReadLine(kInputChannel);
+      // The lines that need nothing but a look go through in walks over
+      // the input buffer; a line a walk stops before (the last of the
+      // buffer, or one not ending in CR LF) is taken on its own, as the
+      // listener's path takes every line.
+      Walk();
+      if (!StepOneLine()) return;
+    }
+  }
+
+ private:
+  // Walks the plain lines from the input's position on: a header line
+  // sets the destination and opens its body, "/ES" ends it, and a
+  // placeholder inside one is replaced. Inside a body only a line as long
+  // as "/ES" or the placeholder is looked at further.
+  void Walk() {
+    LineWalk walk = files_.WalkLines(kInputChannel, kOutputChannel);
+    LineWalk::Cursor at = walk.Start();
+    while (in_body_ ? WalkBody(walk, at) : WalkBetween(at)) {
+    }
+    const std::size_t walked = walk.Finish(at);
+    random_.Skip(walked);
+    if (walked > 0) read_any_ = true;
+  }
+
+  // Up to and including the body's "/ES": false when the walk stopped
+  // before that.
+  bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
+    if (!at.Next()) return false;
+    body_fresh_ = false;
+    const std::uint64_t stop_lengths = stop_lengths_;
+    do {
+      const std::size_t length = at.length();
+      if (length < 64 ? ((stop_lengths >> length) & 1) != 0
+                      : length == block_.PlaceholderLine.size()) {
+        const std::string_view line = at.line();
+        if (IsBodyEnd(line)) {
+          at.Keep();
+          in_body_ = false;
+          return true;
+        }
+        if (SameBytes(line, block_.PlaceholderLine)) {
+          random_.Skip(walk.Drop(at));
+          WriteSignature();
+          continue;
         }
       }
+      at.Keep();
+    } while (at.Next());
+    return false;
+  }
+
+  // Up to and including a header that opens a body: false when the walk
+  // stopped before that.
+  bool WalkBetween(LineWalk::Cursor& at) {
+    while (at.Next()) {
+      const std::string_view line = at.line();
+      // CR LF stands after the line, so its first two bytes can be told
+      // without its length: a CR never passes for one of them.
+      const bool header = IsHeaderStart(line.data()[0], line.data()[1]);
+      at.Keep();
+      if (!header) continue;
+      OpenBody(line);
+      if (in_body_) return true;
+    }
+    return false;
+  }
+
+  // One line read, as the per-line rules read it: false at the end of
+  // the message file. The end is looked for only where a message may
+  // end: before a line between messages (though not before the file's
+  // first line, which must be there), and after a header.
+  bool StepOneLine() {
+    if (!in_body_) {
+      if (read_any_ && files_.AtEnd(kInputChannel)) return false;
+      random_.Draw();
+      const std::string_view line = files_.ReadLine(kInputChannel);
+      read_any_ = true;
+      files_.CopyLine(kInputChannel, kOutputChannel);
+      OpenBody(line);
+      return true;
+    }
+    if (body_fresh_ && files_.AtEnd(kInputChannel)) return false;
+    body_fresh_ = false;
+    random_.Draw();
+    const std::string_view line = files_.ReadLine(kInputChannel);
+    if (IsBodyEnd(line)) {
+      files_.CopyLine(kInputChannel, kOutputChannel);
+      in_body_ = false;
+    } else if (!SameBytes(line, block_.PlaceholderLine)) {
+      files_.CopyLine(kInputChannel, kOutputChannel);
+    } else {
+      WriteSignature();
+    }
+    return true;
+  }
+
+  // Takes the destination of `line` and opens a body for it unless there
+  // is none (not a header) or it is excluded.
+  void OpenBody(std::string_view line) {
+    TakeDestination(line);
+    if (dest_key_.empty()) return;
+    read_any_ = true;  // the header, counted by the walk perhaps only later
+    in_body_ = true;
+    body_fresh_ = true;
+    board_ = kBoardNotLookedUp;
+  }
+
+  // Every line read, one by one, told to the listener.
+  void RunLineByLine() {
+    for (;;) {
+      random_.Draw();  // drawn and thrown away before every line read
+      const std::string_view line = files_.ReadLine(kInputChannel);
+      Tell(line);
       files_.CopyLine(kInputChannel, kOutputChannel);
       // Taken before the end test, which may refill the buffer the line
       // stands in; at the end of the file it is not used.
       TakeDestination(line);
       if (files_.AtEnd(kInputChannel)) return;
       if (!dest_key_.empty()) {
-        if (observer_) observer_->BodyStarted(dest_key_);
-        CopyBody();
+        observer_->BodyStarted(dest_key_);
+        CopyBodyLineByLine();
       }
       if (files_.AtEnd(kInputChannel)) return;
     }
@@ -116,6 +210,11 @@ class MessagePass {
       case 'm': return 'M';
       default: return 0;
     }
+  }
+  static bool IsHeaderStart(char first, char second) {
+    if ((first | 0x20) != 'd') return false;
+    const char kind = static_cast<char>(second | 0x20);
+    return kind == 'w' || kind == 'r' || kind == 'j' || kind == 'm';
   }
 
   // Field `field` (from 1) of `line` as S_SEPARA splits it at ";": a
@@ -176,32 +275,19 @@ class MessagePass {
   const TextLine& UpperKey() const { return mail_ ? upper_mail_key_ : dest_key_; }
 
   // Copies body lines up to and including "/ES". A body the file ends
-  // before its "/ES" stops the run: ReadLine fails with 62. Only a line as
-  // long as "/ES" or the placeholder can be either, so the lines between
-  // go through in one go, each with its draw, unless a listener hears
-  // every line.
-  void CopyBody() {
-    const std::string_view placeholder = block_.PlaceholderLine;
+  // before its "/ES" stops the run: ReadLine fails with 62.
+  void CopyBodyLineByLine() {
     board_ = kBoardNotLookedUp;
     for (;;) {
-      std::string_view line;
-      if (observer_) {
-        random_.Draw();
-        line = files_.ReadLine(kInputChannel);
-        Tell(line);
-      } else {
-        const LineRun run = files_.CopyLinesNotOfLengthThenRead(
-            kInputChannel, kOutputChannel, kBodyEnd.size(), placeholder.size());
-        random_.Skip(run.copied);
-        random_.Draw();
-        line = run.read ? run.line : files_.ReadLine(kInputChannel);
-      }
+      random_.Draw();
+      const std::string_view line = files_.ReadLine(kInputChannel);
+      Tell(line);
       if (IsBodyEnd(line)) {
         files_.CopyLine(kInputChannel, kOutputChannel);
-        if (observer_) observer_->BodyEnded();
+        observer_->BodyEnded();
         return;
       }
-      if (!SameBytes(line, placeholder)) {
+      if (!SameBytes(line, block_.PlaceholderLine)) {
         files_.CopyLine(kInputChannel, kOutputChannel);
         continue;
       }
@@ -249,12 +335,18 @@ class MessagePass {
   RandomSource& random_;
   ProcessObserver* observer_;
   TextLine told_;  // the line told to the observer
-  LinePrefixes headers_;  // the first two bytes of header lines
   TextLine dest_key_;
   bool mail_ = false;  // dest_key_ is the DM key, kept as written
   std::int64_t replaced_ = 0;
   const TextLine upper_mail_key_ = UpperCase(kMailKey);
   int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
+  // Where the walk stands: inside a body, and whether no line of it has
+  // been read yet; and whether any line of the file has been read.
+  bool in_body_ = false;
+  bool body_fresh_ = false;
+  bool read_any_ = false;
+  // Bit n set for n = 3 and the placeholder's length, when below 64.
+  std::uint64_t stop_lengths_ = 0;
   std::vector<std::string> signs_;  // SignTable's rows as written
   std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
   std::array<TextLine, kLineSlots + 1> excluded_;

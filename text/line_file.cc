@@ -8,51 +8,6 @@
 #include "text/fatal_error.h"
 
 namespace korva {
-namespace {
-
-// Lengths a run of lines stops before: bit n of `short_lengths` for a
-// length n below 64, compared one by one above.
-class StopLengths {
- public:
-  StopLengths(std::size_t one, std::size_t other) : one_(one), other_(other) {
-    for (std::size_t length : {one, other}) {
-      if (length < 64) short_lengths_ |= std::uint64_t{1} << length;
-    }
-  }
-  bool operator()(const char*, std::size_t length) const {
-    if (length < 64) return (short_lengths_ >> length) & 1;
-    return length == one_ || length == other_ || length > kMaxTextLine;
-  }
-
- private:
-  std::size_t one_;
-  std::size_t other_;
-  std::uint64_t short_lengths_ = 0;
-};
-
-// Lines a run stops before by their first two bytes (LinePrefixes), and
-// lines too long to read.
-class StopPrefixes {
- public:
-  explicit StopPrefixes(const LinePrefixes& prefixes) : prefixes_(prefixes) {}
-  bool operator()(const char* line, std::size_t length) const {
-    if (length > kMaxTextLine) return true;
-    return length >= 2 && prefixes_.Holds(line[0], line[1]);
-  }
-
- private:
-  const LinePrefixes& prefixes_;
-};
-
-}  // namespace
-
-void LinePrefixes::Add(char first, char second) {
-  const auto one = static_cast<unsigned char>(first);
-  const auto two = static_cast<unsigned char>(second);
-  first_[one / 64] |= std::uint64_t{1} << (one % 64);
-  second_[two / 64] |= std::uint64_t{1} << (two % 64);
-}
-
 LineFiles::LineFiles(FileSystem& file_system) : file_system_(file_system) {}
 
 LineFiles::~LineFiles() { CloseAllQuietly(); }
@@ -171,31 +126,8 @@ void LineFiles::CopyLine(int from, int to, CallSite where) {
   Pass(reader, writer, reader.LastLineBegin(), reader.Position(), where);
 }
 
-template <typename Stops>
-LineRun LineFiles::CopyLinesUntil(int from, int to, const Stops& stops, bool read_next,
-                                  CallSite where) {
-  LineReader& reader = Reader(from, where);
-  LineWriter& writer = Writer(to, where);
-  const TakenLines taken = reader.TakeLines(
-      stops, read_next,
-      [&](std::size_t begin, std::size_t end) { Pass(reader, writer, begin, end, where); }, where);
-  if (!taken.read) return {taken.count, false, {}};
-  return {taken.count, true, reader.LastLine()};
-}
-
-std::size_t LineFiles::CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
-                                            std::size_t other_stop_length, CallSite where) {
-  return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), false, where).copied;
-}
-
-LineRun LineFiles::CopyLinesNotOfLengthThenRead(int from, int to, std::size_t stop_length,
-                                                std::size_t other_stop_length, CallSite where) {
-  return CopyLinesUntil(from, to, StopLengths(stop_length, other_stop_length), true, where);
-}
-
-LineRun LineFiles::CopyLinesNotStartingWithThenRead(int from, int to,
-                                                    const LinePrefixes& prefixes, CallSite where) {
-  return CopyLinesUntil(from, to, StopPrefixes(prefixes), true, where);
+LineWalk LineFiles::WalkLines(int from, int to, CallSite where) {
+  return LineWalk(*this, Reader(from, where), Writer(to, where), where);
 }
 
 std::int32_t LineFiles::Length(int channel, CallSite where) {

@@ -33,6 +33,7 @@
 #include "text/encoding.h"
 #include "text/file_system.h"
 #include "text/line_reader.h"
+#include "text/line_walk.h"
 #include "text/line_writer.h"
 #include "text/text_line.h"
 
@@ -42,30 +43,6 @@ namespace korva {
 // the input channel, the work file is written on the output channel.
 inline constexpr int kInputChannel = 1;
 inline constexpr int kOutputChannel = 2;
-
-// A set of two-byte line starts: the lines whose first byte is one of
-// those added first and whose second byte one of those added second.
-class LinePrefixes {
- public:
-  void Add(char first, char second);
-  bool Holds(char first, char second) const {
-    const auto one = static_cast<unsigned char>(first);
-    const auto two = static_cast<unsigned char>(second);
-    return ((first_[one / 64] >> (one % 64)) & (second_[two / 64] >> (two % 64)) & 1) != 0;
-  }
-
- private:
-  std::uint64_t first_[4] = {};
-  std::uint64_t second_[4] = {};
-};
-
-// What a run of lines copied unchanged did: how many it copied, and the
-// line after them when it read that too, a view valid as ReadLine's is.
-struct LineRun {
-  std::size_t copied = 0;
-  bool read = false;
-  std::string_view line;
-};
 
 class LineFiles final : private LineReader::Listener {
  public:
@@ -104,24 +81,11 @@ class LineFiles final : private LineReader::Listener {
   // Writes the line last read on channel `from` to channel `to`, exactly as
   // WriteLine would.
   void CopyLine(int from, int to, CallSite where = CallSite::current());
-  // Reads and copies lines from `from` to `to` in one go, as ReadLine and
-  // CopyLine would one by one, and returns how many. It takes only lines
-  // that end in CR LF and stand whole in the input buffer, and stops before
-  // a line of `stop_length` or `other_stop_length` bytes, before any other
-  // line, and at the end of the buffer: the line it stops before is left
-  // for ReadLine. Lines the caller has to look at are told by their length.
-  std::size_t CopyLinesNotOfLength(int from, int to, std::size_t stop_length,
-                                   std::size_t other_stop_length, CallSite where = CallSite::current());
-  // The same, and then reads the line it stopped before as ReadLine would,
-  // when that line ends in CR LF and stands whole in the buffer (`read`);
-  // else that line is left for AtEnd and ReadLine.
-  LineRun CopyLinesNotOfLengthThenRead(int from, int to, std::size_t stop_length,
-                                       std::size_t other_stop_length,
-                                       CallSite where = CallSite::current());
-  // The same, stopping before a line that starts with one of `prefixes`
-  // instead, or one too long to read.
-  LineRun CopyLinesNotStartingWithThenRead(int from, int to, const LinePrefixes& prefixes,
-                                           CallSite where = CallSite::current());
+  // A walk over the plain lines from the position of input channel
+  // `from` on, copying to output channel `to` (text/line_walk.h). Between
+  // this and the walk's Finish no other call on `from` may come, and on
+  // `to` only writes right after a Drop.
+  LineWalk WalkLines(int from, int to, CallSite where = CallSite::current());
   // True when no byte remains before the end of the file or a 0x1A byte.
   bool AtEnd(int channel, CallSite where = CallSite::current());
   void WriteLine(int channel, std::string_view line, CallSite where = CallSite::current());
@@ -165,6 +129,8 @@ class LineFiles final : private LineReader::Listener {
   void RenameFile(const TextLine& from, const TextLine& to, CallSite where = CallSite::current());
 
  private:
+  friend class LineWalk;  // passes the lines it keeps on
+
   // A channel holds a reader or a writer.
   struct Channel {
     std::unique_ptr<LineReader> reader;
@@ -182,8 +148,6 @@ class LineFiles final : private LineReader::Listener {
     std::size_t end = 0;
   };
 
-  template <typename Stops>
-  LineRun CopyLinesUntil(int from, int to, const Stops& stops, bool read_next, CallSite where);
   Channel* Slot(int channel, CallSite where);
   LineReader& Reader(int channel, CallSite where);
   LineWriter& Writer(int channel, CallSite where);

@@ -359,141 +359,140 @@ std::vector<WrittenLine> VariedLines(int count, std::uint32_t seed) {
   return lines;
 }
 
-// How a run of lines is copied: stopping by length (a body) or by the
-// first two bytes (outside one), and whether the line stopped before is
-// read in the same call.
-enum class RunKind { kLengths, kLengthsThenRead, kPrefixesThenRead };
+// What a walk does with a line it finds that the test marks: stops before
+// it (left for ReadLine), or drops it and writes "<x>" in its place.
+enum class Marked { kStop, kDrop };
 
-// The prefixes the runs by first bytes stop before: "dd" and "dw" in either
-// case of the d (VariedLines's lines repeat one letter).
-LinePrefixes TestPrefixes() {
-  LinePrefixes prefixes;
-  prefixes.Add('d', 'd');
-  prefixes.Add('D', 'w');
-  return prefixes;
-}
-
-// Copies in runs as the message pass does, checking that a run takes only
-// lines that end in CR LF, hold no line byte, are not of a stop length (or
-// do not start with a stop prefix) and fit the limit, and that it stops
-// before such a line only where a buffer ends. A line read with the run is
-// the one ReadLine would give, numbered as ReadLine numbers it. The output
-// must be what WriteLine gives line by line. Returns how many lines were
-// read with a run.
-std::size_t CheckRunsOfLines(const std::vector<WrittenLine>& lines, std::size_t stop, std::size_t other_stop,
-                      RunKind kind = RunKind::kLengths) {
-  const LinePrefixes prefixes = TestPrefixes();
+// Walks the lines as the message pass does, checking that the walk finds
+// only lines that end in CR LF, hold no line byte and fit the limit, each
+// with the bytes ReadLine would give, and that it stops before any other
+// line only where a buffer ends. A line of length `stop` or `other_stop`
+// is marked. The counts the walk hands out add up to the lines walked and
+// number them as ReadLine does; the output is what WriteLine gives line by
+// line. Returns how many marked lines the walk found.
+std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, std::size_t other_stop,
+                      Marked marked) {
   std::string bytes;
   std::string expected;
   std::vector<std::string> read;
-  std::vector<bool> takeable;
+  std::vector<bool> plain;
+  std::vector<bool> marks;
   for (const WrittenLine& line : lines) {
     bytes += line.bytes + (line.bare_cr ? "\r" : "\r\n");
     std::string kept = line.bytes;
     std::erase(kept, '\0');
     read.push_back(kept);
-    expected += kept + "\r\n";
-    const bool stops = kind == RunKind::kPrefixesThenRead
-                           ? kept.size() >= 2 && prefixes.Holds(kept[0], kept[1])
-                           : kept.size() == stop || kept.size() == other_stop;
-    takeable.push_back(!line.bare_cr && kept == line.bytes && kept.find('\n') == std::string::npos &&
-                       !stops);
+    marks.push_back(kept.size() == stop || kept.size() == other_stop);
+    expected += (marked == Marked::kDrop && marks.back() ? std::string("<x>") : kept) + "\r\n";
+    plain.push_back(!line.bare_cr && kept == line.bytes && kept.find('\n') == std::string::npos);
   }
   MemoryFiles fixture(bytes);
   auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", kOutputChannel);
   std::size_t at = 0;
+  std::size_t counted = 0;
   std::size_t early_stops = 0;
-  std::size_t read_with_run = 0;
+  std::size_t found_marked = 0;
+  const auto take_count = [&](std::size_t count) {
+    counted += count;
+    EXPECT_EQ(counted, at);
+    EXPECT_EQ(files.LineNumber(kInputChannel), static_cast<int>(at));
+  };
   while (!files.AtEnd(kInputChannel)) {
-    LineRun run;
-    switch (kind) {
-      case RunKind::kLengths:
-        run.copied = files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, stop, other_stop);
-        break;
-      case RunKind::kLengthsThenRead:
-        run = files.CopyLinesNotOfLengthThenRead(kInputChannel, kOutputChannel, stop, other_stop);
-        break;
-      case RunKind::kPrefixesThenRead:
-        run = files.CopyLinesNotStartingWithThenRead(kInputChannel, kOutputChannel, prefixes);
-        break;
+    {
+      LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
+      LineWalk::Cursor cursor = walk.Start();
+      while (cursor.Next()) {
+        EXPECT_LT(at, read.size());
+        if (at >= read.size() || !plain[at] || cursor.line() != read[at]) {
+          ADD_FAILURE() << "line " << at;
+          return 0;
+        }
+        if (!marks[at]) {
+          cursor.Keep();
+          ++at;
+          continue;
+        }
+        ++found_marked;
+        if (marked == Marked::kStop) break;
+        ++at;
+        take_count(walk.Drop(cursor));
+        files.WriteLine(kOutputChannel, "<x>");
+      }
+      take_count(walk.Finish(cursor));
     }
-    for (std::size_t i = at; i < at + run.copied; ++i) {
-      EXPECT_TRUE(takeable[i]) << "line " << i;
-      if (!takeable[i]) return 0;
-    }
-    at += run.copied;
-    if (run.read) {
-      ++read_with_run;
-      EXPECT_LT(at, read.size());
-      EXPECT_FALSE(takeable[at]) << "line " << at;
-      EXPECT_EQ(run.line, read[at]) << "line " << at;
-      if (at >= read.size() || takeable[at] || run.line != read[at]) return 0;
-    } else {
-      if (files.AtEnd(kInputChannel)) break;
-      if (takeable[at]) ++early_stops;
-      EXPECT_EQ(files.ReadLine(kInputChannel), read[at]) << "line " << at;
-    }
-    EXPECT_EQ(files.LineNumber(kInputChannel), static_cast<int>(at + 1));
-    files.CopyLine(kInputChannel, kOutputChannel);
+    if (files.AtEnd(kInputChannel)) break;
+    if (plain[at] && !marks[at]) ++early_stops;
+    EXPECT_EQ(files.ReadLine(kInputChannel), read[at]) << "line " << at;
     ++at;
+    ++counted;
+    EXPECT_EQ(files.LineNumber(kInputChannel), static_cast<int>(at));
+    if (marked == Marked::kDrop && marks[at - 1]) {
+      files.WriteLine(kOutputChannel, "<x>");
+    } else {
+      files.CopyLine(kInputChannel, kOutputChannel);
+    }
   }
   files.CloseAll();
   EXPECT_EQ(at, lines.size());
   EXPECT_LE(early_stops, 2 * (bytes.size() / LineFiles::kBufferSize + 1));
   EXPECT_EQ(host.Written("OUT.TXT"), expected);
-  return read_with_run;
+  return found_marked;
 }
 
-TEST(CopyLinesNotOfLengthTest, TakesExactlyTheLinesItMay) {
+TEST(LineWalkTest, FindsExactlyThePlainLines) {
   const std::pair<std::size_t, std::size_t> stops[] = {{3, 2}, {3, 0}, {3, 3}, {61, 62}, {63, 64}, {3, 200}};
-  for (RunKind kind : {RunKind::kLengths, RunKind::kLengthsThenRead}) {
+  for (Marked marked : {Marked::kStop, Marked::kDrop}) {
     for (auto [stop, other_stop] : stops) {
       for (std::uint32_t seed : {5u, 6u}) {
-        SCOPED_TRACE(::testing::Message() << "stops " << stop << ", " << other_stop << ", seed " << seed
-                                          << ", kind " << static_cast<int>(kind));
-        const std::size_t read_with_run = CheckRunsOfLines(VariedLines(12000, seed), stop, other_stop, kind);
-        if (kind == RunKind::kLengthsThenRead) {
-          EXPECT_GT(read_with_run, 0u);
-        }
+        SCOPED_TRACE(::testing::Message() << "marks " << stop << ", " << other_stop << ", seed " << seed
+                                          << ", drop " << (marked == Marked::kDrop));
+        EXPECT_GT(CheckWalk(VariedLines(12000, seed), stop, other_stop, marked), 0u);
       }
     }
-    // Lines of 64 bytes with their CR LF: the buffer ends right after an LF.
-    CheckRunsOfLines(std::vector<WrittenLine>(10000, WrittenLine{std::string(62, 'q')}), 3, 2, kind);
+    // Lines of 64 bytes with their CR LF: the buffer ends right after an
+    // LF, and every CR LF ends a mask word.
+    for (std::size_t length : {61, 62, 63}) {
+      SCOPED_TRACE(::testing::Message() << "length " << length);
+      CheckWalk(std::vector<WrittenLine>(10000, WrittenLine{std::string(length, 'q')}), 3, length,
+                marked);
+    }
   }
-  // An empty first line of the file is a stop that ReadLine reads; the
-  // one after "ab" is read with the run.
-  EXPECT_EQ(CheckRunsOfLines({WrittenLine{""}, WrittenLine{"ab"}, WrittenLine{""}}, 0, 0,
-                             RunKind::kLengthsThenRead),
-            1u);
-}
-
-TEST(CopyLinesNotStartingWithTest, TakesExactlyTheLinesItMay) {
-  for (std::uint32_t seed : {5u, 6u, 7u}) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    EXPECT_GT(CheckRunsOfLines(VariedLines(12000, seed), 0, 0, RunKind::kPrefixesThenRead), 0u);
-  }
-  // The two bytes of a prefix are tested as a pair from the sets added: "Dd"
-  // and "dw" stop too, "wd", "d" and "dx" do not. The first line, at the
-  // buffer's start, is left to ReadLine; "dw;x" and "DD" are read with runs.
-  EXPECT_EQ(CheckRunsOfLines({WrittenLine{"Dd"}, WrittenLine{"dw;x"}, WrittenLine{"wd"},
-                              WrittenLine{"d"}, WrittenLine{"dx"}, WrittenLine{"DD"}},
-                             0, 0, RunKind::kPrefixesThenRead),
+  // The first line of the file, at the buffer's start, is walked; so are
+  // an empty line and one dropped at the very end.
+  EXPECT_EQ(CheckWalk({WrittenLine{""}, WrittenLine{"ab"}, WrittenLine{""}}, 0, 0, Marked::kDrop),
             2u);
 }
 
-TEST(LinePrefixesTest, HoldsThePairsOfItsSets) {
-  LinePrefixes prefixes;
-  EXPECT_FALSE(prefixes.Holds('\0', '\0'));
-  prefixes.Add('\x00', '\xFF');
-  prefixes.Add('\xFF', 'A');
-  for (char first : {'\x00', '\xFF'}) {
-    for (char second : {'\xFF', 'A'}) EXPECT_TRUE(prefixes.Holds(first, second));
+// A walk that keeps every line it finds copies the file as ReadLine and
+// CopyLine would, and hands out nothing when it stands before a line that
+// is not plain.
+TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
+  MemoryFiles fixture("a\rb\r\n");
+  auto& [host, files] = fixture;
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  {
+    LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
+    LineWalk::Cursor cursor = walk.Start();
+    EXPECT_FALSE(cursor.Next());  // "a" ends in a bare CR
+    EXPECT_EQ(walk.Finish(cursor), 0u);
   }
-  EXPECT_FALSE(prefixes.Holds('\x01', 'A'));
-  EXPECT_FALSE(prefixes.Holds('\xFE', '\xFF'));
-  EXPECT_FALSE(prefixes.Holds('\x00', '@'));
-  EXPECT_FALSE(prefixes.Holds('\x00', 'B'));
+  EXPECT_EQ(files.LineNumber(kInputChannel), 0);
+  EXPECT_EQ(files.ReadLine(kInputChannel), "a");
+  files.CopyLine(kInputChannel, kOutputChannel);
+  {
+    LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
+    LineWalk::Cursor cursor = walk.Start();
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.line(), "b");
+    cursor.Keep();
+    EXPECT_FALSE(cursor.Next());  // the NUL after the buffer's bytes
+    EXPECT_EQ(walk.Finish(cursor), 1u);
+  }
+  EXPECT_EQ(files.LineNumber(kInputChannel), 2);
+  EXPECT_TRUE(files.AtEnd(kInputChannel));
+  files.CloseAll();
+  EXPECT_EQ(host.Written("OUT.TXT"), "a\r\nb\r\n");
 }
 
 // A signature's lines are written as WriteLine writes them, across the end
@@ -871,6 +870,14 @@ struct StrictReading {
   int refusal_line = 0;
 };
 
+// Walks and keeps every plain line from the input's position on; how many.
+std::size_t WalkEveryLine(LineFiles& files) {
+  LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
+  LineWalk::Cursor cursor = walk.Start();
+  while (cursor.Next()) cursor.Keep();
+  return walk.Finish(cursor);
+}
+
 StrictReading ReadStrictly(const std::string& bytes, std::optional<FileEncoding> partner,
                            bool bulk) {
   MemoryFiles fixture(bytes);
@@ -880,9 +887,7 @@ StrictReading ReadStrictly(const std::string& bytes, std::optional<FileEncoding>
   StrictReading reading;
   try {
     while (!files.AtEnd(kInputChannel)) {
-      if (bulk && files.CopyLinesNotOfLength(kInputChannel, kOutputChannel, 1000, 1000) > 0) {
-        continue;
-      }
+      if (bulk && WalkEveryLine(files) > 0) continue;
       reading.lines.emplace_back(files.ReadLine(kInputChannel));
       files.CopyLine(kInputChannel, kOutputChannel);
     }

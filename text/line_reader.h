@@ -5,7 +5,7 @@
 // there as they are (no NUL to drop, not split by a refill). For each
 // buffer a mask tells the bytes that can end or change a line, so that the
 // common line is found without looking at each byte, and runs of lines
-// copied unchanged are taken in one go (TakeLines).
+// copied unchanged are walked by their caller (text/line_walk.h).
 #ifndef KORVA_TEXT_LINE_READER_H_
 #define KORVA_TEXT_LINE_READER_H_
 
@@ -48,16 +48,6 @@ struct ReadRules {
 struct ReadRefusal {
   TextLine file;
   int line = 0;
-};
-
-// The lines TakeLines took from the buffer.
-struct TakenLines {
-  // Bytes [begin, end) of the buffer: the lines, each with its CR LF.
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t count = 0;
-  // The line after them was read too, as ReadLine reads it.
-  bool read = false;
 };
 
 class LineReader {
@@ -114,16 +104,6 @@ class LineReader {
     return AtBufferEnd(where);
   }
 
-  // Takes the lines from the current position on that end in CR LF, stand
-  // whole in the buffer and hold no line byte, up to one that `stops`
-  // (stops(bytes, length)) or the end of the buffer; `taken` hears of them
-  // (taken(begin, end)) before they are looked at further. The last one
-  // taken is then the line read last. With `read_next`, the line stopped
-  // before is read as ReadLine reads it when it ends in CR LF, stands
-  // whole in the buffer and is not too long.
-  template <typename Stops, typename Taken>
-  TakenLines TakeLines(const Stops& stops, bool read_next, const Taken& taken, CallSite where);
-
   // The line read last, and where its bytes stand: when verbatim, the line
   // and a CR LF are bytes [LastLineBegin(), Position()) of the buffer.
   std::string_view LastLine() const { return line_; }
@@ -131,6 +111,16 @@ class LineReader {
   std::size_t LastLineBegin() const { return raw_begin_; }
   std::size_t Position() const { return pos_; }
   const char* Bytes() const { return buffer_.data(); }
+  // The masks of the buffer's bytes (text/line_scan.h), for a caller that
+  // walks its lines itself (text/line_walk.h); the NUL after the bytes
+  // held is flagged.
+  const std::uint64_t* Masks() const { return masks_.data(); }
+  // Takes bytes [Position(), end) as `count` lines read, each ending in
+  // CR LF and holding no line byte, the last starting at `last_begin`;
+  // `taken()` hears of them before they are looked at further.
+  template <typename Taken>
+  void TakeWalkedLines(std::size_t end, std::size_t count, std::size_t last_begin,
+                       const Taken& taken, CallSite where);
 
   // What the reading has met so far (see LineFiles).
   int LineNumber() const { return lines_read_; }
@@ -221,89 +211,20 @@ inline bool CrLfAt(const char* bytes, std::size_t at) {
   return pair == kCrLf;
 }
 
-// The lines of a run: the position after the last one's CR LF, where that
-// line starts, and how many there are.
-struct Run {
-  std::size_t end = 0;
-  std::size_t last_begin = 0;
-  std::size_t count = 0;
-  // The CR of the line the run stopped before for its stops, when that
-  // line ends in CR LF and has no line byte; else 0, as also for a CR that
-  // is the buffer's first byte (that line is then left to ReadLine).
-  std::size_t stop_cr = 0;
-};
-
-// The lines from `pos` on that end in CR LF and hold no line byte, up to
-// one that `stops`. Kept apart from the reader so that the loop has its
-// values in registers: the mask word of the block at hand, with the bits
-// before the next line cleared. The NUL byte at the end of the bytes,
-// flagged in the masks, stops it there, and tells a CR just before it from
-// a CR LF.
-template <typename Stops>
-Run FindRun(const char* bytes, const std::uint64_t* masks, std::size_t pos, const Stops& stops) {
-  Run run;
-  std::size_t block = pos / kScanBlock;
-  std::uint64_t mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
-  for (;;) {
-    while (mask == 0) mask = masks[++block];
-    const std::size_t found = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(mask));
-    if (!CrLfAt(bytes, found)) {
-      if (IsLineByte(static_cast<unsigned char>(bytes[found]))) break;
-      mask &= mask - 1;  // a TAB, say: part of the line
-      continue;
-    }
-    if (stops(bytes + pos, found - pos)) {
-      run.stop_cr = found;
-      break;
-    }
-    run.last_begin = pos;
-    pos = found + 2;
-    ++run.count;
-    if (pos % kScanBlock >= 2) {
-      mask &= mask - 1;  // the CR
-      mask &= mask - 1;  // the LF right after it
-    } else {
-      block = pos / kScanBlock;  // the LF, or the next byte, opens the next block
-      mask = masks[block] & (~std::uint64_t{0} << (pos % kScanBlock));
-    }
-  }
-  run.end = pos;
-  return run;
-}
-
 }  // namespace line_reader_internal
 
-template <typename Stops, typename Taken>
-TakenLines LineReader::TakeLines(const Stops& stops, bool read_next, const Taken& taken,
-                                 CallSite where) {
+template <typename Taken>
+void LineReader::TakeWalkedLines(std::size_t end, std::size_t count, std::size_t last_begin,
+                                 const Taken& taken, CallSite where) {
+  // The last of them is the line last read, as after ReadLine.
   const std::size_t begin = pos_;
-  if (begin >= end_) return {};
-  const char* bytes = buffer_.data();
-  const line_reader_internal::Run run =
-      line_reader_internal::FindRun(bytes, masks_.data(), begin, stops);
-  TakenLines lines{begin, run.end, run.count, false};
-  if (run.count > 0) {
-    // The last of them is the line last read, as after ReadLine.
-    lines_read_ += static_cast<int>(run.count);
-    pos_ = run.end;
-    raw_begin_ = run.last_begin;
-    verbatim_ = true;
-    line_ = std::string_view(bytes + run.last_begin, run.end - 2 - run.last_begin);
-    taken(begin, run.end);
-    if (scan_buffer_) ScanLines(begin, run.end, run.count, where);
-  }
-  // The line stopped before, already found: read as ReadLine reads it,
-  // unless it is too long, which ReadLine reports.
-  const std::size_t length = run.stop_cr - run.end;
-  if (!read_next || run.stop_cr == 0 || length > kMaxTextLine) return lines;
-  ++lines_read_;
+  lines_read_ += static_cast<int>(count);
+  pos_ = end;
+  raw_begin_ = last_begin;
   verbatim_ = true;
-  raw_begin_ = run.end;
-  pos_ = run.stop_cr + 2;
-  line_ = std::string_view(bytes + run.end, length);
-  if (scan_buffer_) ScanLine(line_.data(), line_.size(), OffsetOf(run.end), where);
-  lines.read = true;
-  return lines;
+  line_ = std::string_view(buffer_.data() + last_begin, end - 2 - last_begin);
+  taken();
+  if (scan_buffer_) ScanLines(begin, end, count, where);
 }
 
 }  // namespace korva

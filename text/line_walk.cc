@@ -1,0 +1,18 @@
+#include "text/line_walk.h"
+
+#include "text/line_file.h"
+
+namespace korva {
+
+std::size_t LineWalk::HandOver(std::size_t end, std::size_t count, std::size_t last_begin,
+                               std::size_t kept_end) {
+  reader_.TakeWalkedLines(
+      end, count, last_begin,
+      [&] {
+        if (kept_end > kept_from_) files_.Pass(reader_, writer_, kept_from_, kept_end, where_);
+      },
+      where_);
+  return count;
+}
+
+}  // namespace korva

@@ -1,0 +1,147 @@
+// A walk over the lines of an input buffer that need no more than a look:
+// those that end in CR LF, stand whole in the buffer, hold no line byte
+// and are not too long to read ("plain" lines). The caller steps from one
+// to the next without a call per line, keeps each as it stands or drops
+// it for lines of its own, and hands the walk back when it meets a line
+// that is not plain, which is then left for ReadLine.
+//
+// The lines kept pass to the output as one block of the input buffer;
+// the lines walked count as read, each as ReadLine would have read it, when
+// a dropped line needs them out (Drop) and when the walk ends (Finish).
+#ifndef KORVA_TEXT_LINE_WALK_H_
+#define KORVA_TEXT_LINE_WALK_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "text/call_site.h"
+#include "text/line_reader.h"
+#include "text/line_scan.h"
+#include "text/text_line.h"
+
+namespace korva {
+
+class LineFiles;
+class LineWriter;
+
+class LineWalk {
+ public:
+  // Where a walk stands. The caller keeps it in a local variable and
+  // hands it only to the inline calls here, so that it stays in
+  // registers through the walk.
+  class Cursor {
+   public:
+    // Finds the line at the position; false when it is not plain. The
+    // mask word at hand has the bits before the position cleared; the
+    // NUL after the buffer's bytes, flagged in the masks, stops the
+    // search there.
+    bool Next() {
+      for (;;) {
+        while (mask_ == 0) {
+          mask_ = *++word_;
+          block_ += kScanBlock;
+        }
+        cr_ = block_ + static_cast<unsigned>(std::countr_zero(mask_));
+        if (line_reader_internal::CrLfAt(cr_, 0)) break;
+        if (IsLineByte(static_cast<unsigned char>(*cr_))) return false;
+        mask_ &= mask_ - 1;  // a TAB, say: part of the line
+      }
+      return length() <= kMaxTextLine;
+    }
+    // The line found by Next, without its CR LF, which follows it.
+    std::size_t length() const { return static_cast<std::size_t>(cr_ - line_); }
+    const char* bytes() const { return line_; }
+    std::string_view line() const { return std::string_view(line_, length()); }
+    // The line found is copied as it stands.
+    void Keep() {
+      ++count_;
+      last_ = line_;
+      Step();
+    }
+
+   private:
+    friend class LineWalk;
+    Cursor(const char* bytes, const std::uint64_t* masks, std::size_t pos)
+        : line_(bytes + pos),
+          block_(bytes + pos / kScanBlock * kScanBlock),
+          word_(masks + pos / kScanBlock),
+          mask_(*word_ & (~std::uint64_t{0} << (pos % kScanBlock))) {}
+    // To the line after the CR LF at cr_: in the same mask word, its two
+    // bits are cleared; else the next word is taken up, without the bit
+    // of the LF when that opens it.
+    void Step() {
+      line_ = cr_ + 2;
+      if (cr_ - block_ < static_cast<std::ptrdiff_t>(kScanBlock) - 2) {
+        mask_ &= mask_ - 1;  // the CR
+        mask_ &= mask_ - 1;  // the LF right after it
+        return;
+      }
+      block_ += kScanBlock;
+      mask_ = *++word_ & (~std::uint64_t{0} << (line_ - block_));
+    }
+
+    const char* line_;   // the start of the line at hand
+    const char* block_;  // the 64 bytes of the mask word at hand
+    const std::uint64_t* word_;
+    std::uint64_t mask_;
+    const char* cr_ = nullptr;  // the CR of the line found
+    std::size_t count_ = 0;     // lines walked since the count was last handed out
+    const char* last_ = nullptr;  // the start of the line walked last
+  };
+
+  // Lines from the reader's position on; made by LineFiles::WalkLines.
+  LineWalk(LineFiles& files, LineReader& reader, LineWriter& writer, CallSite where)
+      : files_(files),
+        reader_(reader),
+        writer_(writer),
+        where_(where),
+        bytes_(reader.Bytes()),
+        kept_from_(reader.Position()) {}
+  LineWalk(const LineWalk&) = delete;
+  LineWalk& operator=(const LineWalk&) = delete;
+
+  Cursor Start() const { return Cursor(bytes_, reader_.Masks(), kept_from_); }
+
+  // The line found is read but not copied: the lines before it pass to
+  // the output and every line walked so far counts as read, so that the
+  // caller can write in its place. Returns how many lines were read since
+  // the last count handed out, this one included.
+  std::size_t Drop(Cursor& at) {
+    const std::size_t begin = Offset(at.line_);
+    ++at.count_;
+    at.last_ = at.line_;
+    at.Step();
+    const std::size_t end = Offset(at.line_);
+    const std::size_t count = HandOver(end, std::exchange(at.count_, 0), begin, begin);
+    kept_from_ = end;
+    return count;
+  }
+  // Ends the walk at the line the cursor stands before; returns how many
+  // lines were read since the last count handed out.
+  std::size_t Finish(const Cursor& at) {
+    const std::size_t end = Offset(at.line_);
+    return at.count_ == 0 ? 0 : HandOver(end, at.count_, Offset(at.last_), end);
+  }
+
+ private:
+  std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - bytes_); }
+  // The `count` lines walked up to `end` count as read, the last starting
+  // at `last_begin`, and those kept before `kept_end` pass to the output;
+  // returns `count`.
+  std::size_t HandOver(std::size_t end, std::size_t count, std::size_t last_begin,
+                       std::size_t kept_end);
+
+  LineFiles& files_;
+  LineReader& reader_;
+  LineWriter& writer_;
+  CallSite where_;
+  const char* bytes_;
+  std::size_t kept_from_;  // the first byte of the lines kept and not yet passed on
+};
+
+}  // namespace korva
+
+#endif  // KORVA_TEXT_LINE_WALK_H_
