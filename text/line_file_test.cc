@@ -393,10 +393,11 @@ std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, s
   std::size_t counted = 0;
   std::size_t early_stops = 0;
   std::size_t found_marked = 0;
+  LineFiles& reading = files;  // a structured binding cannot be captured everywhere
   const auto take_count = [&](std::size_t count) {
     counted += count;
     EXPECT_EQ(counted, at);
-    EXPECT_EQ(files.LineNumber(kInputChannel), static_cast<int>(at));
+    EXPECT_EQ(reading.LineNumber(kInputChannel), static_cast<int>(at));
   };
   while (!files.AtEnd(kInputChannel)) {
     {

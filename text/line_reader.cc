@@ -36,6 +36,11 @@ void LineReader::Open(FileSystem& files, InputLock lock, CallSite where) {
   if (int code = files.OpenInput(name_, lock, &file_)) FailOn(code, where);
   buffer_.resize(kBufferSize + 2);  // and the two NULs after the bytes
   masks_.resize(ScanBlocks(kBufferSize) + 1);
+  // Before the first read the buffer holds no bytes, and its end is
+  // flagged as after every read, so that a walk finds no line there.
+  buffer_[0] = kNul;
+  buffer_[1] = kNul;
+  masks_[0] = 1;
 }
 
 void LineReader::SetRules(ReadRules rules) {
