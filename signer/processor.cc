@@ -183,10 +183,10 @@ class MessagePass {
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
-        UpperCaseInto(HeaderField(line, 2), dest_key_);
+        UpperCaseKeyInto(HeaderField(line, 2), dest_key_);
         break;
       case 'J':
-        UpperCaseInto(HeaderField(line, 4), dest_key_);
+        UpperCaseKeyInto(HeaderField(line, 4), dest_key_);
         break;
       case 'M':
         dest_key_ = kMailKey;
@@ -196,6 +196,20 @@ class MessagePass {
         return;
     }
     if (Find(excluded_, UpperKey(), block_.LastLine) > 0) dest_key_.clear();
+  }
+
+  // UpperCaseInto(field, key), with the common ASCII field done a byte at
+  // a time: only a byte above 0x7F can start a double-byte character.
+  static void UpperCaseKeyInto(std::string_view field, TextLine& key) {
+    key.resize(field.size());
+    char* upper = key.data();
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      if (static_cast<unsigned char>(field[i]) > 0x7F) {
+        UpperCaseInto(field, key);
+        return;
+      }
+      upper[i] = AsciiUpper(field[i]);
+    }
   }
 
   // W, R, J or M for a header line, else 0. Upper-casing the first two

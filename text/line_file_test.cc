@@ -469,6 +469,19 @@ TEST(LineWalkTest, FindsExactlyThePlainLines) {
 // CopyLine would, and hands out nothing when it stands before a line that
 // is not plain.
 TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
+  {
+    // Before the first read, and in an empty file.
+    MemoryFiles empty("");
+    auto& [host, files] = empty;
+    files.OpenOutput("OUT.TXT", kOutputChannel);
+    for (int round = 0; round < 2; ++round) {
+      LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
+      LineWalk::Cursor cursor = walk.Start();
+      EXPECT_FALSE(cursor.Next());
+      EXPECT_EQ(walk.Finish(cursor), 0u);
+      EXPECT_TRUE(files.AtEnd(kInputChannel));
+    }
+  }
   MemoryFiles fixture("a\rb\r\n");
   auto& [host, files] = fixture;
   files.OpenOutput("OUT.TXT", kOutputChannel);
