@@ -35,9 +35,7 @@ LineReader::LineReader(const TextLine& name, Listener& listener)
 void LineReader::Open(FileSystem& files, InputLock lock, CallSite where) {
   if (int code = files.OpenInput(name_, lock, &file_)) FailOn(code, where);
   buffer_.resize(kBufferSize + 2);  // and the two NULs after the bytes
-  // A word for the end's NUL after a full buffer, and one after it that a
-  // walk may load ahead (text/line_walk.h).
-  masks_.resize(ScanBlocks(kBufferSize) + 2);
+  masks_.resize(ScanBlocks(kBufferSize) + 1);
   // Before the first read the buffer holds no bytes, and its end is
   // flagged as after every read, so that a walk finds no line there.
   buffer_[0] = kNul;

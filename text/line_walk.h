@@ -40,16 +40,6 @@ class LineWalk {
     // search there.
     bool Next() {
       for (;;) {
-        // Lines are mostly shorter than a word, so the word at hand is
-        // spent every line or two: the next one is taken up without a
-        // branch, which would go the wrong way about as often. Only a
-        // word with no line byte (inside a longer line) needs a loop.
-        // The masks hold a word after the one that flags the end.
-        const std::uint64_t spent = mask_ == 0;
-        const std::uint64_t next = word_[1];
-        word_ += spent;
-        block_ += spent * kScanBlock;
-        mask_ |= next & (0 - spent);  // mask_ is 0 when spent
         while (mask_ == 0) {
           mask_ = *++word_;
           block_ += kScanBlock;
@@ -79,19 +69,18 @@ class LineWalk {
           block_(bytes + pos / kScanBlock * kScanBlock),
           word_(masks + pos / kScanBlock),
           mask_(*word_ & (~std::uint64_t{0} << (pos % kScanBlock))) {}
-    // To the line after the CR LF at cr_: its two bits are cleared, and
-    // when the CR ends the word, the next word is taken up without the bit
-    // of the LF that opens it.
+    // To the line after the CR LF at cr_: in the same mask word, its two
+    // bits are cleared; else the next word is taken up, without the bit
+    // of the LF when that opens it.
     void Step() {
       line_ = cr_ + 2;
-      const auto bit = static_cast<unsigned>(cr_ - block_);
-      if (bit == kScanBlock - 1) {
-        block_ += kScanBlock;
-        mask_ = *++word_ & ~std::uint64_t{1};
+      if (cr_ - block_ < static_cast<std::ptrdiff_t>(kScanBlock) - 2) {
+        mask_ &= mask_ - 1;  // the CR
+        mask_ &= mask_ - 1;  // the LF right after it
         return;
       }
-      mask_ &= mask_ - 1;                    // the CR
-      mask_ &= ~(std::uint64_t{2} << bit);  // the LF right after it
+      block_ += kScanBlock;
+      mask_ = *++word_ & (~std::uint64_t{0} << (line_ - block_));
     }
 
     const char* line_;   // the start of the line at hand
