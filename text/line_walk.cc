@@ -1,8 +1,16 @@
 #include "text/line_walk.h"
 
+#include <string_view>
+
 #include "text/line_file.h"
 
 namespace korva {
+
+std::size_t LineWalk::LastLineBegin(std::size_t end) const {
+  const std::size_t begin = reader_.Position();
+  const std::size_t lf = std::string_view(bytes_ + begin, end - 2 - begin).rfind('\n');
+  return lf == std::string_view::npos ? begin : begin + lf + 1;
+}
 
 std::size_t LineWalk::HandOver(std::size_t end, std::size_t count, std::size_t last_begin,
                                std::size_t kept_end) {

@@ -49,16 +49,15 @@ class LineWalk {
         if (IsLineByte(static_cast<unsigned char>(*cr_))) return false;
         mask_ &= mask_ - 1;  // a TAB, say: part of the line
       }
-      return length() <= kMaxTextLine;
+      length_ = static_cast<std::size_t>(cr_ - line_);
+      return length_ <= kMaxTextLine;
     }
     // The line found by Next, without its CR LF, which follows it.
-    std::size_t length() const { return static_cast<std::size_t>(cr_ - line_); }
-    const char* bytes() const { return line_; }
-    std::string_view line() const { return std::string_view(line_, length()); }
+    std::size_t length() const { return length_; }
+    std::string_view line() const { return std::string_view(line_, length_); }
     // The line found is copied as it stands.
     void Keep() {
       ++count_;
-      last_ = line_;
       Step();
     }
 
@@ -88,8 +87,8 @@ class LineWalk {
     const std::uint64_t* word_;
     std::uint64_t mask_;
     const char* cr_ = nullptr;  // the CR of the line found
+    std::size_t length_ = 0;    // of the line found
     std::size_t count_ = 0;     // lines walked since the count was last handed out
-    const char* last_ = nullptr;  // the start of the line walked last
   };
 
   // Lines from the reader's position on; made by LineFiles::WalkLines.
@@ -112,7 +111,6 @@ class LineWalk {
   std::size_t Drop(Cursor& at) {
     const std::size_t begin = Offset(at.line_);
     ++at.count_;
-    at.last_ = at.line_;
     at.Step();
     const std::size_t end = Offset(at.line_);
     const std::size_t count = HandOver(end, std::exchange(at.count_, 0), begin, begin);
@@ -123,11 +121,14 @@ class LineWalk {
   // lines were read since the last count handed out.
   std::size_t Finish(const Cursor& at) {
     const std::size_t end = Offset(at.line_);
-    return at.count_ == 0 ? 0 : HandOver(end, at.count_, Offset(at.last_), end);
+    return at.count_ == 0 ? 0 : HandOver(end, at.count_, LastLineBegin(end), end);
   }
 
  private:
   std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - bytes_); }
+  // Where the last line walked before `end` starts: after the LF before
+  // its own CR LF, or at the reader's position (plain lines hold no LF).
+  std::size_t LastLineBegin(std::size_t end) const;
   // The `count` lines walked up to `end` count as read, the last starting
   // at `last_begin`, and those kept before `kept_end` pass to the output;
   // returns `count`.
