@@ -26,6 +26,8 @@ class MessagePass {
     for (std::size_t i = 0; i < excluded_.size(); ++i) excluded_[i] = UpperCase(block.LineList[i]);
     for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
     dest_key_.reserve(kMaxTextLine);
+    mail_excluded_ = Find(excluded_, upper_mail_key_, block.LastLine) > 0;
+    mail_board_ = Find(boards_, upper_mail_key_, block.LastBoard);
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
       if (length < 64) stop_lengths_ |= std::uint64_t{1} << length;
     }
@@ -146,13 +148,67 @@ class MessagePass {
 
   // Takes the destination of `line` and opens a body for it unless there
   // is none (not a header) or it is excluded.
+  // The destination is decided as TakeDestination decides it and its
+  // board looked up as WriteSignature would look it up, without a key
+  // built: an ASCII field is compared where it stands with the names,
+  // which are upper-cased already.
   void OpenBody(std::string_view line) {
-    TakeDestination(line);
-    if (dest_key_.empty()) return;
+    int board = -1;
+    switch (HeaderKind(line)) {
+      case 'W':
+      case 'R':
+        if (!FindBoard(HeaderField(line, 2), board)) return;
+        break;
+      case 'J':
+        if (!FindBoard(HeaderField(line, 4), board)) return;
+        break;
+      case 'M':
+        if (mail_excluded_) return;
+        board = mail_board_;
+        break;
+      default:
+        return;
+    }
     read_any_ = true;  // the header, counted by the walk perhaps only later
     in_body_ = true;
     body_fresh_ = true;
-    board_ = kBoardNotLookedUp;
+    board_ = board;
+  }
+
+  // False when the destination `field` signs no body (empty or
+  // excluded); else its board section, or -1, in `board`.
+  bool FindBoard(std::string_view field, int& board) const {
+    if (field.empty()) return false;
+    if (!IsAscii(field)) {
+      const TextLine key = UpperCase(field);
+      if (Find(excluded_, key, block_.LastLine) > 0) return false;
+      board = Find(boards_, key, block_.LastBoard);
+      return true;
+    }
+    if (FindAscii(excluded_, field, block_.LastLine) > 0) return false;
+    board = FindAscii(boards_, field, block_.LastBoard);
+    return true;
+  }
+
+  static bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 0x7F; });
+  }
+
+  // Find for the ASCII `field` as written: the names are upper-cased, so
+  // each byte of it is upper-cased as it is compared.
+  template <std::size_t N>
+  static int FindAscii(const std::array<TextLine, N>& names, std::string_view field, int last) {
+    const int to = std::min(last, static_cast<int>(N) - 1);
+    for (int i = 1; i <= to; ++i) {
+      const TextLine& name = names[static_cast<std::size_t>(i)];
+      if (name.size() == field.size() &&
+          std::equal(field.begin(), field.end(), name.begin(),
+                     [](char raw, char upper) { return AsciiUpper(raw) == upper; })) {
+        return i;
+      }
+    }
+    return -1;
   }
 
   // Every line read, one by one, told to the listener.
@@ -183,10 +239,10 @@ class MessagePass {
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
-        UpperCaseKeyInto(HeaderField(line, 2), dest_key_);
+        UpperCaseInto(HeaderField(line, 2), dest_key_);
         break;
       case 'J':
-        UpperCaseKeyInto(HeaderField(line, 4), dest_key_);
+        UpperCaseInto(HeaderField(line, 4), dest_key_);
         break;
       case 'M':
         dest_key_ = kMailKey;
@@ -196,20 +252,6 @@ class MessagePass {
         return;
     }
     if (Find(excluded_, UpperKey(), block_.LastLine) > 0) dest_key_.clear();
-  }
-
-  // UpperCaseInto(field, key), with the common ASCII field done a byte at
-  // a time: only a byte above 0x7F can start a double-byte character.
-  static void UpperCaseKeyInto(std::string_view field, TextLine& key) {
-    key.resize(field.size());
-    char* upper = key.data();
-    for (std::size_t i = 0; i < field.size(); ++i) {
-      if (static_cast<unsigned char>(field[i]) > 0x7F) {
-        UpperCaseInto(field, key);
-        return;
-      }
-      upper[i] = AsciiUpper(field[i]);
-    }
   }
 
   // W, R, J or M for a header line, else 0. Upper-casing the first two
@@ -354,6 +396,9 @@ class MessagePass {
   std::int64_t replaced_ = 0;
   const TextLine upper_mail_key_ = UpperCase(kMailKey);
   int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
+  // The same for the DM key, which every DM header has.
+  bool mail_excluded_ = false;
+  int mail_board_ = -1;
   // Where the walk stands: inside a body, and whether no line of it has
   // been read yet; and whether any line of the file has been read.
   bool in_body_ = false;

@@ -174,6 +174,15 @@ TEST(ProcessTest, ChoosesBoardOrGeneralSignatures) {
          }
          b.LastSign = 3;
        }},
+      // A destination with bytes above 0x7F is upper-cased as a whole:
+      // full-width letters too, a half-width kana as it is.
+      {"a full-width board name compared ignoring case",
+       CrLf({"DW;\x82\x86\x82\x8F\x82\x8F;x", "--", "/ES"}),
+       {"DW;\x82\x86\x82\x8F\x82\x8F;x", "F2", "/ES"}, 4, {3, 2, 2},
+       [](ConfigBlock& b) { b.BoardTable.name[1] = "\x82\x65\x82\x6E\x82\x6E"; }},
+      {"a half-width kana board name", CrLf({"DR;\xB1x;y", "--", "/ES"}),
+       {"DR;\xB1x;y", "F2", "/ES"}, 4, {3, 2, 2},
+       [](ConfigBlock& b) { b.BoardTable.name[1] = "\xB1X"; }},
       {"a board section beyond LastBoard is not found", CrLf({"DW;other;x", "--", "/ES"}),
        {"DW;other;x", "S2a", "S2b", "/ES"}, 4, {3, 2, 2},
        [](ConfigBlock& b) {
@@ -195,6 +204,9 @@ TEST(ProcessTest, ExcludedDestinationsPassUnchanged) {
        {"DW;Bar;x", "--", "/ES"}, 3, {}, [](ConfigBlock& b) { b.LineList[1] = "bar"; }},
       {"DM excluded by a _mail_ line", CrLf({"DM;someone", "--", "/ES"}),
        {"DM;someone", "--", "/ES"}, 3, {}, [](ConfigBlock& b) { b.LineList[1] = "_mail_"; }},
+      {"a Shift-JIS name excludes", CrLf({"DJ;a;b;\x8E\x47\x82\x81;c", "--", "/ES"}),
+       {"DJ;a;b;\x8E\x47\x82\x81;c", "--", "/ES"}, 3, {},
+       [](ConfigBlock& b) { b.LineList[1] = "\x8E\x47\x82\x60"; }},
       {"a LINE_ slot beyond LastLine does not exclude", CrLf({"DW;other;x", "--", "/ES"}),
        {"DW;other;x", "S1", "/ES"}, 4, {3, 1, 2}, [](ConfigBlock& b) { b.LineList[2] = "OTHER"; }},
       // Outside a body every line is tested as a header again.
