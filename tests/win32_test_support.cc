@@ -92,9 +92,17 @@ ToolRun RunTool(const ToolOptions& options) {
   startup.hStdError = error_out;
   PROCESS_INFORMATION process{};
   const std::wstring cwd = Wide(options.cwd);
-  const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
-  const DWORD start_error = GetLastError();
+  // Wine now and then fails to start a process with an internal error when
+  // the machine is loaded; that one is tried again, a few times.
+  BOOL started = FALSE;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+    start_error = GetLastError();
+    if (started || start_error != ERROR_INTERNAL_ERROR) break;
+    Sleep(200);
+  }
   CloseHandle(write_end);
   CloseHandle(error_out);
   CloseHandle(null_in);
