@@ -202,11 +202,10 @@ class MessagePass {
     const int to = std::min(last, static_cast<int>(N) - 1);
     for (int i = 1; i <= to; ++i) {
       const TextLine& name = names[static_cast<std::size_t>(i)];
-      if (name.size() == field.size() &&
-          std::equal(field.begin(), field.end(), name.begin(),
-                     [](char raw, char upper) { return AsciiUpper(raw) == upper; })) {
-        return i;
-      }
+      if (name.size() != field.size()) continue;
+      std::size_t at = 0;
+      while (at < field.size() && AsciiUpper(field[at]) == name[at]) ++at;
+      if (at == field.size()) return i;
     }
     return -1;
   }
@@ -300,7 +299,12 @@ class MessagePass {
 
   // a == b, told mostly by the length and the first byte, without a call.
   static bool SameBytes(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+    if (a.size() != b.size()) return false;
+    // Byte by byte: names and placeholders are short, shorter than a call.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
 
   // S_FIND2(names, key, 1, last, exact, case as written) over names that
