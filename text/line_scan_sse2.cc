@@ -23,25 +23,26 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask32(const char* at) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
 }
 
-// The whole blocks of bytes[0, size) at 32 bytes a step; how many.
+// The whole blocks of bytes[0, size) at 32 bytes a step; how many. The
+// count is taken first, so that the loop tests one register.
 __attribute__((target("avx2"))) std::size_t MaskWholeBlocksAvx2(const char* bytes, std::size_t size,
                                                                 std::uint64_t* masks) {
-  std::size_t block = 0;
-  for (; (block + 1) * kScanBlock <= size; ++block) {
+  const std::size_t blocks = size / kScanBlock;
+  for (std::size_t block = 0; block < blocks; ++block) {
     const char* at = bytes + block * kScanBlock;
     masks[block] = Mask32(at) | Mask32(at + 32) << 32;
   }
-  return block;
+  return blocks;
 }
 
 // The same at 16 bytes a step.
 std::size_t MaskWholeBlocksSse2(const char* bytes, std::size_t size, std::uint64_t* masks) {
-  std::size_t block = 0;
-  for (; (block + 1) * kScanBlock <= size; ++block) {
+  const std::size_t blocks = size / kScanBlock;
+  for (std::size_t block = 0; block < blocks; ++block) {
     const char* at = bytes + block * kScanBlock;
     masks[block] = Mask16(at) | Mask16(at + 16) << 16 | Mask16(at + 32) << 32 | Mask16(at + 48) << 48;
   }
-  return block;
+  return blocks;
 }
 
 // A last, shorter block a word at a time, so that no load reaches past
