@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
-constexpr int kBoardNotLookedUp = -2;
 
 class MessagePass {
  public:
@@ -26,8 +25,9 @@ class MessagePass {
     for (std::size_t i = 0; i < excluded_.size(); ++i) excluded_[i] = UpperCase(block.LineList[i]);
     for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
     dest_key_.reserve(kMaxTextLine);
-    mail_excluded_ = Find(excluded_, upper_mail_key_, block.LastLine) > 0;
-    mail_board_ = Find(boards_, upper_mail_key_, block.LastBoard);
+    const TextLine upper_mail_key = UpperCase(kMailKey);
+    mail_excluded_ = Find(excluded_, upper_mail_key, block.LastLine) > 0;
+    mail_board_ = Find(boards_, upper_mail_key, block.LastBoard);
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
       if (length < 64) stop_lengths_ |= std::uint64_t{1} << length;
     }
@@ -146,48 +146,56 @@ class MessagePass {
     return true;
   }
 
-  // Takes the destination of `line` and opens a body for it unless there
-  // is none (not a header) or it is excluded.
-  // The destination is decided as TakeDestination decides it and its
-  // board looked up as WriteSignature would look it up, without a key
-  // built: an ASCII field is compared where it stands with the names,
-  // which are upper-cased already.
+  // Opens a body for the header `line` unless it is none or its
+  // destination signs nothing.
   void OpenBody(std::string_view line) {
-    int board = -1;
-    switch (HeaderKind(line)) {
-      case 'W':
-      case 'R':
-        if (!FindBoard(HeaderField(line, 2), board)) return;
-        break;
-      case 'J':
-        if (!FindBoard(HeaderField(line, 4), board)) return;
-        break;
-      case 'M':
-        if (mail_excluded_) return;
-        board = mail_board_;
-        break;
-      default:
-        return;
-    }
+    const Header header = ReadHeader(line);
+    if (!header.opens_body) return;
     read_any_ = true;  // the header, counted by the walk perhaps only later
     in_body_ = true;
     body_fresh_ = true;
-    board_ = board;
+    board_ = header.board;
   }
 
-  // False when the destination `field` signs no body (empty or
-  // excluded); else its board section, or -1, in `board`.
-  bool FindBoard(std::string_view field, int& board) const {
-    if (field.empty()) return false;
-    if (!IsAscii(field)) {
-      const TextLine key = UpperCase(field);
-      if (Find(excluded_, key, block_.LastLine) > 0) return false;
-      board = Find(boards_, key, block_.LastBoard);
-      return true;
+  // What a line decides as a header.
+  struct Header {
+    bool opens_body = false;
+    int board = -1;          // the destination's board section, or -1
+    std::string_view field;  // the destination as written; empty for DM
+  };
+
+  // The destination field of a DW, DR or DJ header, or the DM key, looked
+  // up among the excluded and the board names: the field upper-cased
+  // equals a name (upper-cased once) as written. An ASCII field is
+  // compared where it stands; any other is upper-cased first.
+  Header ReadHeader(std::string_view line) const {
+    Header header;
+    switch (HeaderKind(line)) {
+      case 'W':
+      case 'R':
+        header.field = HeaderField(line, 2);
+        break;
+      case 'J':
+        header.field = HeaderField(line, 4);
+        break;
+      case 'M':
+        header.opens_body = !mail_excluded_;
+        header.board = mail_board_;
+        return header;
+      default:
+        return header;
     }
-    if (FindAscii(excluded_, field, block_.LastLine) > 0) return false;
-    board = FindAscii(boards_, field, block_.LastBoard);
-    return true;
+    if (header.field.empty()) return header;
+    if (IsAscii(header.field)) {
+      const auto same = [&](const TextLine& name) { return SameAsUpperCased(header.field, name); };
+      header.opens_body = FindSlot(excluded_, block_.LastLine, same) < 0;
+      header.board = FindSlot(boards_, block_.LastBoard, same);
+    } else {
+      const TextLine key = UpperCase(header.field);
+      header.opens_body = Find(excluded_, key, block_.LastLine) < 0;
+      header.board = Find(boards_, key, block_.LastBoard);
+    }
+    return header;
   }
 
   static bool IsAscii(std::string_view bytes) {
@@ -195,19 +203,13 @@ class MessagePass {
                        [](char c) { return static_cast<unsigned char>(c) <= 0x7F; });
   }
 
-  // Find for the ASCII `field` as written: the names are upper-cased, so
-  // each byte of it is upper-cased as it is compared.
-  template <std::size_t N>
-  static int FindAscii(const std::array<TextLine, N>& names, std::string_view field, int last) {
-    const int to = std::min(last, static_cast<int>(N) - 1);
-    for (int i = 1; i <= to; ++i) {
-      const TextLine& name = names[static_cast<std::size_t>(i)];
-      if (name.size() != field.size()) continue;
-      std::size_t at = 0;
-      while (at < field.size() && AsciiUpper(field[at]) == name[at]) ++at;
-      if (at == field.size()) return i;
+  // The ASCII `field` upper-cased equals `upper`.
+  static bool SameAsUpperCased(std::string_view field, std::string_view upper) {
+    if (field.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      if (AsciiUpper(field[i]) != upper[i]) return false;
     }
-    return -1;
+    return true;
   }
 
   // Every line read, one by one, told to the listener.
@@ -217,54 +219,36 @@ class MessagePass {
       const std::string_view line = files_.ReadLine(kInputChannel);
       Tell(line);
       files_.CopyLine(kInputChannel, kOutputChannel);
-      // Taken before the end test, which may refill the buffer the line
+      // Read before the end test, which may refill the buffer the line
       // stands in; at the end of the file it is not used.
-      TakeDestination(line);
+      const Header header = ReadHeader(line);
+      if (header.opens_body) TellKey(header);
       if (files_.AtEnd(kInputChannel)) return;
-      if (!dest_key_.empty()) {
+      if (header.opens_body) {
         observer_->BodyStarted(dest_key_);
+        board_ = header.board;
         CopyBodyLineByLine();
       }
       if (files_.AtEnd(kInputChannel)) return;
     }
   }
 
-  // Sets dest_key_ from a header line; it stays "" for any other line and
-  // for an excluded destination. Most lines are told apart by their first
-  // two bytes; the field is found in the line itself.
-  void TakeDestination(std::string_view line) {
-    dest_key_.clear();
-    mail_ = false;
-    switch (HeaderKind(line)) {
-      case 'W':
-      case 'R':
-        UpperCaseInto(HeaderField(line, 2), dest_key_);
-        break;
-      case 'J':
-        UpperCaseInto(HeaderField(line, 4), dest_key_);
-        break;
-      case 'M':
-        dest_key_ = kMailKey;
-        mail_ = true;
-        break;
-      default:
-        return;
+  // The key the listener hears for a body: the destination upper-cased,
+  // the DM key as written.
+  void TellKey(const Header& header) {
+    if (header.field.empty()) {
+      dest_key_ = kMailKey;
+    } else {
+      UpperCaseInto(header.field, dest_key_);
     }
-    if (Find(excluded_, UpperKey(), block_.LastLine) > 0) dest_key_.clear();
   }
 
   // W, R, J or M for a header line, else 0. Upper-casing the first two
   // bytes gives "DW", "DR", "DJ" or "DM" only for D or d followed by one of
   // these letters in either case.
   static char HeaderKind(std::string_view line) {
-    if (line.size() < 2 || (line[0] | 0x20) != 'd') return 0;
-    switch (line[1] | 0x20) {
-      case 'w': return 'W';
-      case 'r': return 'R';
-      case 'j': return 'J';
-      case 'm': return 'M';
-      default: return 0;
-    }
+    if (line.size() < 2 || !IsHeaderStart(line[0], line[1])) return 0;
+    return AsciiUpper(static_cast<char>(line[1] | 0x20));
   }
   static bool IsHeaderStart(char first, char second) {
     if ((first | 0x20) != 'd') return false;
@@ -297,10 +281,10 @@ class MessagePass {
     return at == field ? line.substr(start, pos - start) : std::string_view();
   }
 
-  // a == b, told mostly by the length and the first byte, without a call.
+  // a == b byte by byte: names and placeholders are shorter than a call
+  // to memcmp.
   static bool SameBytes(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    // Byte by byte: names and placeholders are short, shorter than a call.
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (a[i] != b[i]) return false;
     }
@@ -311,10 +295,15 @@ class MessagePass {
   // are upper-cased, for an upper-cased key: the slot, or -1.
   template <std::size_t N>
   static int Find(const std::array<TextLine, N>& names, std::string_view key, int last) {
+    return FindSlot(names, last, [key](const TextLine& name) { return SameBytes(name, key); });
+  }
+
+  // The first slot from 1 to `last` whose name `same` accepts, or -1.
+  template <std::size_t N, typename Same>
+  static int FindSlot(const std::array<TextLine, N>& names, int last, const Same& same) {
     const int to = std::min(last, static_cast<int>(N) - 1);
     for (int i = 1; i <= to; ++i) {
-      const TextLine& name = names[static_cast<std::size_t>(i)];
-      if (SameBytes(name, key)) return i;
+      if (same(names[static_cast<std::size_t>(i)])) return i;
     }
     return -1;
   }
@@ -331,13 +320,9 @@ class MessagePass {
     observer_->MessageLineRead(told_);
   }
 
-  // dest_key_ upper-cased: the DW, DR and DJ keys already are.
-  const TextLine& UpperKey() const { return mail_ ? upper_mail_key_ : dest_key_; }
-
   // Copies body lines up to and including "/ES". A body the file ends
   // before its "/ES" stops the run: ReadLine fails with 62.
   void CopyBodyLineByLine() {
-    board_ = kBoardNotLookedUp;
     for (;;) {
       random_.Draw();
       const std::string_view line = files_.ReadLine(kInputChannel);
@@ -363,8 +348,6 @@ class MessagePass {
   void WriteSignature() {
     ++replaced_;
     const BoardSections& boards = block_.BoardTable;
-    // The same for every placeholder of the body.
-    if (board_ == kBoardNotLookedUp) board_ = Find(boards_, UpperKey(), block_.LastBoard);
     const int board = board_;
     if (board > 0) {
       WriteLines(board_signs_[board][random_.DrawIndex(boards.last_entry[board])]);
@@ -395,12 +378,10 @@ class MessagePass {
   RandomSource& random_;
   ProcessObserver* observer_;
   TextLine told_;  // the line told to the observer
-  TextLine dest_key_;
-  bool mail_ = false;  // dest_key_ is the DM key, kept as written
+  TextLine dest_key_;  // the key told to the observer
   std::int64_t replaced_ = 0;
-  const TextLine upper_mail_key_ = UpperCase(kMailKey);
-  int board_ = kBoardNotLookedUp;  // dest_key_'s board section, or -1
-  // The same for the DM key, which every DM header has.
+  int board_ = -1;  // the board section of the body at hand, or -1
+  // What the DM key decides, the same for every DM header.
   bool mail_excluded_ = false;
   int mail_board_ = -1;
   // Where the walk stands: inside a body, and whether no line of it has

@@ -8,6 +8,7 @@
 #include "text/fatal_error.h"
 
 namespace korva {
+
 LineFiles::LineFiles(FileSystem& file_system) : file_system_(file_system) {}
 
 LineFiles::~LineFiles() { CloseAllQuietly(); }

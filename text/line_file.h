@@ -62,7 +62,6 @@ class LineFiles final : private LineReader::Listener {
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
 
-
   // The file a run replaces is opened with InputLock::kReplaced; a host
   // for a run that changes nothing opens every input unlocked.
   void OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,

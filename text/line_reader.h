@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -200,18 +199,6 @@ class LineReader {
   std::size_t raw_begin_ = 0;
   TextLine gathered_;  // a line whose bytes had to be gathered
 };
-
-namespace line_reader_internal {
-
-// True when bytes[at] and bytes[at + 1] are CR LF.
-inline bool CrLfAt(const char* bytes, std::size_t at) {
-  std::uint16_t pair;
-  std::memcpy(&pair, bytes + at, sizeof pair);
-  constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
-  return pair == kCrLf;
-}
-
-}  // namespace line_reader_internal
 
 template <typename Taken>
 void LineReader::TakeWalkedLines(std::size_t end, std::size_t count, std::size_t last_begin,

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -45,7 +46,7 @@ class LineWalk {
           block_ += kScanBlock;
         }
         cr_ = block_ + static_cast<unsigned>(std::countr_zero(mask_));
-        if (line_reader_internal::CrLfAt(cr_, 0)) break;
+        if (IsCrLf(cr_)) break;
         if (IsLineByte(static_cast<unsigned char>(*cr_))) return false;
         mask_ &= mask_ - 1;  // a TAB, say: part of the line
       }
@@ -63,6 +64,13 @@ class LineWalk {
 
    private:
     friend class LineWalk;
+    // True when at[0] and at[1] are CR LF: one 16-bit compare.
+    static bool IsCrLf(const char* at) {
+      std::uint16_t pair;
+      std::memcpy(&pair, at, sizeof pair);
+      constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+      return pair == kCrLf;
+    }
     Cursor(const char* bytes, const std::uint64_t* masks, std::size_t pos)
         : line_(bytes + pos),
           block_(bytes + pos / kScanBlock * kScanBlock),
