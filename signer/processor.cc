@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ground/sjis.h"
+#include "signer/destination_index.h"
 
 namespace korva {
 namespace {
@@ -16,20 +19,17 @@ constexpr std::string_view kMailKey = "_mail_";
 
 class MessagePass {
  public:
-  // The names the destination is looked up in are upper-cased once: an
-  // exact search of these for the upper-cased key finds what a search
-  // ignoring case finds in the names as written.
   MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random,
               ProcessObserver* observer)
-      : files_(files), block_(block), random_(random), observer_(observer) {
-    for (std::size_t i = 0; i < excluded_.size(); ++i) excluded_[i] = UpperCase(block.LineList[i]);
-    for (std::size_t i = 0; i < boards_.size(); ++i) boards_[i] = UpperCase(block.BoardTable.name[i]);
+      : files_(files),
+        block_(block),
+        random_(random),
+        observer_(observer),
+        destinations_(block.LineList, block.LastLine, block.BoardTable.name, block.LastBoard),
+        mail_(destinations_.Find(UpperCase(kMailKey))) {
     dest_key_.reserve(kMaxTextLine);
-    const TextLine upper_mail_key = UpperCase(kMailKey);
-    mail_excluded_ = Find(excluded_, upper_mail_key, block.LastLine) > 0;
-    mail_board_ = Find(boards_, upper_mail_key, block.LastBoard);
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
-      if (length < 64) stop_lengths_ |= std::uint64_t{1} << length;
+      stop_lengths_ |= std::uint64_t{1} << length % 64;
     }
     // Each signature as the bytes it writes, so that a placeholder costs
     // one write.
@@ -81,9 +81,7 @@ class MessagePass {
     body_fresh_ = false;
     const std::uint64_t stop_lengths = stop_lengths_;
     do {
-      const std::size_t length = at.length();
-      if (length < 64 ? ((stop_lengths >> length) & 1) != 0
-                      : length == block_.PlaceholderLine.size()) {
+      if (((stop_lengths >> at.length() % 64) & 1) != 0) {
         const std::string_view line = at.line();
         if (IsBodyEnd(line)) {
           at.Keep();
@@ -92,7 +90,7 @@ class MessagePass {
         }
         if (SameBytes(line, block_.PlaceholderLine)) {
           random_.Skip(walk.Drop(at));
-          WriteSignature();
+          walk.Write(DrawSignature());
           continue;
         }
       }
@@ -165,51 +163,32 @@ class MessagePass {
   };
 
   // The destination field of a DW, DR or DJ header, or the DM key, looked
-  // up among the excluded and the board names: the field upper-cased
-  // equals a name (upper-cased once) as written. An ASCII field is
-  // compared where it stands; any other is upper-cased first.
+  // up among the excluded and the board names, ignoring case. An ASCII
+  // field is looked up where it stands; any other is upper-cased first.
   Header ReadHeader(std::string_view line) const {
-    Header header;
+    std::string_view field;
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
-        header.field = HeaderField(line, 2);
+        field = HeaderField(line, 2);
         break;
       case 'J':
-        header.field = HeaderField(line, 4);
+        field = HeaderField(line, 4);
         break;
       case 'M':
-        header.opens_body = !mail_excluded_;
-        header.board = mail_board_;
-        return header;
+        return Header{!mail_.excluded, mail_.board, {}};
       default:
-        return header;
+        return Header{};
     }
-    if (header.field.empty()) return header;
-    if (IsAscii(header.field)) {
-      const auto same = [&](const TextLine& name) { return SameAsUpperCased(header.field, name); };
-      header.opens_body = FindSlot(excluded_, block_.LastLine, same) < 0;
-      header.board = FindSlot(boards_, block_.LastBoard, same);
-    } else {
-      const TextLine key = UpperCase(header.field);
-      header.opens_body = Find(excluded_, key, block_.LastLine) < 0;
-      header.board = Find(boards_, key, block_.LastBoard);
-    }
-    return header;
+    if (field.empty()) return Header{};  // no field, or an empty one
+    const Destination destination =
+        IsAscii(field) ? destinations_.FindAscii(field) : destinations_.Find(UpperCase(field));
+    return Header{!destination.excluded, destination.board, field};
   }
 
   static bool IsAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= 0x7F; });
-  }
-
-  // The ASCII `field` upper-cased equals `upper`.
-  static bool SameAsUpperCased(std::string_view field, std::string_view upper) {
-    if (field.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-      if (AsciiUpper(field[i]) != upper[i]) return false;
-    }
-    return true;
   }
 
   // Every line read, one by one, told to the listener.
@@ -259,11 +238,24 @@ class MessagePass {
   // Field `field` (from 1) of `line` as S_SEPARA splits it at ";": a
   // double-byte character is stepped over whole, so its second byte is
   // never a ";", and a lead byte that ends the line is dropped. Only the
-  // line up to the field is walked.
+  // line up to the field is walked, eight bytes a step while they are
+  // ASCII (no lead byte among them).
   static std::string_view HeaderField(std::string_view line, int field) {
     int at = 1;
     std::size_t start = 0;
     std::size_t pos = 0;
+    for (; pos + 8 <= line.size(); pos += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + pos, sizeof word);
+      if ((word & kHighBits) != 0) break;
+      for (std::uint64_t semicolons = ZeroBytes(word ^ kSemicolons); semicolons != 0;
+           semicolons &= semicolons - 1) {
+        const std::size_t semicolon = pos + FirstByte(semicolons);
+        if (at == field) return line.substr(start, semicolon - start);
+        ++at;
+        start = semicolon + 1;
+      }
+    }
     while (pos < line.size()) {
       const auto c = static_cast<unsigned char>(line[pos]);
       if (IsLeadByte(c)) {
@@ -281,6 +273,22 @@ class MessagePass {
     return at == field ? line.substr(start, pos - start) : std::string_view();
   }
 
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  static constexpr std::uint64_t kSemicolons = 0x3B3B3B3B3B3B3B3Bu;
+  // The high bit of each byte of `word` that is 0, and no other bit: the
+  // low seven bits plus 0x7F carry into the high bit unless all are 0,
+  // and never into the next byte.
+  static std::uint64_t ZeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow = ~kHighBits;
+    return ~(((word & kLow) + kLow) | word) & kHighBits;
+  }
+  // The index, in memory order, of the first byte whose high bit is set.
+  static std::size_t FirstByte(std::uint64_t high_bits) {
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high_bits)
+                                                                : std::countl_zero(high_bits);
+    return static_cast<std::size_t>(bit) / 8;
+  }
+
   // a == b byte by byte: names and placeholders are shorter than a call
   // to memcmp.
   static bool SameBytes(std::string_view a, std::string_view b) {
@@ -289,23 +297,6 @@ class MessagePass {
       if (a[i] != b[i]) return false;
     }
     return true;
-  }
-
-  // S_FIND2(names, key, 1, last, exact, case as written) over names that
-  // are upper-cased, for an upper-cased key: the slot, or -1.
-  template <std::size_t N>
-  static int Find(const std::array<TextLine, N>& names, std::string_view key, int last) {
-    return FindSlot(names, last, [key](const TextLine& name) { return SameBytes(name, key); });
-  }
-
-  // The first slot from 1 to `last` whose name `same` accepts, or -1.
-  template <std::size_t N, typename Same>
-  static int FindSlot(const std::array<TextLine, N>& names, int last, const Same& same) {
-    const int to = std::min(last, static_cast<int>(N) - 1);
-    for (int i = 1; i <= to; ++i) {
-      if (same(names[static_cast<std::size_t>(i)])) return i;
-    }
-    return -1;
   }
 
   // UpperCase(line) == "/ES": a "/" and then e or E and s or S, as no
@@ -340,21 +331,24 @@ class MessagePass {
     }
   }
 
-  // A board's own entry when the destination has a board section, else a
-  // general signature. Rows and entries never filled write nothing. The
+  // The bytes of a signature drawn for a placeholder: a board's own entry
+  // when the destination has a board section, else a general signature.
+  // Rows and entries never filled write nothing. The
   // loader keeps last_entry within kBoardEntries, so an entry drawn is
   // always a slot; a row drawn is not: DrawIndex(0) gives 1, and with a
   // capacity of 0 the table has row 0 only.
-  void WriteSignature() {
+  const std::string& DrawSignature() {
     ++replaced_;
     const BoardSections& boards = block_.BoardTable;
     const int board = board_;
-    if (board > 0) {
-      WriteLines(board_signs_[board][random_.DrawIndex(boards.last_entry[board])]);
-      return;
-    }
-    int row = random_.DrawIndex(block_.LastSign);
-    if (row < static_cast<int>(signs_.size())) WriteLines(signs_[row]);
+    if (board > 0) return board_signs_[board][random_.DrawIndex(boards.last_entry[board])];
+    const int row = random_.DrawIndex(block_.LastSign);
+    return row < static_cast<int>(signs_.size()) ? signs_[row] : kNoLines;
+  }
+  // A signature drawn, written where the line-by-line pass stands.
+  void WriteSignature() {
+    const std::string& lines = DrawSignature();
+    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines);
   }
 
   // The lines a signature writes, each with CR LF: its slots that are not
@@ -369,10 +363,6 @@ class MessagePass {
     return bytes;
   }
 
-  void WriteLines(const std::string& lines) {
-    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines);
-  }
-
   LineFiles& files_;
   const ConfigBlock& block_;
   RandomSource& random_;
@@ -381,20 +371,19 @@ class MessagePass {
   TextLine dest_key_;  // the key told to the observer
   std::int64_t replaced_ = 0;
   int board_ = -1;  // the board section of the body at hand, or -1
-  // What the DM key decides, the same for every DM header.
-  bool mail_excluded_ = false;
-  int mail_board_ = -1;
+  DestinationIndex destinations_;
+  const Destination mail_;  // what the DM key decides, the same for every DM header
   // Where the walk stands: inside a body, and whether no line of it has
   // been read yet; and whether any line of the file has been read.
   bool in_body_ = false;
   bool body_fresh_ = false;
   bool read_any_ = false;
-  // Bit n set for n = 3 and the placeholder's length, when below 64.
+  // Bit n set for n = 3 and the placeholder's length, each modulo 64: the
+  // lengths a body line needs a closer look at.
   std::uint64_t stop_lengths_ = 0;
+  const std::string kNoLines;  // what a row never filled writes
   std::vector<std::string> signs_;  // SignTable's rows as written
   std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
-  std::array<TextLine, kLineSlots + 1> excluded_;
-  std::array<TextLine, kBoardSections + 1> boards_;
 };
 
 }  // namespace

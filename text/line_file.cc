@@ -115,6 +115,19 @@ void LineFiles::Pass(const LineReader& from, LineWriter& to, std::size_t begin, 
   pending_ = PassThrough{&from, &to, begin, end};
 }
 
+void LineFiles::PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+                        CallSite where) {
+  if (pending_.to != nullptr) {
+    if (pending_.from == &from && pending_.to == &to && pending_.end == begin) {
+      begin = pending_.begin;  // one block with the bytes before them
+      pending_ = PassThrough{};
+    } else {
+      PassPending(where);
+    }
+  }
+  if (begin < end) to.Append(from.Bytes() + begin, end - begin, where);
+}
+
 void LineFiles::CopyLine(int from, int to, CallSite where) {
   LineReader& reader = Reader(from, where);
   LineWriter& writer = Writer(to, where);

@@ -155,6 +155,10 @@ class LineFiles final : private LineReader::Listener {
   // `to`, when they follow them there; else passes those on first.
   void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
             CallSite where);
+  // Pass, and the bytes passed on go to `to` at once, so that lines can be
+  // written to it next.
+  void PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+               CallSite where);
   void PassPending(CallSite where);
   [[nodiscard]] int PassPendingQuietly();
   // The identity of `name`, which must not be the file open on a channel

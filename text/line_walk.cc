@@ -12,6 +12,12 @@ std::size_t LineWalk::LastLineBegin(std::size_t end) const {
   return lf == std::string_view::npos ? begin : begin + lf + 1;
 }
 
+void LineWalk::DropAfter(std::size_t end, std::size_t count, std::size_t dropped) {
+  reader_.TakeWalkedLines(
+      end, count, dropped, [&] { files_.PassNow(reader_, writer_, kept_from_, dropped, where_); },
+      where_);
+}
+
 std::size_t LineWalk::HandOver(std::size_t end, std::size_t count, std::size_t last_begin,
                                std::size_t kept_end) {
   reader_.TakeWalkedLines(

@@ -21,12 +21,12 @@
 #include "text/call_site.h"
 #include "text/line_reader.h"
 #include "text/line_scan.h"
+#include "text/line_writer.h"
 #include "text/text_line.h"
 
 namespace korva {
 
 class LineFiles;
-class LineWriter;
 
 class LineWalk {
  public:
@@ -35,23 +35,19 @@ class LineWalk {
   // registers through the walk.
   class Cursor {
    public:
-    // Finds the line at the position; false when it is not plain. The
-    // mask word at hand has the bits before the position cleared; the
-    // NUL after the buffer's bytes, flagged in the masks, stops the
-    // search there.
+    // Finds the line at the position; false when it is not plain. Most
+    // lines end within the mask word they start in: one bit search and
+    // one compare. A line that started in this word is far below the
+    // length limit.
     bool Next() {
-      for (;;) {
-        while (mask_ == 0) {
-          mask_ = *++word_;
-          block_ += kScanBlock;
+      if (mask_ != 0) {
+        cr_ = block_ + LowestBit(mask_);
+        if (IsCrLf(cr_)) {
+          length_ = static_cast<std::size_t>(cr_ - line_);
+          return true;
         }
-        cr_ = block_ + static_cast<unsigned>(std::countr_zero(mask_));
-        if (IsCrLf(cr_)) break;
-        if (IsLineByte(static_cast<unsigned char>(*cr_))) return false;
-        mask_ &= mask_ - 1;  // a TAB, say: part of the line
       }
-      length_ = static_cast<std::size_t>(cr_ - line_);
-      return length_ <= kMaxTextLine;
+      return NextFar();
     }
     // The line found by Next, without its CR LF, which follows it.
     std::size_t length() const { return length_; }
@@ -64,6 +60,11 @@ class LineWalk {
 
    private:
     friend class LineWalk;
+    // The offset of the lowest bit set in a word that is not 0, as the
+    // unsigned type a pointer adds without widening.
+    static std::size_t LowestBit(std::uint64_t word) {
+      return static_cast<unsigned long long>(__builtin_ctzll(word)) & (kScanBlock - 1);
+    }
     // True when at[0] and at[1] are CR LF: one 16-bit compare.
     static bool IsCrLf(const char* at) {
       std::uint16_t pair;
@@ -76,18 +77,32 @@ class LineWalk {
           block_(bytes + pos / kScanBlock * kScanBlock),
           word_(masks + pos / kScanBlock),
           mask_(*word_ & (~std::uint64_t{0} << (pos % kScanBlock))) {}
-    // To the line after the CR LF at cr_: in the same mask word, its two
-    // bits are cleared; else the next word is taken up, without the bit
-    // of the LF when that opens it.
+    // Next for a line the mask word at hand does not end: a low byte that
+    // belongs to the line (a TAB, say) comes first, or the LF of a CR LF
+    // that ended the word before, or the line goes on into the next words.
+    // The NUL after the buffer's bytes, flagged in the masks, stops the
+    // search there.
+    bool NextFar() {
+      for (;;) {
+        while (mask_ == 0) {
+          mask_ = *++word_;
+          block_ += kScanBlock;
+        }
+        cr_ = block_ + LowestBit(mask_);
+        if (IsCrLf(cr_)) break;
+        if (cr_ >= line_ && IsLineByte(static_cast<unsigned char>(*cr_))) return false;
+        mask_ &= mask_ - 1;
+      }
+      length_ = static_cast<std::size_t>(cr_ - line_);
+      return length_ <= kMaxTextLine;
+    }
+    // To the line after the CR LF at cr_: its two bits are cleared. When
+    // the CR ends the word, the LF's bit is in the next word, and NextFar
+    // passes over it there.
     void Step() {
       line_ = cr_ + 2;
-      if (cr_ - block_ < static_cast<std::ptrdiff_t>(kScanBlock) - 2) {
-        mask_ &= mask_ - 1;  // the CR
-        mask_ &= mask_ - 1;  // the LF right after it
-        return;
-      }
-      block_ += kScanBlock;
-      mask_ = *++word_ & (~std::uint64_t{0} << (line_ - block_));
+      mask_ &= mask_ - 1;  // the CR
+      mask_ &= mask_ - 1;  // the LF right after it, if in this word
     }
 
     const char* line_;   // the start of the line at hand
@@ -112,19 +127,23 @@ class LineWalk {
 
   Cursor Start() const { return Cursor(bytes_, reader_.Masks(), kept_from_); }
 
-  // The line found is read but not copied: the lines before it pass to
-  // the output and every line walked so far counts as read, so that the
-  // caller can write in its place. Returns how many lines were read since
+  // The line found is read but not copied: the lines before it go to the
+  // output and every line walked so far counts as read, so that the
+  // caller can Write in its place. Returns how many lines were read since
   // the last count handed out, this one included.
   std::size_t Drop(Cursor& at) {
     const std::size_t begin = Offset(at.line_);
     ++at.count_;
     at.Step();
     const std::size_t end = Offset(at.line_);
-    const std::size_t count = HandOver(end, std::exchange(at.count_, 0), begin, begin);
+    const std::size_t count = std::exchange(at.count_, 0);
+    DropAfter(end, count, begin);
     kept_from_ = end;
     return count;
   }
+  // Writes `lines`, each ending in CR LF already, in place of the line
+  // dropped last; right after Drop, nothing else is waiting for the output.
+  void Write(std::string_view lines) { writer_.Append(lines.data(), lines.size(), where_); }
   // Ends the walk at the line the cursor stands before; returns how many
   // lines were read since the last count handed out.
   std::size_t Finish(const Cursor& at) {
@@ -142,6 +161,9 @@ class LineWalk {
   // returns `count`.
   std::size_t HandOver(std::size_t end, std::size_t count, std::size_t last_begin,
                        std::size_t kept_end);
+  // The same for Drop: the lines kept go to the output at once, and the
+  // line dropped, starting at `dropped`, is the last of the `count`.
+  void DropAfter(std::size_t end, std::size_t count, std::size_t dropped);
 
   LineFiles& files_;
   LineReader& reader_;

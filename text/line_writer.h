@@ -6,6 +6,7 @@
 #define KORVA_TEXT_LINE_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -35,8 +36,15 @@ class LineWriter {
   const FileIdentity& identity() const { return file_->identity(); }
 
   void WriteLine(std::string_view line, CallSite where);
-  // Writes bytes that are lines each ending in CR LF already.
+  // Writes bytes that are lines each ending in CR LF already. Bytes that
+  // leave room in the buffer join it here, inline; the rest go through
+  // AppendQuietly, which writes the buffer out.
   void Append(const char* data, std::size_t size, CallSite where) {
+    if (size < buffer_.size() - held_ && size < kDirectWriteSize) {
+      std::memcpy(buffer_.data() + held_, data, size);
+      held_ += size;
+      return;
+    }
     if (int code = AppendQuietly(data, size)) FailOn(code, where);
   }
   // The same, giving the error number instead of failing.
