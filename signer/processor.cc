@@ -166,7 +166,7 @@ class MessagePass {
   // up among the excluded and the board names, ignoring case. An ASCII
   // field is looked up where it stands; any other is upper-cased first.
   Header ReadHeader(std::string_view line) const {
-    std::string_view field;
+    Field field;
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
@@ -180,15 +180,10 @@ class MessagePass {
       default:
         return Header{};
     }
-    if (field.empty()) return Header{};  // no field, or an empty one
-    const Destination destination =
-        IsAscii(field) ? destinations_.FindAscii(field) : destinations_.Find(UpperCase(field));
-    return Header{!destination.excluded, destination.board, field};
-  }
-
-  static bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 0x7F; });
+    if (field.bytes.empty()) return Header{};  // no field, or an empty one
+    const Destination destination = field.ascii ? destinations_.FindAscii(field.bytes)
+                                                : destinations_.Find(UpperCase(field.bytes));
+    return Header{!destination.excluded, destination.board, field.bytes};
   }
 
   // Every line read, one by one, told to the listener.
@@ -235,12 +230,18 @@ class MessagePass {
     return kind == 'w' || kind == 'r' || kind == 'j' || kind == 'm';
   }
 
+  // A header field, and whether its bytes are all below 0x80.
+  struct Field {
+    std::string_view bytes;
+    bool ascii = true;
+  };
+
   // Field `field` (from 1) of `line` as S_SEPARA splits it at ";": a
   // double-byte character is stepped over whole, so its second byte is
   // never a ";", and a lead byte that ends the line is dropped. Only the
   // line up to the field is walked, eight bytes a step while they are
   // ASCII (no lead byte among them).
-  static std::string_view HeaderField(std::string_view line, int field) {
+  static Field HeaderField(std::string_view line, int field) {
     int at = 1;
     std::size_t start = 0;
     std::size_t pos = 0;
@@ -251,26 +252,29 @@ class MessagePass {
       for (std::uint64_t semicolons = ZeroBytes(word ^ kSemicolons); semicolons != 0;
            semicolons &= semicolons - 1) {
         const std::size_t semicolon = pos + FirstByte(semicolons);
-        if (at == field) return line.substr(start, semicolon - start);
+        if (at == field) return Field{line.substr(start, semicolon - start)};
         ++at;
         start = semicolon + 1;
       }
     }
+    bool ascii = true;  // of the field's bytes from `start` on
     while (pos < line.size()) {
       const auto c = static_cast<unsigned char>(line[pos]);
+      if (c > 0x7F) ascii = false;
       if (IsLeadByte(c)) {
         if (pos + 1 == line.size()) break;
         pos += 2;
         continue;
       }
       if (c == ';') {
-        if (at == field) return line.substr(start, pos - start);
+        if (at == field) return Field{line.substr(start, pos - start), ascii};
         ++at;
         start = pos + 1;
+        ascii = true;
       }
       ++pos;
     }
-    return at == field ? line.substr(start, pos - start) : std::string_view();
+    return at == field ? Field{line.substr(start, pos - start), ascii} : Field{};
   }
 
   static constexpr std::uint64_t kHighBits = 0x8080808080808080u;

@@ -28,7 +28,14 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask32(const char* at) {
 __attribute__((target("avx2"))) std::size_t MaskWholeBlocksAvx2(const char* bytes, std::size_t size,
                                                                 std::uint64_t* masks) {
   const std::size_t blocks = size / kScanBlock;
-  for (std::size_t block = 0; block < blocks; ++block) {
+  std::size_t block = 0;
+  // Two blocks a step: the loop's own count and test are shared.
+  for (; block + 2 <= blocks; block += 2) {
+    const char* at = bytes + block * kScanBlock;
+    masks[block] = Mask32(at) | Mask32(at + 32) << 32;
+    masks[block + 1] = Mask32(at + 64) | Mask32(at + 96) << 32;
+  }
+  if (block < blocks) {
     const char* at = bytes + block * kScanBlock;
     masks[block] = Mask32(at) | Mask32(at + 32) << 32;
   }
