@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/cpu_clones.h"
 #include "ground/sjis.h"
 #include "signer/destination_index.h"
 
@@ -64,7 +65,7 @@ class MessagePass {
   // sets the destination and opens its body, "/ES" ends it, and a
   // placeholder inside one is replaced. Inside a body only a line as long
   // as "/ES" or the placeholder is looked at further.
-  void Walk() {
+  KORVA_CPU_CLONES void Walk() {
     LineWalk walk = files_.WalkLines(kInputChannel, kOutputChannel);
     LineWalk::Cursor at = walk.Start();
     while (in_body_ ? WalkBody(walk, at) : WalkBetween(at)) {
@@ -76,7 +77,7 @@ class MessagePass {
 
   // Up to and including the body's "/ES": false when the walk stopped
   // before that.
-  bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
+  [[gnu::always_inline]] bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
     if (!at.Next()) return false;
     body_fresh_ = false;
     const std::uint64_t stop_lengths = stop_lengths_;
@@ -101,7 +102,7 @@ class MessagePass {
 
   // Up to and including a header that opens a body: false when the walk
   // stopped before that.
-  bool WalkBetween(LineWalk::Cursor& at) {
+  [[gnu::always_inline]] bool WalkBetween(LineWalk::Cursor& at) {
     while (at.Next()) {
       const std::string_view line = at.line();
       // CR LF stands after the line, so its first two bytes can be told
