@@ -45,6 +45,13 @@ std::size_t BadCharWidth(std::string_view s, std::size_t pos) {
   return 1;
 }
 
+bool IsAscii(std::string_view bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) > 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // One iconv conversion descriptor, closed when this goes away.
@@ -101,20 +108,28 @@ std::size_t IconvConverter::Convert(std::string_view in, std::string* out) {
 Charset::Charset(std::string codeset) {
   const std::string upper = UpperCodeset(codeset);
   if (IsCp932Codeset(upper)) return;
-  auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset.c_str());
-  auto from_cp932 = std::make_unique<IconvConverter>(codeset.c_str(), kCp932);
+  codeset_ = std::move(codeset);
+  utf8_ = upper == "UTF-8" || upper == "UTF8";
+}
+
+bool Charset::Converting() const {
+  if (codeset_.empty()) return false;
+  if (set_up_) return to_cp932_ != nullptr;
+  set_up_ = true;
+  auto to_cp932 = std::make_unique<IconvConverter>(kCp932, codeset_.c_str());
+  auto from_cp932 = std::make_unique<IconvConverter>(codeset_.c_str(), kCp932);
   // A set iconv cannot convert is better passed through than refused.
-  if (!to_cp932->usable() || !from_cp932->usable()) return;
+  if (!to_cp932->usable() || !from_cp932->usable()) return false;
   to_cp932_ = std::move(to_cp932);
   from_cp932_ = std::move(from_cp932);
-  utf8_ = upper == "UTF-8" || upper == "UTF8";
+  return true;
 }
 
 Charset::~Charset() = default;
 
 bool Charset::ToCp932(std::string_view host, std::string* cp932) {
   cp932->clear();
-  if (!to_cp932_) {
+  if (IsAscii(host) || !Converting()) {
     cp932->assign(host);
     return true;
   }
@@ -123,7 +138,7 @@ bool Charset::ToCp932(std::string_view host, std::string* cp932) {
 
 bool Charset::FromCp932(std::string_view cp932, std::string* host) {
   host->clear();
-  if (!from_cp932_) {
+  if (IsAscii(cp932) || !Converting()) {
     host->assign(cp932);
     return true;
   }
@@ -131,7 +146,7 @@ bool Charset::FromCp932(std::string_view cp932, std::string* host) {
 }
 
 std::string Charset::FromCp932ForDisplay(std::string_view cp932) {
-  if (!from_cp932_) return std::string(cp932);
+  if (IsAscii(cp932) || !Converting()) return std::string(cp932);
   std::string host;
   std::size_t pos = 0;
   for (;;) {
@@ -145,7 +160,8 @@ std::string Charset::FromCp932ForDisplay(std::string_view cp932) {
 
 std::string Charset::FoldCase(std::string_view host_name) const {
   std::string folded(host_name);
-  if (passes_cp932_through()) {
+  // Both ways upper-case an ASCII name alike.
+  if (IsAscii(host_name) || passes_cp932_through()) {
     UpperCaseAsciiLetters(folded);
   } else {
     for (char& c : folded) c = AsciiUpper(c);

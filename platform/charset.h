@@ -3,7 +3,9 @@
 //
 // In an ASCII or CP932 locale the bytes the operating system hands over
 // already are CP932 and pass through unchanged; in any other locale they
-// are converted with iconv.
+// are converted with iconv. ASCII is the same in every locale's set and in
+// CP932, so iconv is set up only when a byte above 0x7F is met: a run of
+// ASCII names and redirected output never loads it.
 #ifndef KORVA_PLATFORM_CHARSET_H_
 #define KORVA_PLATFORM_CHARSET_H_
 
@@ -27,7 +29,7 @@ class Charset {
 
   // True when host bytes are CP932 as they stand (ASCII or CP932 locale),
   // so the lead-byte rule applies to them.
-  bool passes_cp932_through() const { return !to_cp932_; }
+  bool passes_cp932_through() const { return !Converting(); }
   // True when the locale's set is UTF-8 (C.UTF-8 included).
   bool is_utf8() const { return utf8_; }
 
@@ -47,9 +49,15 @@ class Charset {
   std::string FoldCase(std::string_view host_name) const;
 
  private:
+  // True when the bytes are converted, not passed through; the first call
+  // sets up the conversions, which are this object's cache.
+  bool Converting() const;
+
+  std::string codeset_;  // as reported; empty when the bytes pass through as CP932
   bool utf8_ = false;
-  std::unique_ptr<IconvConverter> to_cp932_;    // null when passing through
-  std::unique_ptr<IconvConverter> from_cp932_;  // null when passing through
+  mutable bool set_up_ = false;
+  mutable std::unique_ptr<IconvConverter> to_cp932_;    // null when passing through
+  mutable std::unique_ptr<IconvConverter> from_cp932_;  // null when passing through
 };
 
 }  // namespace korva

@@ -78,6 +78,24 @@ TEST(CharsetTest, Cp932AndAsciiLocalesPassBytesThrough) {
   }
 }
 
+// ASCII is the same bytes in the locale's set and in CP932, so it needs no
+// conversion; the first byte above 0x7F still converts.
+TEST(CharsetTest, AsciiPassesAsItIsAndTheFirstOtherByteConverts) {
+  const std::string ascii = std::string("\x01\t\r\n ~\\mail.TXT\x7F") + '\0';
+  Charset utf8("UTF-8");
+  std::string out;
+  ASSERT_TRUE(utf8.ToCp932(ascii, &out));
+  EXPECT_EQ(out, ascii);
+  ASSERT_TRUE(utf8.FromCp932(ascii, &out));
+  EXPECT_EQ(out, ascii);
+  EXPECT_EQ(utf8.FromCp932ForDisplay(ascii), ascii);
+  EXPECT_EQ(utf8.FoldCase("mail.txt"), "MAIL.TXT");
+  ASSERT_TRUE(utf8.ToCp932("\xE3\x82\xBD", &out));
+  EXPECT_EQ(out, "\x83\x5C");
+  EXPECT_FALSE(utf8.passes_cp932_through());
+  EXPECT_TRUE(utf8.is_utf8());
+}
+
 TEST(CharsetTest, DisplayReplacesWhatDoesNotConvertAndKeepsLineEnds) {
   Charset utf8("UTF-8");
   EXPECT_EQ(utf8.FromCp932ForDisplay("\x81\x60\r\n"), "\xEF\xBD\x9E\r\n");

@@ -25,8 +25,12 @@ namespace korva {
 
 namespace {
 
+// Only the character set is taken from the user's locale (LC_ALL,
+// LC_CTYPE or LANG, as setlocale ranks them): nothing the tool writes
+// depends on the other categories, and loading them would cost a run a
+// dozen files.
 std::string AdoptUserLocale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   return nl_langinfo(CODESET);
 }
 
@@ -271,7 +275,7 @@ ClockReading PosixHost::Now() {
 // A terminal shows the locale's characters; redirected output stays CP932,
 // byte for byte. These are the screen texts.
 int PosixHost::ShowOn(int fd, std::string_view bytes) {
-  if (!charset_.passes_cp932_through() && isatty(fd)) {
+  if (isatty(fd) && !charset_.passes_cp932_through()) {
     std::string shown = charset_.FromCp932ForDisplay(bytes);
     return WriteStandard(fd, shown.data(), shown.size());
   }

@@ -1,7 +1,7 @@
 #include "text/number.h"
 
-#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -132,12 +132,18 @@ double TextNumber(std::string_view s) {
 }
 
 double RoundToWhole(double x) {
-  // The default rounding mode rounds halves to even; make sure of it.
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  double rounded = std::nearbyint(x);
-  std::fesetround(mode);
-  return rounded;
+  // A double of 2^52 or more is whole already (so are infinities; a NaN
+  // stays one). Below, the whole part and the fraction are both exact, so
+  // the halves go to the even number whatever the rounding mode.
+  if (!(std::fabs(x) < 0x1p52)) return x;
+  const auto whole = static_cast<std::int64_t>(x);  // toward zero
+  const double fraction = std::fabs(x - static_cast<double>(whole));
+  const std::int64_t away = x < 0 ? -1 : 1;
+  std::int64_t rounded = whole;
+  if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0)) rounded += away;
+  // -0.4 and -0.5 round to -0, as the rounding instruction gives them.
+  if (rounded == 0) return std::copysign(0.0, x);
+  return static_cast<double>(rounded);
 }
 
 double Floor(double x) { return std::floor(x); }

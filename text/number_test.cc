@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace korva {
 namespace {
 
@@ -78,12 +80,21 @@ TEST(RoundingTest, HalvesGoToTheEvenNumber) {
     double rounded;
     double floor;
   } cases[] = {
-      {2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -3}, {0.4999, 0, 0}, {-0.5, -0, -1}, {7, 7, 7}, {1.51, 2, 1},
+      {2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -3}, {0.4999, 0, 0}, {-0.5, -0.0, -1}, {7, 7, 7}, {1.51, 2, 1},
+      {0.5, 0, 0}, {1.5, 2, 1}, {-1.5, -2, -2}, {-0.4, -0.0, -1}, {0, 0, 0}, {-0.0, -0.0, -0.0},
+      {32767.5, 32768, 32767}, {-32768.5, -32768, -32769}, {2147483647.5, 2147483648, 2147483647},
+      // The last halves below 2^52, and whole numbers beyond.
+      {0x1p52 - 0.5, 0x1p52, 0x1p52 - 1}, {-0x1p52 + 0.5, -0x1p52, -0x1p52},
+      {0x1p52 - 1.5, 0x1p52 - 2, 0x1p52 - 2}, {0x1p52, 0x1p52, 0x1p52}, {0x1p53 + 2, 0x1p53 + 2, 0x1p53 + 2},
+      {-1e300, -1e300, -1e300},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoundToWhole(c.x), c.rounded) << c.x;
+    EXPECT_EQ(std::signbit(RoundToWhole(c.x)), std::signbit(c.rounded)) << c.x;
     EXPECT_EQ(Floor(c.x), c.floor) << c.x;
   }
+  EXPECT_TRUE(std::isnan(RoundToWhole(std::nan(""))));
+  EXPECT_EQ(RoundToWhole(HUGE_VAL), HUGE_VAL);
 }
 
 TEST(NumberTextTest, WritesBlankAndDigits) {
