@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "ground/cpu_clones.h"
 #include "ground/sjis.h"
 #include "signer/destination_index.h"
+#include "signer/header_field.h"
 
 namespace korva {
 namespace {
@@ -76,7 +75,8 @@ class MessagePass {
   }
 
   // Up to and including the body's "/ES": false when the walk stopped
-  // before that.
+  // before that. This and WalkBetween are inlined into each build of
+  // Walk, so that the cursor stays in registers in both.
   [[gnu::always_inline]] bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
     if (!at.Next()) return false;
     body_fresh_ = false;
@@ -167,14 +167,14 @@ class MessagePass {
   // up among the excluded and the board names, ignoring case. An ASCII
   // field is looked up where it stands; any other is upper-cased first.
   Header ReadHeader(std::string_view line) const {
-    Field field;
+    HeaderField field;
     switch (HeaderKind(line)) {
       case 'W':
       case 'R':
-        field = HeaderField(line, 2);
+        field = FindHeaderField(line, 2);
         break;
       case 'J':
-        field = HeaderField(line, 4);
+        field = FindHeaderField(line, 4);
         break;
       case 'M':
         return Header{!mail_.excluded, mail_.board, {}};
@@ -229,69 +229,6 @@ class MessagePass {
     if ((first | 0x20) != 'd') return false;
     const char kind = static_cast<char>(second | 0x20);
     return kind == 'w' || kind == 'r' || kind == 'j' || kind == 'm';
-  }
-
-  // A header field, and whether its bytes are all below 0x80.
-  struct Field {
-    std::string_view bytes;
-    bool ascii = true;
-  };
-
-  // Field `field` (from 1) of `line` as S_SEPARA splits it at ";": a
-  // double-byte character is stepped over whole, so its second byte is
-  // never a ";", and a lead byte that ends the line is dropped. Only the
-  // line up to the field is walked, eight bytes a step while they are
-  // ASCII (no lead byte among them).
-  static Field HeaderField(std::string_view line, int field) {
-    int at = 1;
-    std::size_t start = 0;
-    std::size_t pos = 0;
-    for (; pos + 8 <= line.size(); pos += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, line.data() + pos, sizeof word);
-      if ((word & kHighBits) != 0) break;
-      for (std::uint64_t semicolons = ZeroBytes(word ^ kSemicolons); semicolons != 0;
-           semicolons &= semicolons - 1) {
-        const std::size_t semicolon = pos + FirstByte(semicolons);
-        if (at == field) return Field{line.substr(start, semicolon - start)};
-        ++at;
-        start = semicolon + 1;
-      }
-    }
-    bool ascii = true;  // of the field's bytes from `start` on
-    while (pos < line.size()) {
-      const auto c = static_cast<unsigned char>(line[pos]);
-      if (c > 0x7F) ascii = false;
-      if (IsLeadByte(c)) {
-        if (pos + 1 == line.size()) break;
-        pos += 2;
-        continue;
-      }
-      if (c == ';') {
-        if (at == field) return Field{line.substr(start, pos - start), ascii};
-        ++at;
-        start = pos + 1;
-        ascii = true;
-      }
-      ++pos;
-    }
-    return at == field ? Field{line.substr(start, pos - start), ascii} : Field{};
-  }
-
-  static constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  static constexpr std::uint64_t kSemicolons = 0x3B3B3B3B3B3B3B3Bu;
-  // The high bit of each byte of `word` that is 0, and no other bit: the
-  // low seven bits plus 0x7F carry into the high bit unless all are 0,
-  // and never into the next byte.
-  static std::uint64_t ZeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow = ~kHighBits;
-    return ~(((word & kLow) + kLow) | word) & kHighBits;
-  }
-  // The index, in memory order, of the first byte whose high bit is set.
-  static std::size_t FirstByte(std::uint64_t high_bits) {
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high_bits)
-                                                                : std::countl_zero(high_bits);
-    return static_cast<std::size_t>(bit) / 8;
   }
 
   // a == b byte by byte: names and placeholders are shorter than a call
