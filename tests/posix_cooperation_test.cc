@@ -233,8 +233,14 @@ TEST(CooperationTest, NoSaveByRenameIsLost) {
   const double started = Now();
   std::string expected;
   while (Now() - started < 10) {
-    // What the last save left must still be there, signed or not.
-    if (!expected.empty() && dir.Bytes("MAIL.TXT") != expected) ++lost;
+    // What the last save left must still be there, signed or not. A run
+    // that displaced a newer save puts it back at once; between its
+    // exchange and the put-back its own text stands under the name, and a
+    // look that catches that moment looks again.
+    if (!expected.empty() && dir.Bytes("MAIL.TXT") != expected) {
+      usleep(2000);
+      if (dir.Bytes("MAIL.TXT") != expected) ++lost;
+    }
     expected = Messages(20) + "DW;SAVE;" + std::to_string(saves++) + "\r\n/ES\r\n";
     dir.Put("MAIL.TXT.new", expected);
     ASSERT_EQ(rename((dir / "MAIL.TXT.new").c_str(), (dir / "MAIL.TXT").c_str()), 0);
