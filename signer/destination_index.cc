@@ -25,18 +25,13 @@ struct AsciiUpperCased {
 
 }  // namespace
 
-void DestinationIndex::Add(const TextLine& name, int board) {
-  // An empty name matches no field a header can open a body with, and
-  // the table holds no empty name.
-  if (name.empty()) return;
+DestinationIndex::Entry* DestinationIndex::EntryFor(const TextLine& name) {
+  // The table holds no empty name: an empty slot ends a search.
+  if (name.empty()) return nullptr;
   for (std::size_t slot = Hash(name, AsWritten{});; ++slot) {
     Entry& entry = entries_[slot % kSlots];
     if (entry.name.empty()) entry.name = name;
-    if (entry.name != name) continue;
-    // The first board section of a name is the one a search finds.
-    if (board < 0) entry.destination.excluded = true;
-    if (board > 0 && entry.destination.board < 0) entry.destination.board = board;
-    return;
+    if (entry.name == name) return &entry;
   }
 }
 

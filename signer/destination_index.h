@@ -31,10 +31,14 @@ class DestinationIndex {
                    const std::array<TextLine, B>& boards, int last_board) {
     static_assert(2 * (E - 1 + B - 1) <= kSlots, "room for every name twice over");
     for (int i = 1; i <= std::min(last_excluded, static_cast<int>(E) - 1); ++i) {
-      Add(UpperCase(excluded[static_cast<std::size_t>(i)]), -1);
+      if (Entry* entry = EntryFor(UpperCase(excluded[static_cast<std::size_t>(i)]))) {
+        entry->destination.excluded = true;
+      }
     }
+    // The first board section of a name is the one a search finds.
     for (int i = 1; i <= std::min(last_board, static_cast<int>(B) - 1); ++i) {
-      Add(UpperCase(boards[static_cast<std::size_t>(i)]), i);
+      Entry* entry = EntryFor(UpperCase(boards[static_cast<std::size_t>(i)]));
+      if (entry && entry->destination.board < 0) entry->destination.board = i;
     }
   }
 
@@ -52,7 +56,9 @@ class DestinationIndex {
   };
   static constexpr std::size_t kSlots = 64;  // at least twice the names there can be
 
-  void Add(const TextLine& name, int board);
+  // The entry of the upper-cased `name`, made when it is new; none for an
+  // empty name, which matches no field a header can open a body with.
+  Entry* EntryFor(const TextLine& name);
   template <typename Upper>
   Destination Probe(std::string_view field, const Upper& upper) const;
 

@@ -285,7 +285,7 @@ class MessagePass {
     const int board = board_;
     if (board > 0) return board_signs_[board][random_.DrawIndex(boards.last_entry[board])];
     const int row = random_.DrawIndex(block_.LastSign);
-    return row < static_cast<int>(signs_.size()) ? signs_[row] : kNoLines;
+    return row < static_cast<int>(signs_.size()) ? signs_[row] : no_lines_;
   }
   // A signature drawn, written where the line-by-line pass stands.
   void WriteSignature() {
@@ -323,7 +323,7 @@ class MessagePass {
   // Bit n set for n = 3 and the placeholder's length, each modulo 64: the
   // lengths a body line needs a closer look at.
   std::uint64_t stop_lengths_ = 0;
-  const std::string kNoLines;  // what a row never filled writes
+  const std::string no_lines_;  // what a row never filled writes
   std::vector<std::string> signs_;  // SignTable's rows as written
   std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
 };

@@ -107,7 +107,7 @@ void LineFiles::PassPending(CallSite where) {
 
 void LineFiles::Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
                      CallSite where) {
-  if (pending_.from == &from && pending_.to == &to && pending_.end == begin) {
+  if (FollowsPending(from, to, begin)) {
     pending_.end = end;
     return;
   }
@@ -118,7 +118,7 @@ void LineFiles::Pass(const LineReader& from, LineWriter& to, std::size_t begin, 
 void LineFiles::PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
                         CallSite where) {
   if (pending_.to != nullptr) {
-    if (pending_.from == &from && pending_.to == &to && pending_.end == begin) {
+    if (FollowsPending(from, to, begin)) {
       begin = pending_.begin;  // one block with the bytes before them
       pending_ = PassThrough{};
     } else {

@@ -155,6 +155,11 @@ class LineFiles final : private LineReader::Listener {
   // `to`, when they follow them there; else passes those on first.
   void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
             CallSite where);
+  // Bytes of `from`'s buffer from `begin` on, for `to`, follow those
+  // waiting to be passed on.
+  bool FollowsPending(const LineReader& from, const LineWriter& to, std::size_t begin) const {
+    return pending_.from == &from && pending_.to == &to && pending_.end == begin;
+  }
   // Pass, and the bytes passed on go to `to` at once, so that lines can be
   // written to it next.
   void PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
