@@ -59,6 +59,20 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# libfaketime leaves a semaphore and a shared-memory object in /dev/shm,
+# named by process id, after some of the processes it was preloaded into
+# (the shell of a run among them). A faketime wrapper whose process id
+# meets such a name later fails ("sem_open: File exists"), so what the runs
+# here leave is removed after each: the new names whose process is gone.
+faketime_leftovers() {
+  ls /dev/shm 2>/dev/null | grep -E '^(sem\.faketime_sem_|faketime_shm_)[0-9]+$' | sort || true
+}
+remove_new_faketime_leftovers() {
+  faketime_leftovers | comm -13 "$1" - | while read -r name; do
+    [ -d "/proc/${name##*_}" ] || rm -f "/dev/shm/$name"
+  done
+}
+
 mkdir "$work/bin"
 ln -s "$(realpath "$tool")" "$work/bin/korva98"
 
@@ -216,10 +230,16 @@ for page in README.md man/korva98.1 man/korva.cfg.5; do
         iconv -f UTF-8 -t CP932 "$file" | sed 's/$/\r/' >"$scratch/$files_in/$(basename "$file")"
       done
       command=$(cat "$run/command")
+      # A command that pins its own clock with the faketime wrapper runs
+      # without the harness's libfaketime, as it would on the user's machine.
+      preload=$faketime
+      case $command in *faketime*) preload= ;; esac
+      faketime_leftovers >"$work/shm.before"
       actual_status=0
-      (cd "$scratch" && env PATH="$work/bin:$PATH" LC_ALL=C LD_PRELOAD="$faketime" \
+      (cd "$scratch" && env PATH="$work/bin:$PATH" LC_ALL=C LD_PRELOAD="$preload" \
          FAKETIME="2026-01-01 12:00:00" NO_FAKE_STAT=1 sh -c "$command" \
          >"$work/stdout" 2>"$work/stderr" </dev/null) || actual_status=$?
+      remove_new_faketime_leftovers "$work/shm.before"
       expected_status=$(cat "$run/status")
       checked=$((checked + 1))
       if [ "$actual_status" != "$expected_status" ]; then
