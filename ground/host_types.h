@@ -39,6 +39,15 @@ struct FileIdentity {
   }
 };
 
+// Why a call of the host failed, beyond its error number: one sentence
+// (CP932) for the standard-error line, and the name that line is about
+// when that is not the file the call was given (the directory that cannot
+// be written, say). Both empty when the number says it all.
+struct FailureCause {
+  std::string subject;
+  std::string text;
+};
+
 }  // namespace korva
 
 #endif  // KORVA_GROUND_HOST_TYPES_H_

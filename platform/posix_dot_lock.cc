@@ -136,8 +136,10 @@ int MakeLock(const PosixCalls& calls, int directory, const std::string& name, De
 
 }  // namespace
 
-int DotLock::Create(const PosixCalls& calls, int directory, const std::string& leaf) {
+int DotLock::Create(const PosixCalls& calls, int directory, const std::string& leaf,
+                    std::shared_ptr<FileReports> reports) {
   Remove();
+  reports_ = std::move(reports);
   const std::string name = leaf + ".lock";
   long longest = fpathconf(directory, _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;

@@ -11,10 +11,12 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "platform/posix_calls.h"
 #include "platform/posix_descriptor.h"
+#include "platform/posix_reports.h"
 
 namespace korva {
 
@@ -35,12 +37,15 @@ class DotLock {
 
   // Creates `leaf`.lock in `directory` (which must outlive this lock). A
   // live lock gives 70, a name too long for ".lock" 64; a stale one is
-  // removed and the creation tried once more.
-  [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf);
+  // removed and the creation tried once more. Causes and notes go to
+  // `reports`.
+  [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf,
+                           std::shared_ptr<FileReports> reports = nullptr);
   // Removes the lock while its name still names it.
   void Remove();
 
  private:
+  std::shared_ptr<FileReports> reports_;
   int directory_ = -1;
   std::string name_;
   Descriptor fd_;

@@ -102,8 +102,10 @@ class PosixInputFile final : public InputFile {
 class WorkFile final : public OutputFile {
  public:
   WorkFile(const PosixCalls& calls, Descriptor fd, Descriptor held, Place place,
-           std::shared_ptr<ReplaceHold> hold, FileIdentity identity)
+           std::shared_ptr<ReplaceHold> hold, std::shared_ptr<FileReports> reports,
+           FileIdentity identity)
       : calls_(calls),
+        reports_(std::move(reports)),
         fd_(std::move(fd)),
         held_(std::move(held)),
         place_(std::move(place)),
@@ -146,6 +148,7 @@ class WorkFile final : public OutputFile {
 
   int Replace(const std::string& target, const FileIdentity& expected) override;
   bool Replaced() const override { return replaced_; }
+  FailureCause TakeFailureCause() override { return reports_->Take(); }
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -202,6 +205,7 @@ class WorkFile final : public OutputFile {
   int MakeDurable();
 
   PosixCalls calls_;
+  std::shared_ptr<FileReports> reports_;
   Descriptor fd_;
   Descriptor held_;
   Place place_;
@@ -528,8 +532,10 @@ int LockShared(const PosixCalls& calls, int fd) {
   return 0;
 }
 
-int OpenHeld(const PosixCalls& calls, const Place& place, std::shared_ptr<ReplaceHold>* held) {
+int OpenHeld(const PosixCalls& calls, const Place& place,
+             const std::shared_ptr<FileReports>& reports, std::shared_ptr<ReplaceHold>* held) {
   auto hold = std::make_shared<ReplaceHold>();
+  hold->reports = reports;
   if (int error = WalkLinks(place, true, &hold->target, &hold->followed)) return error;
   const Place& target = hold->target;
   const int directory = target.directory->fd.get();
@@ -538,7 +544,7 @@ int OpenHeld(const PosixCalls& calls, const Place& place, std::shared_ptr<Replac
     return ErrorInPlace(errno, target);
   }
   if (!S_ISREG(info.st_mode)) return err::kPathAccess;
-  if (int error = hold->dot_lock.Create(calls, directory, target.leaf)) return error;
+  if (int error = hold->dot_lock.Create(calls, directory, target.leaf, reports)) return error;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     Descriptor fd;
     if (int error = OpenOrdinary(target, &fd, &info)) return error;
@@ -558,11 +564,11 @@ int OpenHeld(const PosixCalls& calls, const Place& place, std::shared_ptr<Replac
 }  // namespace
 
 int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folded_name,
-                  InputLock lock, std::unique_ptr<InputFile>* file,
-                  std::shared_ptr<ReplaceHold>* hold) {
+                  InputLock lock, const std::shared_ptr<FileReports>& reports,
+                  std::unique_ptr<InputFile>* file, std::shared_ptr<ReplaceHold>* hold) {
   if (lock == InputLock::kReplaced) {
     std::shared_ptr<ReplaceHold> held;
-    if (int error = OpenHeld(calls, place, &held)) return error;
+    if (int error = OpenHeld(calls, place, reports, &held)) return error;
     FileIdentity identity = IdentityOf(std::move(folded_name), &held->read);
     *file = std::make_unique<PosixInputFile>(Descriptor(), held, std::move(identity));
     *hold = std::move(held);
@@ -587,7 +593,8 @@ int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folde
 }
 
 int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string folded_name,
-                   std::shared_ptr<ReplaceHold> hold, std::unique_ptr<OutputFile>* file) {
+                   std::shared_ptr<ReplaceHold> hold, const std::shared_ptr<FileReports>& reports,
+                   std::unique_ptr<OutputFile>* file) {
   InterruptsHeld held_back;  // until the file made is noted for undoing
   Descriptor fd;
   if (int error = MakeWorkName(calls, place, &fd)) return error;
@@ -609,7 +616,8 @@ int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string fold
   const int lock_errno = errno;
   // From here the work file removes itself on failure.
   auto work = std::make_unique<WorkFile>(calls, std::move(fd), std::move(lock), place,
-                                         std::move(hold), IdentityOf(std::move(folded_name), &made));
+                                         std::move(hold), reports,
+                                         IdentityOf(std::move(folded_name), &made));
   // The file is new, so only a run that found it in the instant since
   // holds it; the lock is what tells the next run it is taken.
   if (locked != 0) return LockError(lock_errno);

@@ -22,6 +22,7 @@
 #include "platform/posix_calls.h"
 #include "platform/posix_descriptor.h"
 #include "platform/posix_dot_lock.h"
+#include "platform/posix_reports.h"
 #include "text/host.h"
 
 namespace korva {
@@ -50,6 +51,7 @@ struct ReplaceHold {
   Descriptor file;
   struct stat read {};  // as opened and locked
   std::string line_after_replace;  // for an interrupt once it is replaced
+  std::shared_ptr<FileReports> reports;
   DotLock dot_lock;     // last: removed first
 };
 
@@ -74,6 +76,7 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 // Host::OpenInput). For InputLock::kReplaced, *hold receives what is held.
 [[nodiscard]] int OpenInputFile(const PosixCalls& calls, const Place& place,
                                 std::string folded_name, InputLock lock,
+                                const std::shared_ptr<FileReports>& reports,
                                 std::unique_ptr<InputFile>* file,
                                 std::shared_ptr<ReplaceHold>* hold);
 
@@ -81,6 +84,7 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 // it replaces the file `hold` holds.
 [[nodiscard]] int CreateWorkFile(const PosixCalls& calls, const Place& place,
                                  std::string folded_name, std::shared_ptr<ReplaceHold> hold,
+                                 const std::shared_ptr<FileReports>& reports,
                                  std::unique_ptr<OutputFile>* file);
 
 }  // namespace korva

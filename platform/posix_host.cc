@@ -134,7 +134,10 @@ PosixHost::PosixHost(int argc, const char* const* argv)
 
 PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
                      const PosixCalls& calls)
-    : charset_(std::move(codeset)), calls_(calls) {
+    : charset_(std::move(codeset)),
+      calls_(calls),
+      reports_(std::make_shared<FileReports>(
+          [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
@@ -197,7 +200,7 @@ int PosixHost::OpenInput(const std::string& name, InputLock lock,
   Place place;
   if (int error = Locate(name, &place)) return error;
   std::shared_ptr<ReplaceHold> hold;
-  if (int error = OpenInputFile(calls_, place, FoldedName(place), lock, file, &hold)) return error;
+  if (int error = OpenInputFile(calls_, place, FoldedName(place), lock, reports_, file, &hold)) return error;
   if (!hold) return 0;
   hold->name = name;
   const std::string line = std::string("korva98: ") + name + ": ";
@@ -220,7 +223,7 @@ int PosixHost::OpenInput(const std::string& name, InputLock lock,
 int PosixHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
   Place place;
   if (int error = Locate(name, &place)) return error;
-  return CreateWorkFile(calls_, place, FoldedName(place), hold_.lock(), file);
+  return CreateWorkFile(calls_, place, FoldedName(place), hold_.lock(), reports_, file);
 }
 
 int PosixHost::Identify(const std::string& name, FileIdentity* identity) {

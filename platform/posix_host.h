@@ -40,6 +40,7 @@ class PosixHost final : public Host {
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
+  FailureCause TakeFailureCause() override { return reports_->Take(); }
   ClockReading Now() override;
   [[nodiscard]] int Show(std::string_view bytes) override;
   [[nodiscard]] int ShowText(std::string_view lines) override;
@@ -67,6 +68,8 @@ class PosixHost final : public Host {
   PosixCalls calls_;
   // Keyed by the DOS name of the directory as the run gave it.
   std::map<std::string, SharedDirectory> directories_;
+  // Causes and notes of the files, shared with the files opened.
+  std::shared_ptr<FileReports> reports_;
   // The file opened last to be replaced, while anything holds it.
   std::weak_ptr<ReplaceHold> hold_;
 };

@@ -67,6 +67,11 @@ void FailOn(int code, std::string_view file, std::string detail, CallSite where)
   throw FatalError(code, where, std::string(file), std::move(detail));
 }
 
+void FailOn(int code, std::string_view file, FailureCause cause, CallSite where) {
+  if (!cause.subject.empty()) file = cause.subject;
+  throw FatalError(code, where, std::string(file), std::move(cause.text));
+}
+
 std::string_view LeftOverWorkFileDetail() { return msg::kLeftOverWorkFileDetail.sjis; }
 
 std::string_view ReplacedNotDurableDetail() { return msg::kReplacedNotDurableDetail.sjis; }

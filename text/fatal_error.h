@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ground/dos_errors.h"  // the numbers Fail takes
+#include "ground/host_types.h"
 #include "text/call_site.h"
 
 namespace korva {
@@ -39,6 +40,10 @@ class FatalError : public std::exception {
 [[noreturn]] void FailOn(int code, std::string_view file, CallSite where = CallSite::current());
 // The same, with a detail for the standard-error line.
 [[noreturn]] void FailOn(int code, std::string_view file, std::string detail,
+                         CallSite where = CallSite::current());
+// The same, with the cause a host gave: its subject, when it has one,
+// takes the place of `file`.
+[[noreturn]] void FailOn(int code, std::string_view file, FailureCause cause,
                          CallSite where = CallSite::current());
 
 // The message text of an error number, in Shift-JIS.

@@ -76,6 +76,8 @@ class OutputFile {
   // and only making that durable failed (the directory sync).
   virtual bool Replaced() const { return false; }
   virtual const FileIdentity& identity() const = 0;
+  // The cause of the last call here that failed, then forgotten.
+  virtual FailureCause TakeFailureCause() { return {}; }
 };
 
 class FileSystem {
@@ -103,6 +105,9 @@ class FileSystem {
   // form of the names given here; otherwise `name` itself, byte for byte.
   // A host without links gives `name`.
   [[nodiscard]] virtual int FollowLinks(const std::string& name, std::string* target) = 0;
+  // The cause of the last call here that failed (OpenInput, CreateOutput),
+  // then forgotten.
+  virtual FailureCause TakeFailureCause() { return {}; }
 };
 
 }  // namespace korva

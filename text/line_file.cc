@@ -225,8 +225,11 @@ void LineFiles::RenameFile(const TextLine& from, const TextLine& to, CallSite wh
   if (read == read_.rend()) FailOn(err::kFileNotFound, to, where);
   // The report names the file being replaced: the one the user named.
   if (int code = (*written)->Replace(to, *read)) {
-    if ((*written)->Replaced()) FailOn(code, to, std::string(ReplacedNotDurableDetail()), where);
-    FailOn(code, to, where);
+    FailureCause cause = (*written)->TakeFailureCause();
+    if (cause.text.empty() && (*written)->Replaced()) {
+      cause.text = std::string(ReplacedNotDurableDetail());
+    }
+    FailOn(code, to, std::move(cause), where);
   }
   written_.erase(written);
 }

@@ -33,7 +33,9 @@ LineReader::LineReader(const TextLine& name, Listener& listener)
     : name_(name), listener_(listener) {}
 
 void LineReader::Open(FileSystem& files, InputLock lock, CallSite where) {
-  if (int code = files.OpenInput(name_, lock, &file_)) FailOn(code, where);
+  if (int code = files.OpenInput(name_, lock, &file_)) {
+    korva::FailOn(code, name_, files.TakeFailureCause(), where);
+  }
   buffer_.resize(kBufferSize + 2);  // and the two NULs after the bytes
   masks_.resize(ScanBlocks(kBufferSize) + 1);
   // Before the first read the buffer holds no bytes, and its end is

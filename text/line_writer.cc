@@ -13,10 +13,12 @@ LineWriter::LineWriter(const TextLine& name) : name_(name) { buffer_.resize(kBuf
 
 void LineWriter::Create(FileSystem& files, CallSite where) {
   if (int code = files.CreateOutput(name_, &file_)) {
-    if (code == err::kFileExists) {
-      korva::FailOn(code, name_, std::string(LeftOverWorkFileDetail()), where);
+    FailureCause cause = files.TakeFailureCause();
+    // A host that cannot tell who left it says what it may be.
+    if (code == err::kFileExists && cause.text.empty()) {
+      cause.text = std::string(LeftOverWorkFileDetail());
     }
-    FailOn(code, where);
+    korva::FailOn(code, name_, std::move(cause), where);
   }
 }
 

@@ -1,0 +1,41 @@
+// What the POSIX files tell besides an error number: the cause of a
+// failure, for the standard-error line the run ends with, and notes about
+// what they found and did on the way (a killed run's files removed, a
+// dot-lock that could not be removed), shown at once.
+#ifndef KORVA_PLATFORM_POSIX_REPORTS_H_
+#define KORVA_PLATFORM_POSIX_REPORTS_H_
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "ground/host_types.h"
+
+namespace korva {
+
+class FileReports {
+ public:
+  // `show_note` writes one line of CP932 text to standard error.
+  explicit FileReports(std::function<void(const std::string&)> show_note)
+      : show_note_(std::move(show_note)) {}
+
+  // Returns `code`, with `text` (a sentence about `subject`, when that is
+  // not the file the call was given) as its cause.
+  int Fail(int code, std::string text, std::string subject = {}) {
+    cause_ = FailureCause{std::move(subject), std::move(text)};
+    return code;
+  }
+  FailureCause Take() { return std::exchange(cause_, FailureCause{}); }
+
+  void Note(const std::string& text) const {
+    if (show_note_) show_note_(text);
+  }
+
+ private:
+  std::function<void(const std::string&)> show_note_;
+  FailureCause cause_;
+};
+
+}  // namespace korva
+
+#endif  // KORVA_PLATFORM_POSIX_REPORTS_H_
