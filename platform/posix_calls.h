@@ -36,6 +36,7 @@ struct PosixCalls {
 
   int (*openat)(int directory, const char* name, int flags, mode_t mode) = OpenAt;
   ssize_t (*write)(int fd, const void* data, size_t size) = ::write;
+  ssize_t (*pwrite)(int fd, const void* data, size_t size, off_t offset) = ::pwrite;
   int (*fsync)(int fd) = ::fsync;  // files and directories alike
   int (*start_writeback)(int fd, off_t offset, off_t count) = StartWriteback;
   int (*close)(int fd) = ::close;

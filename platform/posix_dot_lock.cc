@@ -10,11 +10,14 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "ground/dos_errors.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_interrupt.h"
+#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva {
 namespace {
@@ -22,9 +25,11 @@ namespace {
 // Tries after a lock that vanished between the look and the open.
 constexpr int kLookAttempts = 8;
 
-// The process id a dot-lock holds: decimal ASCII, blanks around it.
+// The process id a dot-lock holds on its first line: decimal ASCII,
+// blanks around it. A second line (a run's mark) is not part of it.
 pid_t ProcessIdIn(const std::string& content) {
   std::string_view text(content);
+  text = text.substr(0, text.find('\n'));
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) {
     text.remove_suffix(1);
@@ -75,7 +80,16 @@ time_t StartTime(pid_t pid) {
   return static_cast<time_t>(boot + static_cast<long long>(ticks) / per_second);
 }
 
-bool ProcessExists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+// A process of another user exists too (EPERM). A zombie is gone: it
+// holds nothing any more and only waits for its parent.
+bool ProcessExists(pid_t pid) {
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+  const char state = stat[name_end + 2];
+  return state != 'Z' && state != 'X';
+}
 
 }  // namespace
 
@@ -91,6 +105,9 @@ bool DotLockIsStale(const std::string& content, time_t made, time_t now) {
 
 namespace {
 
+// Line 1 of this run's lock: its process id.
+std::string ProcessIdLine() { return std::to_string(getpid()) + "\n"; }
+
 // Makes `name` in `directory` a lock holding this process's id and
 // carrying an exclusive flock, in one step where the file system can: the
 // lock is written as a file without a name and then linked in, so that no
@@ -98,8 +115,9 @@ namespace {
 // Elsewhere it is created exclusively and then written. 0, or the errno
 // (EEXIST: another lock is there).
 int MakeLock(const PosixCalls& calls, int directory, const std::string& name, Descriptor* lock) {
-  char text[32];
-  const int size = std::snprintf(text, sizeof text, "%d\n", static_cast<int>(getpid()));
+  const std::string line = ProcessIdLine();
+  const char* text = line.data();
+  const int size = static_cast<int>(line.size());
   Descriptor fd(calls.openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
   if (fd.get() >= 0) {
     flock(fd.get(), LOCK_EX);  // a file no one else can reach yet
@@ -139,7 +157,9 @@ int MakeLock(const PosixCalls& calls, int directory, const std::string& name, De
 int DotLock::Create(const PosixCalls& calls, int directory, const std::string& leaf,
                     std::shared_ptr<FileReports> reports) {
   Remove();
+  calls_ = calls;
   reports_ = std::move(reports);
+  killed_run_.reset();
   const std::string name = leaf + ".lock";
   long longest = fpathconf(directory, _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
@@ -159,6 +179,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
         directory_ = directory;
         name_ = name;
         fd_ = std::move(fd);
+        first_line_size_ = ProcessIdLine().size();
         return 0;
       }
     }
@@ -173,7 +194,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) return err::kWriteProtected;  // a run holds it
     struct stat info;
     if (fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode)) return err::kWriteProtected;
-    char buffer[64];
+    char buffer[512];  // the process id and a run's mark
     const ssize_t got = read(found.get(), buffer, sizeof buffer);
     const std::string content(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
     if (!DotLockIsStale(content, info.st_mtim.tv_sec, time(nullptr))) return err::kWriteProtected;
@@ -187,18 +208,35 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
       return DosErrorForErrno(errno);
     }
     ++removed_stale;
+    // Judged under its flock and removed: what it tells of its run is
+    // trusted.
+    killed_run_ = KilledRun{ProcessIdIn(content), info.st_mtim.tv_sec, MarkIn(content)};
   }
   return err::kWriteProtected;
 }
 
+int DotLock::WriteMark(const std::string& line) {
+  if (fd_.get() < 0) return EBADF;
+  const ssize_t written = calls_.pwrite(fd_.get(), line.data(), line.size(),
+                                        static_cast<off_t>(first_line_size_));
+  if (written == static_cast<ssize_t>(line.size())) return 0;
+  return written < 0 ? errno : ENOSPC;
+}
+
+// The lock is removed unless its name is seen to hold another file: no
+// other run removes it while this one holds its flock, so a look that
+// fails does not keep it.
 void DotLock::Remove() {
   if (fd_.get() < 0) return;
   InterruptsHeld held;
   struct stat mine, named;
-  if (fstat(fd_.get(), &mine) == 0 &&
-      fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
-    unlinkat(directory_, name_.c_str(), 0);
+  const bool looked = fstat(fd_.get(), &mine) == 0;
+  const int found = fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW);
+  const bool gone = found != 0 && errno == ENOENT;
+  const bool other = found == 0 && looked && (mine.st_dev != named.st_dev || mine.st_ino != named.st_ino);
+  if (!gone && !other && calls_.unlinkat(directory_, name_.c_str(), 0) != 0 && errno != ENOENT &&
+      reports_) {
+    reports_->Note(Sentence(messages::leftover::kDotLockKept.sjis, {reports_->Shown(name_)}));
   }
   ForgetUndo(Undo::kDotLock);
   fd_ = Descriptor();

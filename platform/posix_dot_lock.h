@@ -12,11 +12,13 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/posix_calls.h"
 #include "platform/posix_descriptor.h"
 #include "platform/posix_reports.h"
+#include "platform/posix_run_mark.h"
 
 namespace korva {
 
@@ -24,9 +26,19 @@ namespace korva {
 inline constexpr time_t kUnreadableDotLockAge = 5 * 60;
 
 // Whether a dot-lock holding `content`, last changed at `made`, is stale
-// at `now`: its process is gone, or started after the lock was made; or
-// no process can be read from it and it is older than five minutes.
+// at `now`: its process is gone (a zombie counts as gone), or started
+// after the lock was made; or no process can be read from its first line
+// and it is older than five minutes.
 bool DotLockIsStale(const std::string& content, time_t made, time_t now);
+
+// What a stale dot-lock removed on the way told of the run that made it:
+// its process, when it last wrote the lock, and the mark of its work file
+// where it wrote one.
+struct KilledRun {
+  pid_t pid = 0;
+  time_t when = 0;
+  std::optional<RunMark> mark;
+};
 
 class DotLock {
  public:
@@ -41,10 +53,19 @@ class DotLock {
   // `reports`.
   [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf,
                            std::shared_ptr<FileReports> reports = nullptr);
-  // Removes the lock while its name still names it.
+  // Writes `line` into the lock after its first line, in one write. 0 or
+  // the errno.
+  [[nodiscard]] int WriteMark(const std::string& line);
+  // Removes the lock while its name still names it. A lock that cannot be
+  // removed is noted.
   void Remove();
+  // The run whose stale lock Create removed, if any.
+  const std::optional<KilledRun>& killed_run() const { return killed_run_; }
 
  private:
+  PosixCalls calls_;
+  std::optional<KilledRun> killed_run_;
+  std::size_t first_line_size_ = 0;
   std::shared_ptr<FileReports> reports_;
   int directory_ = -1;
   std::string name_;

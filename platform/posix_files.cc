@@ -2,19 +2,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "ground/dos_errors.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_interrupt.h"
+#include "platform/posix_run_mark.h"
 #include "platform/posix_write_all.h"
 #include "platform/posix_xattrs.h"
+#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva {
 namespace {
@@ -95,29 +102,86 @@ class PosixInputFile final : public InputFile {
   FileIdentity identity_;
 };
 
+// The name of the message file's owner, or its number when it has none.
+std::string OwnerName(uid_t owner) {
+  passwd entry;
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(owner, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+    return found->pw_name;
+  }
+  return std::to_string(owner);
+}
+
+// A moment as the texts show it: local time to the second.
+std::string LocalTime(time_t when) {
+  tm local;
+  char text[32];
+  if (!localtime_r(&when, &local) || strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+    return std::to_string(when);
+  }
+  return text;
+}
+
+// A file time to the nanosecond: two changes may fall in one second.
+std::string FileTime(const timespec& time) {
+  char nanoseconds[16];
+  std::snprintf(nanoseconds, sizeof nanoseconds, ".%09ld", static_cast<long>(time.tv_nsec));
+  return LocalTime(time.tv_sec) + nanoseconds;
+}
+
+// Gives the new work file `fd` the owner and group of `target`, before
+// anything is written to it. A run that may not give it the owner stops
+// with 75: the owner would be left a file that is no longer theirs. The
+// owner's own run in a group it no longer belongs to keeps the file but
+// not the group (*group_carried false).
+int GiveOwner(const PosixCalls& calls, int fd, const struct stat& target,
+              const std::string& message_name, FileReports& reports, bool* group_carried) {
+  *group_carried = true;
+  struct stat mine;
+  if (fstat(fd, &mine) != 0) return DosErrorForErrno(errno);
+  if (mine.st_uid != target.st_uid) {
+    if (calls.fchown(fd, target.st_uid, target.st_gid) == 0) return 0;
+    if (errno != EPERM) return DosErrorForErrno(errno);
+    return reports.Fail(err::kPathAccess, Sentence(messages::leftover::kNotOwner.sjis,
+                                                   {message_name, OwnerName(target.st_uid)}));
+  }
+  if (mine.st_gid != target.st_gid &&
+      calls.fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
+    if (errno != EPERM) return DosErrorForErrno(errno);
+    *group_carried = false;
+  }
+  return 0;
+}
+
 // The work file. `fd_` is written and closed by Close; `held_`, a
 // duplicate of it, keeps the flock (which belongs to the open file, not to
-// one descriptor) and serves the changes of owner and mode until the
+// one descriptor) and serves the changes of mode and attributes until the
 // replace.
+//
+// Whatever ends the run, this file goes while its name still names it,
+// unless both names hold what only a person can sort out: the message
+// file is then as it was, or holds this run's result, or holds a save
+// another program made, and the work file's name, where it is kept, holds
+// what exists nowhere else.
 class WorkFile final : public OutputFile {
  public:
   WorkFile(const PosixCalls& calls, Descriptor fd, Descriptor held, Place place,
            std::shared_ptr<ReplaceHold> hold, std::shared_ptr<FileReports> reports,
-           FileIdentity identity)
+           FileIdentity identity, bool group_carried)
       : calls_(calls),
         reports_(std::move(reports)),
         fd_(std::move(fd)),
         held_(std::move(held)),
         place_(std::move(place)),
         hold_(std::move(hold)),
-        identity_(std::move(identity)) {}
+        identity_(std::move(identity)),
+        group_carried_(group_carried) {}
 
   ~WorkFile() override {
     // Unchecked: only a failed run gets here with the file still open.
     if (fd_.get() >= 0) calls_.close(fd_.Release());
-    // Before the replace step nothing is lost by removing it: the message
-    // file is as it was.
-    if (!replace_step_) RemoveIfStillNamed();
+    if (!keep_) RemoveIfStillNamed();
     ForgetUndo(Undo::kWorkFile);
   }
 
@@ -154,6 +218,10 @@ class WorkFile final : public OutputFile {
 
  private:
   int directory() const { return place_.directory->fd.get(); }
+  int target_directory() const { return hold_->target.directory->fd.get(); }
+  const char* target_leaf() const { return hold_->target.leaf.c_str(); }
+  std::string WorkName() const { return reports_->Shown(place_.path); }
+  std::string MessageName() const { return reports_->Shown(hold_->target.path); }
 
   static constexpr off_t kWritebackSpan = off_t{8} << 20;
   off_t written_ = 0;         // bytes written so far
@@ -186,22 +254,21 @@ class WorkFile final : public OutputFile {
       return false;
     }
     FileIdentity seen = IdentityOf(expected.folded_name, &now);
-    return seen.UnchangedSince(expected) &&
-           StillNames(hold_->target.directory->fd.get(), hold_->target.leaf, read);
+    return seen.UnchangedSince(expected) && StillNames(target_directory(), hold_->target.leaf, read);
   }
 
-  // Whether `leaf` in `directory` is the file read: device, inode, size and
+  // Whether `displaced` is the file read: device, inode, size and
   // modification time (an exchange changes the change time).
-  bool DisplacedIsRead() const {
-    struct stat displaced;
+  bool IsRead(const struct stat& displaced) const {
     const struct stat& read = hold_->read;
-    return fstatat(directory(), place_.leaf.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-           SameInode(displaced, read) && displaced.st_size == read.st_size &&
+    return SameInode(displaced, read) && displaced.st_size == read.st_size &&
            SameTime(displaced.st_mtim, read.st_mtim);
   }
 
+  int RefuseChanged();
   int TakeOver(const struct stat& target);
   int Swap();
+  int PutBack(const struct stat* displaced);
   int MakeDurable();
 
   PosixCalls calls_;
@@ -211,39 +278,53 @@ class WorkFile final : public OutputFile {
   Place place_;
   std::shared_ptr<ReplaceHold> hold_;
   FileIdentity identity_;
+  bool group_carried_;
   bool removed_ = false;
-  bool replace_step_ = false;
+  bool keep_ = false;  // the work file's name holds what must stay
   bool replaced_ = false;
   int displaced_kept_ = 0;  // the error of removing the displaced file
 };
 
-// Owner and group first, since changing them clears the set-user and
-// set-group bits; where they may not be changed those bits are dropped, so
-// that they never give the original owner's rights to this user. A group
-// that cannot be carried over gets no access at all.
+// 70, with what another program changed in the message file since it was
+// read: its size, else its times, else the file under its name. Nothing
+// has been replaced, so running again is safe.
+int WorkFile::RefuseChanged() {
+  namespace msg = messages::leftover;
+  const struct stat& read = hold_->read;
+  const std::string name = MessageName();
+  struct stat now;
+  if (fstat(hold_->file.get(), &now) != 0) return err::kWriteProtected;
+  if (!StillNames(target_directory(), hold_->target.leaf, read)) {
+    return reports_->Fail(err::kWriteProtected, Sentence(msg::kSavedAnew.sjis, {name}));
+  }
+  if (now.st_size != read.st_size) {
+    return reports_->Fail(err::kWriteProtected,
+                          Sentence(msg::kChangedSize.sjis, {name, std::to_string(read.st_size),
+                                                            std::to_string(now.st_size)}));
+  }
+  const bool modified = !SameTime(now.st_mtim, read.st_mtim);
+  return reports_->Fail(
+      err::kWriteProtected,
+      Sentence(msg::kChangedTime.sjis, {name, FileTime(modified ? read.st_mtim : read.st_ctim),
+                                        FileTime(modified ? now.st_mtim : now.st_ctim)}));
+}
+
+// The owner and group were given at the creation; the mode and the
+// extended attributes follow here, from the file as it stands now. Where
+// the group could not be carried, the set-group bit and the group's access
+// go rather than pass to a group the file never had.
 int WorkFile::TakeOver(const struct stat& target) {
   struct stat mine;
   if (fstat(held_.get(), &mine) != 0) return DosErrorForErrno(errno);
+  if (mine.st_uid != target.st_uid) return RefuseChanged();  // given away meanwhile
   mode_t mode = target.st_mode & 07777;
-  bool group_carried = true;
-  if (mine.st_uid != target.st_uid || mine.st_gid != target.st_gid) {
-    if (calls_.fchown(held_.get(), target.st_uid, target.st_gid) != 0) {
-      if (errno != EPERM) return DosErrorForErrno(errno);
-      mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
-      // A member of the group may still give the file to it.
-      if (mine.st_gid != target.st_gid &&
-          calls_.fchown(held_.get(), static_cast<uid_t>(-1), target.st_gid) != 0) {
-        if (errno != EPERM) return DosErrorForErrno(errno);
-        group_carried = false;
-      }
-    }
-  }
+  if (!group_carried_) mode &= static_cast<mode_t>(~S_ISGID);
   const bool has_acl = fgetxattr(hold_->file.get(), kAccessAclName, nullptr, 0) >= 0;
   // With an ACL the group bits are its mask, which stays; the owning
   // group's own entry is cleared when the ACL is copied.
-  if (!group_carried && !has_acl) mode &= static_cast<mode_t>(~S_IRWXG);
+  if (!group_carried_ && !has_acl) mode &= static_cast<mode_t>(~S_IRWXG);
   if (calls_.fchmod(held_.get(), mode) != 0) return DosErrorForErrno(errno);
-  if (int error = CopyAttributes(calls_, hold_->file.get(), held_.get(), group_carried)) {
+  if (int error = CopyAttributes(calls_, hold_->file.get(), held_.get(), group_carried_)) {
     return DosErrorForErrno(error);
   }
   return 0;
@@ -253,39 +334,61 @@ int WorkFile::TakeOver(const struct stat& target) {
 // displaced under this file's name, where it is checked to be the one read
 // before it goes; anything else is put back.
 int WorkFile::Swap() {
-  const Place& target = hold_->target;
-  const int target_directory = target.directory->fd.get();
-  if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory, target.leaf.c_str(),
-                       RENAME_EXCHANGE) == 0) {
-    if (!DisplacedIsRead()) {
-      if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory,
-                           target.leaf.c_str(), RENAME_EXCHANGE) != 0) {
-        replaced_ = true;  // could not be put back: the new text stands
-      }
-      return err::kWriteProtected;
+  if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory(), target_leaf(),
+                       RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return DosErrorForRenameErrno(errno);
+    // No exchange on this file system: the plain rename, checked just before.
+    if (calls_.renameat(directory(), place_.leaf.c_str(), target_directory(), target_leaf()) !=
+        0) {
+      return DosErrorForRenameErrno(errno);
     }
     replaced_ = true;
-    if (calls_.unlinkat(directory(), place_.leaf.c_str(), 0) != 0) {
-      displaced_kept_ = DosErrorForErrno(errno);
-    }
     return 0;
   }
-  if (errno != EINVAL && errno != ENOSYS) return DosErrorForRenameErrno(errno);
-  // No exchange on this file system: the plain rename, checked just before.
-  if (calls_.renameat(directory(), place_.leaf.c_str(), target_directory, target.leaf.c_str()) !=
-      0) {
-    return DosErrorForRenameErrno(errno);
-  }
+  struct stat displaced;
+  const bool seen =
+      fstatat(directory(), place_.leaf.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!seen || !IsRead(displaced)) return PutBack(seen ? &displaced : nullptr);
   replaced_ = true;
+  if (calls_.unlinkat(directory(), place_.leaf.c_str(), 0) != 0) {
+    // The old text, not another program's save.
+    displaced_kept_ = reports_->Fail(
+        DosErrorForErrno(errno),
+        Sentence(messages::leftover::kOldTextKept.sjis, {MessageName(), WorkName()}));
+  }
   return 0;
 }
 
+// The exchange displaced a file that is not the one read (`displaced`,
+// null when it could not be looked at): another program saved the message
+// file during the run. It goes back under its name, and then both names
+// are checked: the message file's must hold that save, and the work
+// file's this run's work file, which then goes. Anything else stays for a
+// person to compare, and the line says what stands where.
+int WorkFile::PutBack(const struct stat* displaced) {
+  namespace msg = messages::leftover;
+  if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory(), target_leaf(),
+                       RENAME_EXCHANGE) != 0) {
+    replaced_ = true;
+    keep_ = true;
+    return reports_->Fail(err::kWriteProtected,
+                          Sentence(msg::kPutBackFailed.sjis, {MessageName(), WorkName()}));
+  }
+  struct stat named;
+  const bool save_back = displaced &&
+                         fstatat(target_directory(), target_leaf(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         SameInode(named, *displaced);
+  if (save_back && StillNamed()) return RefuseChanged();
+  keep_ = true;
+  return reports_->Fail(err::kWriteProtected,
+                        Sentence(msg::kSavesDuringPutBack.sjis, {MessageName(), WorkName()}));
+}
+
 int WorkFile::MakeDurable() {
-  const int target_directory = hold_->target.directory->fd.get();
-  if (int error = SyncDescriptor(calls_, target_directory)) return error;
+  const int target_dir = target_directory();
+  if (int error = SyncDescriptor(calls_, target_dir)) return error;
   struct stat here, there;
-  if (fstat(directory(), &here) == 0 && fstat(target_directory, &there) == 0 &&
-      !SameInode(here, there)) {
+  if (fstat(directory(), &here) == 0 && fstat(target_dir, &there) == 0 && !SameInode(here, there)) {
     return SyncDescriptor(calls_, directory());
   }
   return 0;
@@ -294,14 +397,12 @@ int WorkFile::MakeDurable() {
 int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   if (fd_.get() >= 0 || removed_) return err::kBadFileName;  // still open, or gone
   if (!hold_) return err::kFileNotFound;  // the target was not opened to be replaced
-  // From here on a failure keeps the complete work file, and no signal
-  // lands between the steps.
+  // No signal lands between the steps: the names are never left half
+  // exchanged, nor the displaced file unchecked.
   InterruptsHeld held;
-  replace_step_ = true;
-  ForgetUndo(Undo::kWorkFile);
   const Place& target = hold_->target;
   struct stat now;
-  if (fstatat(target.directory->fd.get(), target.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(target_directory(), target_leaf(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
     return ErrorInPlace(errno, target);
   }
   if (!S_ISREG(now.st_mode)) return err::kPathAccess;
@@ -309,34 +410,55 @@ int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   // file may not be deleted. The bit itself is tested, since root may
   // write anything.
   if ((now.st_mode & S_IWUSR) == 0) return err::kPathAccess;
-  if (!TargetAsRead(expected)) return err::kWriteProtected;
+  if (!TargetAsRead(expected)) return RefuseChanged();
   if (int error = TakeOver(now)) return error;
-  // The last look before the swap, as close to it as can be.
-  if (!TargetAsRead(expected) || !StillNamed()) return err::kWriteProtected;
+  // The last looks before the swap, as close to it as can be: the file
+  // read is unchanged, and this file's name still names this file, not
+  // one put there meanwhile.
+  if (!TargetAsRead(expected)) return RefuseChanged();
+  if (!StillNamed()) {
+    return reports_->Fail(err::kWriteProtected,
+                          Sentence(messages::leftover::kWorkFileMoved.sjis, {WorkName()}));
+  }
   if (int error = Swap()) return error;
   if (int error = MakeDurable()) return error;
-  // Durable, but the old text is left under the work file's name.
   if (displaced_kept_) return displaced_kept_;
   NoteInterruptLine(hold_->line_after_replace);
   hold_.reset();  // the locks and the dot-lock go
   return 0;
 }
 
+// Writes the mark of the unnamed work file `fd` into the run's dot-lock,
+// before the file gets its name: a kill from then on leaves a work file
+// the next run recognises. A mark that cannot be written leaves the file
+// unmarked, someone's as any other.
+void MarkWorkFile(ReplaceHold& hold, int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return;
+  if (std::optional<RunMark> mark = MarkFor(fd, info, hold.read)) {
+    (void)hold.dot_lock.WriteMark(MarkLine(*mark));
+  }
+}
+
 // Creates `leaf` in `directory` as a new file of the running user's only,
 // already under this run's exclusive flock where the file system allows:
-// it is made without a name, locked and then linked in, so that another
-// run never finds it unlocked and takes it for one a killed run left.
-// Elsewhere it is created exclusively and locked by the caller at once.
-// 0, or the errno (EEXIST: the name is taken).
+// it is made without a name, locked, marked in `hold`'s dot-lock and then
+// linked in, so that another run never finds it unlocked and takes it for
+// one a killed run left. Elsewhere it is created exclusively, unmarked,
+// and locked by the caller at once. 0, or the errno (EEXIST: the name is
+// taken).
 int MakeLockedWorkName(const PosixCalls& calls, int directory, const std::string& leaf,
-                       Descriptor* fd) {
+                       ReplaceHold* hold, Descriptor* fd) {
   int opened;
   do {
     opened = calls.openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   } while (opened < 0 && errno == EINTR);
   if (opened >= 0) {
     Descriptor unnamed(opened);
-    flock(unnamed.get(), LOCK_EX);  // no one else can reach it yet
+    // No one else can reach it yet, so this waits for no one; a file
+    // system without locks (ENOLCK) would leave it unlocked.
+    if (calls.flock(unnamed.get(), LOCK_EX) != 0) return errno;
+    if (hold) MarkWorkFile(*hold, unnamed.get());
     const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
     if (calls.linkat(AT_FDCWD, self.c_str(), directory, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       *fd = std::move(unnamed);
@@ -357,7 +479,7 @@ int MakeLockedWorkName(const PosixCalls& calls, int directory, const std::string
 
 // The work file's name, made new: an existing one is someone's and stays
 // as it is, whatever it is.
-int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
+int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold, Descriptor* fd) {
   const int directory = place.directory->fd.get();
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     struct stat existing;
@@ -379,12 +501,54 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
     } else if (errno != ENOENT) {
       return ErrorInPlace(errno, place);
     }
-    const int made = MakeLockedWorkName(calls, directory, place.leaf, fd);
+    const int made = MakeLockedWorkName(calls, directory, place.leaf, hold, fd);
     if (made == 0) return 0;
+    if (made == ENOLCK) return LockError(made);
     if (made != EEXIST) return ErrorInPlace(made, place);
     // Made meanwhile, a link planted among others: looked at afresh.
   }
   return err::kWriteProtected;
+}
+
+// What a killed run left at the work file's name, recognised by the mark
+// in its stale dot-lock: its work file goes, and so does the message file
+// it displaced once its replace was done (the message file's name then
+// holds its marked work file). A file displaced that is not the one that
+// run read is a save another program made during it: 58, and both stay.
+// Anything else at the name is not recognised here (MakeWorkName judges
+// it). Only a file the name still holds when it is removed goes.
+int ClearKilledRun(const PosixCalls& calls, const Place& place, const ReplaceHold& hold,
+                   FileReports& reports) {
+  namespace msg = messages::leftover;
+  const std::optional<KilledRun>& killed = hold.dot_lock.killed_run();
+  if (!killed || !killed->mark) return 0;
+  const RunMark& mark = *killed->mark;
+  const int directory = place.directory->fd.get();
+  Descriptor left(openat(directory, place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info;
+  if (left.get() < 0 || fstat(left.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  const std::string work_name = reports.Shown(place.path);
+  const std::string message_name = reports.Shown(hold.target.path);
+  const std::string lock_name = reports.Shown(hold.target.path + ".lock");
+  const std::string when = LocalTime(killed->when);
+  const std::string pid = std::to_string(killed->pid);
+  const bool work_file = IsMarkedWorkFile(mark, left.get());
+  if (!work_file) {
+    Descriptor named(openat(hold.target.directory->fd.get(), hold.target.leaf.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (named.get() < 0 || !IsMarkedWorkFile(mark, named.get())) return 0;
+    if (!IsMarkedMessageFile(mark, info)) {
+      return reports.Fail(err::kFileExists, Sentence(msg::kKilledRunSaveKept.sjis,
+                                                     {message_name, work_name, when, pid}));
+    }
+  }
+  if (!StillNames(directory, place.leaf, info)) return 0;
+  if (calls.unlinkat(directory, place.leaf.c_str(), 0) != 0) {
+    return errno == ENOENT ? 0 : ErrorInPlace(errno, place);
+  }
+  reports.Note(Sentence(work_file ? msg::kKilledWorkRemoved.sjis : msg::kKilledOldTextRemoved.sjis,
+                        {work_name, lock_name, when, pid}));
+  return 0;
 }
 
 }  // namespace
@@ -595,9 +759,12 @@ int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folde
 int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string folded_name,
                    std::shared_ptr<ReplaceHold> hold, const std::shared_ptr<FileReports>& reports,
                    std::unique_ptr<OutputFile>* file) {
+  if (hold) {
+    if (int error = ClearKilledRun(calls, place, *hold, *reports)) return error;
+  }
   InterruptsHeld held_back;  // until the file made is noted for undoing
   Descriptor fd;
-  if (int error = MakeWorkName(calls, place, &fd)) return error;
+  if (int error = MakeWorkName(calls, place, hold.get(), &fd)) return error;
   const int directory = place.directory->fd.get();
   struct stat made;
   if (fstat(fd.get(), &made) != 0) {
@@ -614,13 +781,19 @@ int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string fold
   NoteForUndo(Undo::kWorkFile, directory, place.leaf.c_str(), made.st_dev, made.st_ino);
   const int locked = calls.flock(fd.get(), LOCK_EX | LOCK_NB);
   const int lock_errno = errno;
+  bool group_carried = true;
+  const int owner_error =
+      hold ? GiveOwner(calls, lock.get(), hold->read, reports->Shown(hold->target.path), *reports,
+                       &group_carried)
+           : 0;
   // From here the work file removes itself on failure.
   auto work = std::make_unique<WorkFile>(calls, std::move(fd), std::move(lock), place,
                                          std::move(hold), reports,
-                                         IdentityOf(std::move(folded_name), &made));
+                                         IdentityOf(std::move(folded_name), &made), group_carried);
   // The file is new, so only a run that found it in the instant since
   // holds it; the lock is what tells the next run it is taken.
   if (locked != 0) return LockError(lock_errno);
+  if (owner_error) return owner_error;
   *file = std::move(work);
   return 0;
 }

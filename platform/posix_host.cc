@@ -137,7 +137,11 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
     : charset_(std::move(codeset)),
       calls_(calls),
       reports_(std::make_shared<FileReports>(
-          [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); })) {
+          [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); },
+          [this](const std::string& path) {
+            std::string shown;
+            return charset_.ToCp932(path, &shown) ? shown : path;
+          })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 

@@ -265,11 +265,12 @@ TEST_F(PosixHostTest, ReplaceKeepsTheTargetsNameAndModeBits) {
   EXPECT_FALSE(dir_.Has("MAIL.TXT"));
 }
 
-TEST_F(PosixHostTest, ReplaceRefusesAReadOnlyTargetAndKeepsBoth) {
+// The message file is as it was, so the work file goes.
+TEST_F(PosixHostTest, ReplaceRefusesAReadOnlyTargetAndRemovesTheWorkFile) {
   dir_.Put("MAIL.TXT", "old", 0444);
   EXPECT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", Typed("MAIL.TXT")), err::kPathAccess);
   EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
-  EXPECT_EQ(dir_.Bytes("MAIL.TMP"), "new");
+  EXPECT_FALSE(dir_.Has("MAIL.TMP"));
 }
 
 // A file that cannot be opened to be replaced leaves nothing behind: no

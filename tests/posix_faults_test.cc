@@ -24,6 +24,8 @@
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
+#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva::testing {
 namespace {
@@ -83,7 +85,8 @@ int OpenAt(int directory, const char* name, int flags, mode_t mode) {
   return Hit(Call::kOpen, dot_lock) ? -1 : ::openat(directory, name, flags, mode);
 }
 int UnlinkAt(int directory, const char* name, int flags) {
-  return Hit(Call::kUnlink) ? -1 : ::unlinkat(directory, name, flags);
+  return Hit(Call::kUnlink, std::string_view(name).ends_with(".lock")) ? -1
+                                                                        : ::unlinkat(directory, name, flags);
 }
 ssize_t Write(int fd, const void* data, size_t size) {
   return Hit(Call::kWrite, IsDotLock(fd)) ? -1 : ::write(fd, data, size);
@@ -181,9 +184,10 @@ struct FaultCase {
   std::string work_file;     // "<missing>" when it is gone
 };
 
-// Before the replace step a failure removes the work file; from it on
-// the complete work file stays beside the message file. No failure
-// leaves a dot-lock.
+// A failure that leaves the message file as it was removes the work file;
+// once the message file is replaced, the old text stays only where it
+// could not be removed, and the line says so. No failure leaves a
+// dot-lock.
 TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   const std::string kMissing = "<missing>";
   const std::vector<FaultCase> cases = {
@@ -205,11 +209,13 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
       {"close: I/O error", {Call::kClose, EIO}, err::kDeviceFault, kOld, kMissing},
       {"close: disk full", {Call::kClose, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"flock: held elsewhere", {Call::kLock, EWOULDBLOCK}, err::kWriteProtected, kOld, kMissing},
-      {"fchmod: I/O error", {Call::kChmod, EIO}, err::kDeviceIo, kOld, kNew},
-      {"exchange: other file system", {Call::kExchange, EXDEV}, err::kIllegalArgument, kOld, kNew},
-      {"exchange: not permitted", {Call::kExchange, EACCES}, err::kPathAccess, kOld, kNew},
-      {"no exchange, rename: other file system", {Call::kExchange, EINVAL, Call::kRename}, err::kIllegalArgument, kOld, kNew},
-      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kNew},
+      // Without locks the work file would be written unlocked.
+      {"flock: no locks on this file system", {Call::kLock, ENOLCK}, err::kWriteProtected, kOld, kMissing},
+      {"fchmod: I/O error", {Call::kChmod, EIO}, err::kDeviceIo, kOld, kMissing},
+      {"exchange: other file system", {Call::kExchange, EXDEV}, err::kIllegalArgument, kOld, kMissing},
+      {"exchange: not permitted", {Call::kExchange, EACCES}, err::kPathAccess, kOld, kMissing},
+      {"no exchange, rename: other file system", {Call::kExchange, EINVAL, Call::kRename}, err::kIllegalArgument, kOld, kMissing},
+      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kMissing},
       {"directory fsync: I/O error", {Call::kDirectorySync, EIO}, err::kDeviceFault, kNew, kMissing},
       {"the displaced file not removed", {Call::kUnlink, EIO}, err::kDeviceIo, kNew, kOld},
   };
@@ -223,9 +229,15 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
     EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
-    // Once the message file is replaced the line says so.
+    // Once the message file is replaced the line says so, and what the
+    // work file's name holds when the old text is left there.
     const bool replaced = c.message_file == kNew;
-    EXPECT_EQ(shown.find(ReplacedNotDurableDetail()) != std::string::npos, replaced) << c.name << shown;
+    const bool old_text_left = c.work_file == kOld;
+    EXPECT_EQ(shown.find(ReplacedNotDurableDetail()) != std::string::npos, replaced && !old_text_left)
+        << c.name << shown;
+    const std::string old_text_line =
+        Sentence(messages::leftover::kOldTextKept.sjis, {dir / "MAIL.TXT", dir / "MAIL.tmp"});
+    EXPECT_EQ(shown.find(old_text_line) != std::string::npos, old_text_left) << c.name << shown;
   }
   // Nothing injected: the same run completes.
   ScratchDir dir;
@@ -240,8 +252,8 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
 // Every 8 MiB written the writeback of those bytes is started, in whole
 // pages; it is only a hint, so its failure changes nothing in the run.
 // An attribute that cannot be carried over stops the run at the replace
-// step: the message file keeps its text and its attribute, and the
-// complete work file stays beside it.
+// step: the message file keeps its text and its attribute, and the work
+// file goes.
 TEST(PosixFaultTest, AnAttributeNotCarriedOverStopsTheReplace) {
   ScratchDir dir;
   dir.Put("korva.cfg", kConfig);
@@ -254,7 +266,7 @@ TEST(PosixFaultTest, AnAttributeNotCarriedOverStopsTheReplace) {
   EXPECT_EQ(RunWithFault(dir, {Call::kSetAttribute, EIO}, &shown), 2) << shown;
   EXPECT_NE(shown.find(ErrorMessage(err::kDeviceIo)), std::string::npos) << shown;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
-  EXPECT_EQ(dir.Bytes("MAIL.tmp"), kNew);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
   char value[8] = {};
   EXPECT_EQ(getxattr(message_file.c_str(), "user.note", value, sizeof value), 4);
   EXPECT_EQ(std::string(value), "kept");
@@ -340,8 +352,10 @@ void PlantLink() {
 // What another program does at the worst moment is never lost: a save
 // between the open and the lock is what the run reads (the name is
 // checked again under the lock); one just before the exchange is put
-// back (the displaced file is checked to be the one read); a link planted
-// just before the work file is made is not followed.
+// back (the displaced file is checked to be the one read), and the work
+// file goes, the message file being as that save left it; a link planted
+// just before the work file is made is not followed. Each refusal says
+// what changed.
 TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
   const std::string kSavedSigned = CrLf({"DW;FOO;saved", "by another", "S1", "/ES"});
   struct Case {
@@ -351,14 +365,16 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
     void (*before)();
     int status;
     std::string message_file;
-    std::string work_file;
+    std::string_view cause;  // a sentence about the message file, or empty
   } cases[] = {
       // korva.cfg is locked first.
-      {"a save between the open and the lock", Call::kLock, 1, SaveByRename, 0, kSavedSigned, "<missing>"},
-      {"a save just before the exchange", Call::kExchange, 0, SaveByRename, 2, kSaved, kNew},
-      {"a link planted before the work file is made", Call::kOpen, 0, PlantLink, 2, kOld, "<missing>"},
+      {"a save between the open and the lock", Call::kLock, 1, SaveByRename, 0, kSavedSigned, ""},
+      {"a save just before the exchange", Call::kExchange, 0, SaveByRename, 2, kSaved,
+       messages::leftover::kSavedAnew.sjis},
+      {"a link planted before the work file is made", Call::kOpen, 0, PlantLink, 2, kOld, ""},
       // Between the first look at the target and the last, at the mode.
-      {"a same-size edit with its time put back", Call::kChmod, 0, EditKeepingTheTime, 2, kEdited, kNew},
+      {"a same-size edit with its time put back", Call::kChmod, 0, EditKeepingTheTime, 2, kEdited,
+       messages::leftover::kChangedTime.sjis},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -376,10 +392,14 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
     EXPECT_EQ(RunWithFault(dir, fault, &shown), c.status) << c.name << "\n" << shown;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
     EXPECT_EQ(dir.Bytes("victim"), "victim") << c.name;
-    if (c.call != Call::kOpen) {
-      EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
+    // The link planted is not this run's: it stays.
+    const bool planted = c.call == Call::kOpen;
+    EXPECT_EQ(dir.Names(), planted ? std::vector<std::string>({"MAIL.TXT", "MAIL.tmp", "korva.cfg", "victim"})
+                                   : std::vector<std::string>({"MAIL.TXT", "korva.cfg", "victim"}))
+        << c.name;
+    if (!c.cause.empty()) {
+      EXPECT_TRUE(Says(shown, c.cause, {dir / "MAIL.TXT"})) << c.name << "\n" << shown;
     }
-    EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
   }
 }
 
@@ -417,9 +437,9 @@ TEST(PosixFaultTest, ASwappedDirectoryDoesNotMixTwoDirectoriesFiles) {
   EXPECT_EQ(dir.Names("D.old"), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
 
-// Changing the owner: a failure is reported; "not permitted" is no
-// failure, but then set-user and set-group bits are not carried over,
-// and a group not carried over gets no access.
+// Giving the work file the message file's owner, before anything is
+// written: a failure is reported, and "not permitted" stops the run with
+// 75 naming the owner, the message file, its owner and mode untouched.
 TEST(PosixFaultTest, OwnerChangeFailures) {
   const uid_t nobody = NobodyWhenRoot();
   if (nobody == 0) GTEST_SKIP() << "needs root to give the message file to another user";
@@ -432,8 +452,7 @@ TEST(PosixFaultTest, OwnerChangeFailures) {
     uid_t owner_after;
   } cases[] = {
       {"I/O error", {Call::kChown, EIO}, 2, kOld, 06755, nobody},
-      // Nor is the group then: it gets no access.
-      {"not permitted", {Call::kChown, EPERM}, 0, kNew, 0705, 0},
+      {"not permitted", {Call::kChown, EPERM}, 2, kOld, 06755, nobody},
       {"permitted", {}, 0, kNew, 06755, nobody},
   };
   for (const Case& c : cases) {
@@ -444,10 +463,18 @@ TEST(PosixFaultTest, OwnerChangeFailures) {
     ASSERT_EQ(chmod((dir / "MAIL.TXT").c_str(), 06755), 0);
     std::string shown;
     EXPECT_EQ(RunWithFault(dir, c.fault, &shown), c.status) << c.name << "\n" << shown;
-    if (c.status == 2) {
+    if (c.fault.error == EIO) {
       EXPECT_NE(shown.find(ErrorMessage(err::kDeviceIo)), std::string::npos) << c.name;
     }
+    if (c.fault.error == EPERM) {
+      EXPECT_NE(shown.find(ErrorMessage(err::kPathAccess)), std::string::npos) << c.name;
+      EXPECT_NE(shown.find(Sentence(messages::leftover::kNotOwner.sjis,
+                                    {dir / "MAIL.TXT", "nobody"})),
+                std::string::npos)
+          << c.name << "\n" << shown;
+    }
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"})) << c.name;
     struct stat info;
     ASSERT_EQ(stat((dir / "MAIL.TXT").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, c.mode_after) << c.name;

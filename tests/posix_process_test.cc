@@ -42,29 +42,38 @@ void PutReadOnlyRun(const ScratchDir& dir) {
 // With standard input, output and error closed, the first files the run
 // opens would take their numbers: the screen text and the error line
 // would then be written into them. A body cut off fails while the work
-// file is open; a read-only message file fails at the replace.
+// file is open; a read-only message file fails at the replace; a run that
+// completes would carry any text written into its work file into the
+// message file.
 TEST(ToolProcessTest, ClosedStandardDescriptorsTakeNoWrittenText) {
+  struct Case {
+    std::string name;
+    std::string messages;
+    mode_t mode;
+    int status;
+    std::string after;
+  };
   const std::string cut_off = "DW;FOO;x\rhello\r";
-  for (bool read_only : {false, true}) {
+  const std::vector<Case> cases = {
+      {"cut off", cut_off, 0644, 2, cut_off},
+      {"read-only", kOld, 0444, 2, kOld},
+      {"completes", kOld, 0644, 0, kNew},
+  };
+  for (const Case& c : cases) {
     ScratchDir dir;
     dir.Put("korva.cfg", kConfig);
-    const std::string messages = read_only ? kOld : cut_off;
-    dir.Put("MAIL.TXT", messages, read_only ? 0444 : 0644);
+    dir.Put("MAIL.TXT", c.messages, c.mode);
     ToolStart start;
     start.cwd = dir.path();
     start.args = {"20", "MAIL.TXT"};
     start.standard_descriptors_closed = true;
     ToolProcess tool(start);
     ToolRun run = tool.Wait(20);
-    EXPECT_EQ(run.status, 2) << read_only;
-    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages) << read_only;
-    EXPECT_EQ(dir.Bytes("korva.cfg"), kConfig) << read_only;
-    const std::string work = dir.Bytes("MAIL.tmp");
-    EXPECT_EQ(work.find("ERR="), std::string::npos) << read_only << ": " << work;
-    EXPECT_EQ(work.find("korva98"), std::string::npos) << read_only << ": " << work;
-    if (read_only) {
-      EXPECT_EQ(work, kNew);
-    }
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.after) << c.name;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), kConfig) << c.name;
+    // A failed run leaves nothing of its own.
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.name;
   }
 }
 
@@ -137,7 +146,8 @@ TEST(ToolProcessTest, TheForegroundKeyWaitHoldsNoFile) {
   ToolProcess tool(ReadOnlyRunOnTerminal(dir, terminal, TerminalJob::kForeground));
   const std::string screen = terminal.ReadUntil(Sjis("何かキーを押してください"), 10);
   ASSERT_NE(screen.find(Sjis("何かキーを押してください")), std::string::npos) << screen;
-  EXPECT_TRUE(FreeToLock(dir / "MAIL.tmp"));
+  // The work file is gone before the wait: the message file is as it was.
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));
   EXPECT_TRUE(FreeToLock(dir / "MAIL.TXT"));
   Sleep(0.6);  // past the pause before the wait, so the key is not discarded
   ASSERT_EQ(write(terminal.master(), "x", 1), 1);
@@ -160,12 +170,12 @@ TEST(ToolProcessTest, ABackgroundJobDoesNotWaitForAKey) {
   EXPECT_TRUE(Reported(run.errors, err::kPathAccess)) << run.errors;
   const std::string screen = terminal.ReadUntil("never shown", 0.2);
   EXPECT_EQ(screen.find(Sjis("何かキーを押してください")), std::string::npos) << screen;
-  EXPECT_TRUE(FreeToLock(dir / "MAIL.tmp"));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
 
 // A message file that is a mount point (a file bind-mounted there) cannot
 // be replaced: the rename is refused as busy, which is the file held by
-// something else (70), and both files stay.
+// something else (70); the message file stays and the work file goes.
 TEST(ToolProcessTest, ABindMountedMessageFileIsHeld) {
   ScratchDir dir;
   ScratchDir store;
@@ -180,6 +190,7 @@ TEST(ToolProcessTest, ABindMountedMessageFileIsHeld) {
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(Reported(run.output, err::kWriteProtected)) << run.output;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+  EXPECT_FALSE(dir.Has("MAIL.tmp"));  // the message file is as it was
   umount2((dir / "MAIL.TXT").c_str(), MNT_DETACH);
   EXPECT_EQ(store.Bytes("real.txt"), kOld);
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), "covered");

@@ -3,6 +3,7 @@
 // the message file always whole. Every case runs the built tool.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -22,6 +23,8 @@
 #include "tests/posix_tool_process.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
+#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva::testing {
 namespace {
@@ -202,8 +205,7 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
     tool.Kill();
     const ToolRun killed = tool.Wait(20);
     if (killed.status > 0) last_failure = killed.errors;
-    // A killed run's work file is left for the user to remove.
-    unlink((dir / "MAIL.tmp").c_str());
+    // What the killed run left, the next one recognises and removes.
     const std::string left = dir.Bytes("MAIL.TXT");
     const bool is_old = left == old_text;
     const bool is_new = left == new_text;
@@ -213,8 +215,8 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
   }
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0) << last_failure;
-  // Killed in the middle: the work file stops the next run with 58 until
-  // it is removed; the dot-lock of the dead run is stale and goes.
+  // Killed in the middle: its work file carries the mark in its stale
+  // dot-lock, so the next run removes both, says so, and signs the file.
   // Tried until the kill lands while the work file is there.
   for (int attempt = 0; attempt < 20 && !dir.Has("MAIL.tmp"); ++attempt) {
     dir.Put("MAIL.TXT", old_text);
@@ -226,12 +228,10 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
   }
   ASSERT_TRUE(dir.Has("MAIL.tmp"));
   ASSERT_TRUE(dir.Has("MAIL.TXT.lock"));
-  ToolRun refused = RunIn(dir, {"20", "MAIL.TXT"});
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_TRUE(Reported(refused, err::kFileExists)) << refused.output;
-  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text);
-  ASSERT_EQ(unlink((dir / "MAIL.tmp").c_str()), 0);
-  EXPECT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
+  ToolRun next = RunIn(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_TRUE(Says(next.errors, messages::leftover::kKilledWorkRemoved.sjis, {"MAIL.tmp", "MAIL.TXT.lock"}))
+      << next.errors;
   EXPECT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
   EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
@@ -335,24 +335,35 @@ TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
   }
 }
 
-// The owner and group carry over when the run may set them; when it may
-// not, set-user and set-group bits are dropped instead of being carried
-// to a file of the running user, and a group not carried gets no access.
+// A user's name as the tool names an owner: its number when it has none.
+std::string OwnerName(uid_t owner) {
+  const passwd* entry = getpwuid(owner);
+  return entry ? entry->pw_name : std::to_string(owner);
+}
+
+// The owner and group carry over when the run may set them. A run that
+// may not give the work file the owner (a user who is not the owner, be
+// it a member of the file's group) stops with 75 before anything is
+// written, and the file keeps its owner, group and bits.
 TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
   const uid_t nobody = NobodyWhenRoot();
   if (nobody == 0) GTEST_SKIP() << "needs root to give files to other users";
+  // The tool runs as a user in the group of the same number.
+  const gid_t nogroup = static_cast<gid_t>(nobody);
   struct Case {
     std::string name;
     uid_t runner;
     uid_t owner;
+    gid_t group;
     mode_t mode;
-    uid_t owner_after;
-    mode_t mode_after;
+    int status;
   } cases[] = {
-      {"root on another user's file", 0, nobody, 0640, nobody, 0640},
-      {"root on another user's setuid file", 0, nobody, 06750, nobody, 06750},
-      // Nor root's group, which then gets no access.
-      {"a user on root's setuid file", nobody, 0, 06755, nobody, 0705},
+      {"root on another user's file", 0, nobody, nobody, 0640, 0},
+      {"root on another user's setuid file", 0, nobody, nobody, 06750, 0},
+      {"the owner on a group-shared file", nobody, nobody, nogroup, 02770, 0},
+      {"a user on root's setuid file", nobody, 0, 0, 06755, 2},
+      // The runner's own group: it could give the file the group, not the owner.
+      {"a group member on a group-shared file", nobody, 0, nogroup, 0660, 2},
   };
   ScratchDir tools;
   ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
@@ -361,23 +372,35 @@ TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     dir.Put("korva.cfg", kConfig);
     dir.Put("MAIL.TXT", Messages(3, false, "\r"));
-    ASSERT_EQ(chown((dir / "MAIL.TXT").c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chown((dir / "MAIL.TXT").c_str(), c.owner, c.group), 0);
     ASSERT_EQ(chmod((dir / "MAIL.TXT").c_str(), c.mode), 0);
     ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
     start.user = c.runner;
     start.program = ToolCopyIn(tools);
     ToolRun run = ToolProcess(start).Wait(10);
-    ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
+    ASSERT_EQ(run.status, c.status) << c.name << "\n" << run.output;
     const struct stat after = Lstat(dir / "MAIL.TXT");
-    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, false)) << c.name;
-    EXPECT_EQ(after.st_uid, c.owner_after) << c.name;
-    EXPECT_EQ(after.st_gid, c.owner_after) << c.name;
-    EXPECT_EQ(after.st_mode & 07777, c.mode_after) << c.name;
+    const bool signed_it = c.status == 0;
+    // Rewritten with CR LF line ends, or as it was.
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), signed_it ? Messages(3, false) : Messages(3, false, "\r"))
+        << c.name;
+    if (!signed_it) {
+      EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
+      EXPECT_NE(run.errors.find(Sentence(messages::leftover::kNotOwner.sjis,
+                                         {"MAIL.TXT", OwnerName(c.owner)})),
+                std::string::npos)
+          << c.name << "\n" << run.errors;
+    }
+    EXPECT_EQ(after.st_uid, c.owner) << c.name;
+    EXPECT_EQ(after.st_gid, c.group) << c.name;
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.name;
   }
 }
 
 // A message saved into the message file while the run works on it is not
-// lost: the run stops with 70 and leaves both files.
+// lost: the run stops with 70, says what changed, and removes its work
+// file; the next run signs the file.
 TEST(SafetyTest, AMessageAddedDuringTheRunIsKept) {
   const std::string old_text = Messages(Sized(250'000), false, "\r");  // about 17 MB
   const std::string added = "DW;BAR;saved meanwhile\r\n/ES\r\n";
@@ -396,10 +419,13 @@ TEST(SafetyTest, AMessageAddedDuringTheRunIsKept) {
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
   EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text + added);
-  // Complete, with or without the added message, as far as it was read.
-  const std::string work = dir.Bytes("MAIL.tmp");
-  EXPECT_TRUE(work == Messages(Sized(250'000), false) ||
-              work == Messages(Sized(250'000), false) + "DW;BAR;saved meanwhile\r\n/ES\r\n");
+  const std::string changed =
+      Sentence(messages::leftover::kChangedSize.sjis,
+               {"MAIL.TXT", std::to_string(old_text.size()), std::to_string(old_text.size() + added.size())});
+  EXPECT_NE(run.errors.find(changed), std::string::npos) << run.errors;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+  EXPECT_EQ(RunIn(dir, {"20", "MAIL.TXT"}, 30).status, 0);
+  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == Messages(Sized(250'000), false) + added);
 }
 
 // Another program holding a lock: on the work file (another run), nothing

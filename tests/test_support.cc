@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/fatal_error.h"
+#include "text/sentence.h"
 
 namespace korva::testing {
 
@@ -59,6 +60,35 @@ std::string BannerScreen() {
 
 std::string ReportStart(int code, const std::string& module) {
   return "\r\n" + ErrorMessage(code) + "\r\nmodule=" + module + " at address ";
+}
+
+// The position of the first hole "%N$s" of `pattern` from `from` on
+// that `filled` values leave open, or npos.
+static std::size_t OpenHole(std::string_view pattern, std::size_t from, std::size_t filled) {
+  for (std::size_t at = pattern.find('%', from); at != std::string_view::npos;
+       at = pattern.find('%', at + 1)) {
+    if (at + 3 < pattern.size() && pattern[at + 2] == '$' && pattern[at + 3] == 's' &&
+        pattern[at + 1] >= '1' && pattern[at + 1] <= '9' &&
+        static_cast<std::size_t>(pattern[at + 1] - '0') > filled) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool Says(std::string_view text, std::string_view pattern,
+          std::initializer_list<std::string_view> values) {
+  std::size_t from = 0;   // in `text`
+  std::size_t begin = 0;  // of the stretch of `pattern`
+  for (;;) {
+    const std::size_t hole = OpenHole(pattern, begin, values.size());
+    const std::string stretch = Sentence(pattern.substr(begin, hole - begin), values);
+    const std::size_t found = text.find(stretch, from);
+    if (found == std::string_view::npos) return false;
+    from = found + stretch.size();
+    if (hole == std::string_view::npos) return true;
+    begin = hole + 4;  // past "%N$s"
+  }
 }
 
 }  // namespace korva::testing

@@ -84,6 +84,13 @@ std::string BannerScreen();
 // The report lines of a fatal error, without the address.
 std::string ReportStart(int code, const std::string& module = "KORVA98 ");
 
+// Whether `text` holds the sentence `pattern` (a catalogue text with
+// holes "%1$s" ...) with `values` in its first holes: each stretch between
+// the holes left open (times, sizes, process ids) must stand in `text`,
+// in order.
+bool Says(std::string_view text, std::string_view pattern,
+          std::initializer_list<std::string_view> values);
+
 }  // namespace korva::testing
 
 #endif  // KORVA_TESTS_TEST_SUPPORT_H_

@@ -273,7 +273,7 @@ TEST(WholeProgramTest, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   EXPECT_EQ(dir.Names("Data/Sub"), (std::vector<std::string>{"KORVA.CFG", "Mail.Txt"}));
 }
 
-TEST(WholeProgramTest, ReadOnlyMessageFileIsKeptWithTheWorkFile) {
+TEST(WholeProgramTest, ReadOnlyMessageFileIsKeptAndNothingIsLeft) {
   ScratchDir dir;
   dir.Put("korva.cfg", kPlainConfig);
   dir.Put("MAIL.TXT", kMessages, 0444);
@@ -282,7 +282,7 @@ TEST(WholeProgramTest, ReadOnlyMessageFileIsKeptWithTheWorkFile) {
   EXPECT_EQ(run.output.substr(0, BannerScreen().size() + ReportStart(75).size()),
             BannerScreen() + ReportStart(75));
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
-  EXPECT_EQ(dir.Bytes("MAIL.tmp"), kMessages);  // complete
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
 }
 
 TEST(WholeProgramTest, ArgumentsAreConvertedFromTheLocale) {
