@@ -479,8 +479,17 @@ int MakeLockedWorkName(const PosixCalls& calls, int directory, const std::string
 
 // The work file's name, made new: an existing one is someone's and stays
 // as it is, whatever it is.
-int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold, Descriptor* fd) {
+int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
+                 FileReports& reports, Descriptor* fd) {
+  namespace msg = messages::leftover;
   const int directory = place.directory->fd.get();
+  const std::string work_name = reports.Shown(place.path);
+  const auto someones = [&] {
+    const std::string message_name = hold ? reports.Shown(hold->target.path) : std::string();
+    return hold ? reports.Fail(err::kFileExists,
+                               Sentence(msg::kNotThisRunsFile.sjis, {work_name, message_name}))
+                : err::kFileExists;
+  };
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     struct stat existing;
     if (fstatat(directory, place.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -490,14 +499,14 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
       if (look.get() < 0) {
         if (errno == ENOENT) continue;  // gone meanwhile
         if (errno == ELOOP || errno == ENXIO) return err::kPathAccess;
-        return err::kFileExists;  // there, but not ours to read
+        return someones();  // there, but not ours to read
       }
       if (fstat(look.get(), &existing) != 0 || !S_ISREG(existing.st_mode)) return err::kPathAccess;
       // Another run writes it under its exclusive flock.
       if (flock(look.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        return err::kWriteProtected;
+        return reports.Fail(err::kWriteProtected, Sentence(msg::kWorkFileInUse.sjis, {work_name}));
       }
-      return err::kFileExists;
+      return someones();
     } else if (errno != ENOENT) {
       return ErrorInPlace(errno, place);
     }
@@ -764,7 +773,7 @@ int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string fold
   }
   InterruptsHeld held_back;  // until the file made is noted for undoing
   Descriptor fd;
-  if (int error = MakeWorkName(calls, place, hold.get(), &fd)) return error;
+  if (int error = MakeWorkName(calls, place, hold.get(), *reports, &fd)) return error;
   const int directory = place.directory->fd.get();
   struct stat made;
   if (fstat(fd.get(), &made) != 0) {

@@ -302,8 +302,9 @@ TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
 
 // An ordinary file at the work-file name, in any case and whoever owns
 // it, may be the user's own: it is never emptied or removed. The run
-// stops with 58, and the line on standard error names the file and says
-// to remove it if a killed run left it.
+// stops with 58, and the line on standard error names the file as it
+// stands and the message file to compare it with, never suggesting to
+// remove it.
 TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
   const uid_t nobody = NobodyWhenRoot();
   struct Case {
@@ -326,8 +327,9 @@ TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
     ToolRun run = RunIn(dir, {"20", c.message_file}, 10);
     EXPECT_EQ(run.status, 2) << c.work_file;
     EXPECT_TRUE(Reported(run, err::kFileExists)) << c.work_file << "\n" << run.output;
-    const std::string line = "korva98: MAIL.tmp: " + ErrorMessage(err::kFileExists) + ": " +
-                             std::string(LeftOverWorkFileDetail()) + "\n";
+    const std::string line =
+        "korva98: MAIL.tmp: " + ErrorMessage(err::kFileExists) + ": " +
+        Sentence(messages::leftover::kNotThisRunsFile.sjis, {c.work_file, c.message_file}) + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.work_file << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes(c.work_file), "the user's own\n") << c.work_file;
     EXPECT_EQ(dir.Bytes(c.message_file), Messages(3, true)) << c.work_file;

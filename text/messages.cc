@@ -143,6 +143,8 @@ constexpr Message kAll[] = {
     leftover::kSavedAnew,
     leftover::kWorkFileMoved,
     leftover::kNotOwner,
+    leftover::kNotThisRunsFile,
+    leftover::kWorkFileInUse,
     interrupt::kInterrupted,
     interrupt::kInterruptedAfterReplace,
 };
