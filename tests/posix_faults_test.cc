@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +23,7 @@
 #include "driver/korva98.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
+#include "platform/posix_run_mark.h"
 #include "tests/posix_tool_process.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
@@ -40,13 +44,24 @@ struct Fault {
   // that the fault reaches the work file.
   bool dot_lock = false;
   // Something another program does just before the first call `call`
-  // (which then does not fail).
+  // (which then does not fail, unless `fail_from` says so).
   void (*before)() = nullptr;
   int skip = 0;  // calls `call` let pass before `before` acts
+  bool every = false;  // `before` acts at each call from then on
+  int fail_from = -1;  // when set, the calls `call` from this one on fail
+  // Something that happens just after the call `after_call` returns (a
+  // kill, say), at that call after `after_skip` others.
+  Call after_call = Call::kNone;
+  void (*after)() = nullptr;
+  int after_skip = 0;
+  // The work file cannot be made without a name (no O_TMPFILE): it is
+  // created by name, and no mark is written.
+  bool no_unnamed_files = false;
 };
 
 Fault injected;  // what the calls below obey
-int calls_seen = 0;  // of `injected.call`, while `before` waits
+int calls_seen = 0;  // of `injected.call`
+int after_calls_seen = 0;  // of `injected.after_call`
 
 // Whether `fd` is a dot-lock, by its name: one being made is a file
 // without a name yet, as a work file may be too; the dot-lock is the one
@@ -65,16 +80,27 @@ bool IsDotLock(int fd) {
 bool Hit(Call call, bool on_dot_lock = false) {
   if (injected.call != call && injected.also != call) return false;
   if (on_dot_lock && !injected.dot_lock) return false;
-  if (injected.before || injected.skip < 0) {
-    // Once, at the chosen call; the calls themselves never fail.
-    if (injected.before && injected.call == call && calls_seen++ == injected.skip) {
-      injected.skip = -1;
-      std::exchange(injected.before, nullptr)();
-    }
-    return false;
+  const int seen = calls_seen++;
+  if (injected.before && injected.call == call &&
+      (seen == injected.skip || (injected.every && seen > injected.skip))) {
+    injected.before();
   }
+  const bool counted = injected.before || injected.fail_from >= 0;
+  if (counted && (injected.fail_from < 0 || seen < injected.fail_from)) return false;
   errno = injected.error;
   return true;
+}
+
+// After the call `call` returned: the hook of `injected.after_call`.
+template <typename Result>
+Result After(Call call, Result result, bool on_dot_lock = false) {
+  if (injected.after && injected.after_call == call && !on_dot_lock &&
+      after_calls_seen++ == injected.after_skip) {
+    const int saved = errno;
+    injected.after();
+    errno = saved;
+  }
+  return result;
 }
 
 int OpenAt(int directory, const char* name, int flags, mode_t mode) {
@@ -82,11 +108,15 @@ int OpenAt(int directory, const char* name, int flags, mode_t mode) {
   // the dot-lock is readable by all (0644), the work file by its user only.
   const bool dot_lock = std::string_view(name).ends_with(".lock") ||
                         ((flags & O_TMPFILE) == O_TMPFILE && (mode & 0044) != 0);
+  if (injected.no_unnamed_files && !dot_lock && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   return Hit(Call::kOpen, dot_lock) ? -1 : ::openat(directory, name, flags, mode);
 }
 int UnlinkAt(int directory, const char* name, int flags) {
-  return Hit(Call::kUnlink, std::string_view(name).ends_with(".lock")) ? -1
-                                                                        : ::unlinkat(directory, name, flags);
+  const bool dot_lock = std::string_view(name).ends_with(".lock");
+  return Hit(Call::kUnlink, dot_lock) ? -1 : After(Call::kUnlink, ::unlinkat(directory, name, flags), dot_lock);
 }
 ssize_t Write(int fd, const void* data, size_t size) {
   return Hit(Call::kWrite, IsDotLock(fd)) ? -1 : ::write(fd, data, size);
@@ -110,10 +140,10 @@ int Lock(int fd, int operation) { return Hit(Call::kLock) ? -1 : ::flock(fd, ope
 int Chown(int fd, uid_t owner, gid_t group) { return Hit(Call::kChown) ? -1 : ::fchown(fd, owner, group); }
 int Chmod(int fd, mode_t mode) { return Hit(Call::kChmod) ? -1 : ::fchmod(fd, mode); }
 int Rename(int from_dir, const char* from, int to_dir, const char* to) {
-  return Hit(Call::kRename) ? -1 : ::renameat(from_dir, from, to_dir, to);
+  return Hit(Call::kRename) ? -1 : After(Call::kRename, ::renameat(from_dir, from, to_dir, to));
 }
 int Exchange(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-  return Hit(Call::kExchange) ? -1 : ::renameat2(from_dir, from, to_dir, to, flags);
+  return Hit(Call::kExchange) ? -1 : After(Call::kExchange, ::renameat2(from_dir, from, to_dir, to, flags));
 }
 
 int Link(int from_dir, const char* from, int to_dir, const char* to, int flags) {
@@ -160,6 +190,7 @@ int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown,
   dup2(output, 2);
   injected = fault;
   calls_seen = 0;
+  after_calls_seen = 0;
   const int status = RunKorva98(host);
   injected = Fault();
   for (int fd = 0; fd < 3; ++fd) {
@@ -480,6 +511,355 @@ TEST(PosixFaultTest, OwnerChangeFailures) {
     EXPECT_EQ(info.st_mode & 07777, c.mode_after) << c.name;
     EXPECT_EQ(info.st_uid, c.owner_after) << c.name;
   }
+}
+
+// Hooks for the cases below, acting in scratch_for_hooks.
+void Kill() { raise(SIGKILL); }
+
+const std::string kAdded = "DW;BAR;added\r/ES\r";
+// A writer that takes no lock appends a message.
+void AppendMessage() {
+  const int fd = open((*scratch_for_hooks + "/MAIL.TXT").c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0 || write(fd, kAdded.data(), kAdded.size()) != static_cast<ssize_t>(kAdded.size())) {
+    std::abort();
+  }
+  close(fd);
+}
+
+// Saves by rename, "saved 1" the first time, "saved 2" the next.
+int saves_made = 0;
+std::string NumberedSave(int n) { return "DW;FOO;saved " + std::to_string(n) + "\r--\r/ES\r"; }
+void SaveNumbered() {
+  const std::string dir = *scratch_for_hooks;
+  const std::string text = NumberedSave(++saves_made);
+  FILE* file = std::fopen((dir + "/saved").c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  std::rename((dir + "/saved").c_str(), (dir + "/MAIL.TXT").c_str());
+}
+
+// The state a case starts from and the names that hold it.
+struct LeftoverDir {
+  ScratchDir dir;
+  std::string path;  // dir without its trailing "/"
+  std::string message_file = dir / "MAIL.TXT";
+  std::string work_file = dir / "MAIL.tmp";
+  std::string lock = dir / "MAIL.TXT.lock";
+
+  LeftoverDir() {
+    path = dir / "";
+    path.pop_back();
+    scratch_for_hooks = &path;
+    saves_made = 0;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+  }
+  std::vector<std::string> Names() const { return dir.Names(); }
+};
+
+const std::vector<std::string> kJustTheTwo = {"MAIL.TXT", "korva.cfg"};
+const std::vector<std::string> kWithWorkFile = {"MAIL.TXT", "MAIL.tmp", "korva.cfg"};
+
+// A run that ends with the message file as it was leaves nothing, and
+// the next run signs the file; a work file stays only where it holds what
+// exists nowhere else, and then the line says what stands under each name
+// and the next run leaves both alone.
+TEST(PosixFaultTest, NothingAFailedRunLeavesStopsTheNextRun) {
+  namespace msg = messages::leftover;
+  struct Case {
+    std::string name;
+    Fault fault;
+    std::string_view cause;        // a sentence about the message file (and the work file)
+    bool about_both;
+    std::string message_file;      // afterwards
+    std::string work_file;         // afterwards, "<missing>" when gone
+    int next_status;
+  };
+  const std::string kMissing = "<missing>";
+  const std::vector<Case> cases = {
+      {"a writer appends before the exchange",
+       {.call = Call::kChmod, .before = AppendMessage}, msg::kChangedSize.sjis, false, kOld + kAdded,
+       kMissing, 0},
+      {"a save by rename just before the exchange is put back",
+       {.call = Call::kExchange, .before = SaveNumbered}, msg::kSavedAnew.sjis, false, NumberedSave(1),
+       kMissing, 0},
+      {"the exchange fails", {.call = Call::kExchange, .error = EIO}, "", false, kOld, kMissing, 0},
+      {"the put-back fails",
+       {.call = Call::kExchange, .error = EIO, .before = SaveNumbered, .fail_from = 1},
+       msg::kPutBackFailed.sjis, true, kNew, NumberedSave(1), 2},
+      {"a second save during the put-back",
+       {.call = Call::kExchange, .before = SaveNumbered, .every = true},
+       msg::kSavesDuringPutBack.sjis, true, NumberedSave(1), NumberedSave(2), 2},
+  };
+  for (const Case& c : cases) {
+    LeftoverDir at;
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, c.fault, &shown), 2) << c.name << "\n" << shown;
+    if (!c.cause.empty()) {
+      EXPECT_TRUE(c.about_both ? Says(shown, c.cause, {at.message_file, at.work_file})
+                               : Says(shown, c.cause, {at.message_file}))
+          << c.name << "\n" << shown;
+    }
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
+    EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
+    EXPECT_EQ(at.Names(), c.work_file == kMissing ? kJustTheTwo : kWithWorkFile) << c.name;
+    // No text suggests removing what is not this run's.
+    EXPECT_EQ(shown.find(LeftOverWorkFileDetail()), std::string::npos) << c.name;
+    const std::string before_next = at.dir.Bytes("MAIL.tmp");
+    EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), c.next_status) << c.name << "\n" << shown;
+    if (c.next_status == 0) {
+      EXPECT_NE(at.dir.Bytes("MAIL.TXT").find("S1\r\n"), std::string::npos) << c.name;
+      EXPECT_EQ(at.Names(), kJustTheTwo) << c.name;
+    } else {
+      EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), before_next) << c.name;
+      EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
+    }
+  }
+}
+
+// Runs korva98 on `dir`/MAIL.TXT in a child process with `fault`
+// injected, its hook killing it; true when it died of SIGKILL.
+bool KilledByFault(const ScratchDir& dir, const Fault& fault) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    const std::string message_file = dir / "MAIL.TXT";
+    const char* argv[] = {"korva98", "20", message_file.c_str()};
+    PosixHost host(3, argv, "ANSI_X3.4-1968", FaultyCalls());
+    injected = fault;
+    calls_seen = 0;
+    after_calls_seen = 0;
+    (void)RunKorva98(host);
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A run killed at each point of its work: the mark it wrote into its
+// dot-lock before its work file had a name lets the next run tell what
+// it left, remove what holds nothing of anyone's, and keep the rest.
+TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
+  namespace msg = messages::leftover;
+  const std::string kSavedSigned = CrLf({"DW;FOO;saved 1", "S1", "/ES"});
+  const std::string kAny = "<any>";
+  const std::string kMissing = "<missing>";
+  struct Case {
+    std::string name;
+    Fault fault;
+    std::string message_file;  // after the kill
+    std::string work_file;     // after the kill: kAny, kMissing or the bytes
+    int next_status;
+    std::string_view note;     // what the next run says, about the work file and the lock
+    std::string signed_file;   // the message file after the next run
+  };
+  const std::vector<Case> cases = {
+      {"after the dot-lock, before the work file is named",
+       {.call = Call::kLink, .before = Kill}, kOld, kMissing, 0, "", kNew},
+      {"while the work file is written",
+       {.call = Call::kWrite, .before = Kill}, kOld, kAny, 0, msg::kKilledWorkRemoved.sjis, kNew},
+      {"after the work file is synced",
+       {.call = Call::kChmod, .before = Kill}, kOld, kNew, 0, msg::kKilledWorkRemoved.sjis, kNew},
+      {"between the exchange and the check of the displaced file",
+       {.after_call = Call::kExchange, .after = Kill}, kNew, kOld, 0,
+       msg::kKilledOldTextRemoved.sjis, kNew},
+      {"right after putting back a save made during the run",
+       {.call = Call::kExchange, .before = SaveNumbered, .after_call = Call::kExchange,
+        .after = Kill, .after_skip = 1},
+       NumberedSave(1), kNew, 0, msg::kKilledWorkRemoved.sjis, kSavedSigned},
+      {"after the displaced file is removed",
+       {.after_call = Call::kUnlink, .after = Kill}, kNew, kMissing, 0, "", kNew},
+      {"after a plain rename",
+       {.call = Call::kExchange, .error = EINVAL, .after_call = Call::kRename, .after = Kill}, kNew,
+       kMissing, 0, "", kNew},
+      // Between the exchange and its check, with a save made during the
+      // run displaced: that save is no one's to remove.
+      {"before the check of a displaced save",
+       {.call = Call::kExchange, .before = SaveNumbered, .after_call = Call::kExchange,
+        .after = Kill},
+       kNew, NumberedSave(1), 2, "", kNew},
+      // Without unnamed files there is no mark: the work file is someone's.
+      {"unmarked, while the work file is written",
+       {.call = Call::kWrite, .before = Kill, .no_unnamed_files = true}, kOld, kAny, 2, "", kOld},
+  };
+  for (const Case& c : cases) {
+    LeftoverDir at;
+    ASSERT_TRUE(KilledByFault(at.dir, c.fault)) << c.name;
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
+    if (c.work_file == kAny) {
+      EXPECT_TRUE(at.dir.Has("MAIL.tmp")) << c.name;
+    } else {
+      EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
+    }
+    ASSERT_TRUE(at.dir.Has("MAIL.TXT.lock")) << c.name;
+    const std::string left = at.dir.Bytes("MAIL.tmp");
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), c.next_status) << c.name << "\n" << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), c.signed_file) << c.name;
+    if (!c.note.empty()) {
+      EXPECT_TRUE(Says(shown, c.note, {at.work_file, at.lock})) << c.name << "\n" << shown;
+    }
+    for (std::string_view removed : {msg::kKilledWorkRemoved.sjis, msg::kKilledOldTextRemoved.sjis}) {
+      if (removed != c.note) {
+        EXPECT_FALSE(Says(shown, removed, {})) << c.name << "\n" << shown;
+      }
+    }
+    if (c.next_status == 0) {
+      EXPECT_EQ(at.Names(), kJustTheTwo) << c.name;
+      continue;
+    }
+    // Refused with 58, the file left untouched, and the line never
+    // suggests removing it.
+    EXPECT_TRUE(shown.find(ErrorMessage(err::kFileExists)) != std::string::npos) << c.name << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), left) << c.name;
+    EXPECT_EQ(shown.find(LeftOverWorkFileDetail()), std::string::npos) << c.name;
+    // An unmarked file is someone's; a save displaced by the killed run
+    // is another program's.
+    EXPECT_TRUE(c.work_file == kAny
+                    ? Says(shown, msg::kNotThisRunsFile.sjis, {at.work_file, at.message_file})
+                    : Says(shown, msg::kKilledRunSaveKept.sjis, {at.message_file, at.work_file}))
+        << c.name << "\n" << shown;
+  }
+}
+
+// A dot-lock holding `pid` and the mark of the file `work` for the
+// message file `message`, as a run writes it.
+void PutMarkedLock(const LeftoverDir& at, pid_t pid, int version_shift) {
+  const int work = open(at.work_file.c_str(), O_RDONLY);
+  ASSERT_GE(work, 0);
+  struct stat work_info, message_info;
+  ASSERT_EQ(fstat(work, &work_info), 0);
+  ASSERT_EQ(stat(at.message_file.c_str(), &message_info), 0);
+  std::optional<RunMark> mark = MarkFor(work, work_info, message_info);
+  close(work);
+  if (!mark) GTEST_SKIP() << "this file system keeps no inode version";
+  mark->work_version.nanoseconds += version_shift;
+  at.dir.Put("MAIL.TXT.lock", std::to_string(pid) + "\n" + MarkLine(*mark));
+}
+
+// The mark is trusted only in a stale lock, and only for the very inode:
+// a live run's marked work file is that run's (70), and a file made at
+// the same inode number after the marked one was freed is the user's
+// (58); both stay as they are.
+TEST(PosixFaultTest, AMarkIsTrustedOnlyWhereItHolds) {
+  {
+    LeftoverDir at;
+    at.dir.Put("MAIL.tmp", "a live run's work\n");
+    PutMarkedLock(at, getpid(), 0);
+    if (::testing::Test::IsSkipped()) return;
+    const std::string lock = at.dir.Bytes("MAIL.TXT.lock");
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 2) << shown;
+    EXPECT_NE(shown.find(ErrorMessage(err::kWriteProtected)), std::string::npos) << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), "a live run's work\n");
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT.lock"), lock);
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
+  }
+  {
+    LeftoverDir at;
+    at.dir.Put("MAIL.tmp", "the user's own\n");
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    // The same device and inode, another birth.
+    PutMarkedLock(at, gone, 1);
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 2) << shown;
+    EXPECT_NE(shown.find(ErrorMessage(err::kFileExists)), std::string::npos) << shown;
+    EXPECT_TRUE(Says(shown, messages::leftover::kNotThisRunsFile.sjis, {at.work_file, at.message_file}))
+        << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), "the user's own\n");
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
+  }
+}
+
+// The work file moved away during the run and another file put at its
+// name: that file never replaces the message file (70), and both stay.
+void MoveWorkFileAndPlantAnother() {
+  const std::string dir = *scratch_for_hooks;
+  if (rename((dir + "/MAIL.tmp").c_str(), (dir + "/moved").c_str()) != 0) std::abort();
+  FILE* file = std::fopen((dir + "/MAIL.tmp").c_str(), "wb");
+  std::fputs("a 15-byte file\n", file);
+  std::fclose(file);
+}
+
+// A file planted at the work file's name just before it is created by
+// name is someone's.
+void PlantFile() {
+  FILE* file = std::fopen((*scratch_for_hooks + "/MAIL.tmp").c_str(), "wb");
+  std::fputs("planted\n", file);
+  std::fclose(file);
+}
+
+TEST(PosixFaultTest, OnlyThisRunsWorkFileEverReplaces) {
+  {
+    LeftoverDir at;
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kChmod, .before = MoveWorkFileAndPlantAnother},
+                           &shown),
+              2)
+        << shown;
+    EXPECT_NE(shown.find(ErrorMessage(err::kWriteProtected)), std::string::npos) << shown;
+    EXPECT_TRUE(Says(shown, messages::leftover::kWorkFileMoved.sjis, {at.work_file})) << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
+    EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), "a 15-byte file\n");
+    EXPECT_FALSE(at.dir.Has("MAIL.TXT.lock"));
+  }
+  {
+    LeftoverDir at;
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kOpen, .before = PlantFile, .no_unnamed_files = true},
+                           &shown),
+              2)
+        << shown;
+    EXPECT_NE(shown.find(ErrorMessage(err::kFileExists)), std::string::npos) << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), "planted\n");
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
+    EXPECT_EQ(at.Names(), kWithWorkFile);
+  }
+}
+
+// Through the exchange the message file stays locked against flock and
+// fcntl writers: what such a writer appends waits for the run.
+bool writers_kept_out = false;
+void TryWriterLocks() {
+  const int fd = open((*scratch_for_hooks + "/MAIL.TXT").c_str(), O_RDWR);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  writers_kept_out = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK &&
+                     fcntl(fd, F_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES);
+  close(fd);
+}
+
+TEST(PosixFaultTest, WritersStayLockedOutThroughTheExchange) {
+  LeftoverDir at;
+  writers_kept_out = false;
+  std::string shown;
+  EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kExchange, .before = TryWriterLocks}, &shown), 0)
+      << shown;
+  EXPECT_TRUE(writers_kept_out);
+  EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew);
+}
+
+// A completed run that cannot remove its dot-lock says so; the message
+// file is done, so it still ends with 0.
+TEST(PosixFaultTest, ADotLockThatCannotBeRemovedIsNoted) {
+  LeftoverDir at;
+  std::string shown;
+  // The first unlink removes the displaced old text, the second would
+  // remove the dot-lock.
+  EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kUnlink, .error = EIO, .dot_lock = true, .fail_from = 1},
+                         &shown),
+            0)
+      << shown;
+  EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew);
+  EXPECT_TRUE(at.dir.Has("MAIL.TXT.lock"));
+  EXPECT_TRUE(Says(shown, messages::leftover::kDotLockKept.sjis, {"MAIL.TXT.lock"})) << shown;
 }
 
 }  // namespace
