@@ -24,8 +24,9 @@ class PosixHost final : public Host {
   // closed; adopts the user's locale (setlocale) and takes its character
   // set for the arguments, names and a terminal; ignores SIGXFSZ, so that
   // a write past the file-size limit fails like one to a full disk.
-  // Construct it once, first thing. SIGINT, SIGTERM and SIGHUP then end a
-  // run as a failure does (platform/posix_interrupt.h).
+  // Construct it once, first thing. The signals of
+  // platform/posix_interrupt.h then end the process by themselves, after
+  // removing what the run made.
   PosixHost(int argc, const char* const* argv);
   // Takes `codeset` as the locale's character set and leaves the process
   // alone, so that tests can run every conversion in one process; the
