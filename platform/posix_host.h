@@ -34,6 +34,10 @@ class PosixHost final : public Host {
   PosixHost(int argc, const char* const* argv, std::string codeset,
             const PosixCalls& calls = PosixCalls());
 
+  // For a run, SIGPIPE is ignored: a write to a reader that has gone
+  // fails with EPIPE, and the run goes on to its end and its clean-up.
+  // Output only keeps SIGPIPE as the process found it.
+  void WillWrite(Writes what) override;
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
@@ -63,6 +67,7 @@ class PosixHost final : public Host {
   [[nodiscard]] int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
   std::string FoldedName(const Place& place);
 
+  bool owns_process_ = false;  // signals are this host's to set
   std::vector<std::string> arguments_;  // as the OS gave them
   Charset charset_;
   PosixCalls calls_;

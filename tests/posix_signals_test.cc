@@ -1,9 +1,11 @@
-// How the built tool ends when a signal comes from outside: a run cleans
-// up after itself and then dies of the signal that came; a signal ignored
-// when it started stays ignored.
+// How the built tool ends when a signal comes from outside, and when the
+// reader of its standard output goes away: a run cleans up after itself
+// and then dies of the signal that came; a signal ignored when it started
+// stays ignored; output alone ends silently, as `cat` does.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -132,6 +134,98 @@ TEST(SignalTest, ASignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_TRUE(dir.Bytes("MAIL.TXT") == Large().signed_text);
     EXPECT_EQ(dir.Names(), kOnlyTheInputs);
   }
+}
+
+// The options write nothing but their output: with nobody left to read
+// it, they end at once by SIGPIPE, with no word on standard error beyond
+// what they write there anyway (a dry run's banner), and no file touched.
+TEST(SignalTest, OutputOnlyEndsSilentlyWhenItsReaderHasGone) {
+  const std::string messages = Messages(3, "--");
+  const std::vector<std::vector<std::string>> option_runs = {
+      {"--check", "20", "MAIL.TXT"}, {"--dry-run", "20", "MAIL.TXT"},
+      {"--help"},                    {"--version"},
+  };
+  for (const std::vector<std::string>& args : option_runs) {
+    SCOPED_TRACE(args.front());
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", messages);
+    ToolStart start = Start(dir, args);
+    start.reader_gone = true;
+    const ToolRun run = ToolProcess(start).Wait(20);
+    EXPECT_EQ(run.signal, SIGPIPE) << run.status;
+    EXPECT_EQ(run.errors.find("korva98:"), std::string::npos) << run.errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+    EXPECT_EQ(dir.Names(), kOnlyTheInputs);
+  }
+}
+
+// A run whose screen cannot be written goes on without it: the failed
+// write is noted on standard error, and the run completes, or fails and
+// cleans up, as it would have anyway.
+TEST(SignalTest, ARunGoesOnWhenTheReaderOfItsScreenHasGone) {
+  const std::string lost_screen = "korva98: " + Sjis("標準出力") + ": ";
+  struct Case {
+    const char* what;
+    std::string messages;
+    int status;
+    std::string left;  // what the message file holds afterwards
+  } cases[] = {
+      {"a run that completes", Messages(3, "--"), 0, Messages(3, "S1")},
+      {"a run that fails", Messages(3, "--") + "DW;FOO;cut\r\n--\r\n", 2,
+       Messages(3, "--") + "DW;FOO;cut\r\n--\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", c.messages);
+    ToolStart start = Start(dir, {"20", "MAIL.TXT"});
+    start.reader_gone = true;
+    const ToolRun run = ToolProcess(start).Wait(20);
+    EXPECT_EQ(run.status, c.status) << run.signal;
+    EXPECT_TRUE(run.errors.starts_with(lost_screen)) << run.errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.left);
+    EXPECT_EQ(dir.Names(), kOnlyTheInputs);
+  }
+}
+
+// Through a shell, into `head`, which leaves once it has what it wants.
+ToolRun ThroughShell(const ScratchDir& dir, const std::string& script) {
+  ToolStart start = Start(dir, {"-c", script, KORVA_EXE});  // the tool is $0
+  start.program = "/bin/sh";
+  return ToolProcess(start).Wait(60);
+}
+
+// A run that fails after writing its whole work file, into `head -c 3`:
+// its report finds no reader, and the run still removes everything it
+// made and leaves the message file as it was.
+TEST(SignalTest, AFailingRunIntoAPipeThatClosedLeavesNothing) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  const std::string cut_off = Large().old_text + "DW;FOO;cut\r\n--\r\n";
+  dir.Put("MAIL.TXT", cut_off);
+  const ToolRun run = ThroughShell(dir, "\"$0\" 20 MAIL.TXT | head -c 3");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output.size(), 3u);
+  EXPECT_NE(run.errors.find("korva98: MAIL.TXT:"), std::string::npos) << run.errors;
+  EXPECT_TRUE(dir.Bytes("MAIL.TXT") == cut_off);
+  EXPECT_EQ(dir.Names(), kOnlyTheInputs);
+}
+
+// `--check | head -n 1` on a file with many findings: the check ends
+// silently once head has its line, as `cat` would.
+TEST(SignalTest, ACheckIntoHeadEndsSilently) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", Messages(20'000, "\x80\xA0not Shift-JIS\r\n--"));  // a warning each
+  const ToolRun run =
+      ThroughShell(dir, "{ \"$0\" --check 20 MAIL.TXT; echo $? >status; } | head -n 1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.starts_with("MAIL.TXT:3: ")) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(dir.Bytes("status"), std::to_string(128 + SIGPIPE) + "\n");
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ void SetSignalsForExec(const std::vector<int>& ignored) {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// A pipe whose read end is already closed: every write to it fails, or
+// raises SIGPIPE.
+int PipeWithoutReader() {
+  int fds[2];
+  if (pipe(fds) != 0) _exit(126);
+  close(fds[0]);
+  return fds[1];
+}
+
 // In the child, between fork and exec.
 [[noreturn]] void StartChild(const ToolStart& start, int output, int errors) {
   if (start.gate >= 0) {
@@ -77,6 +86,7 @@ void SetSignalsForExec(const std::vector<int>& ignored) {
     }
   }
   SetSignalsForExec(start.ignored_signals);
+  if (start.reader_gone) output = PipeWithoutReader();
   if (start.terminal >= 0 && start.job != TerminalJob::kNone) {
     BecomeJobOfTerminal(start.terminal, start.job);
   }

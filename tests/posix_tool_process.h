@@ -41,6 +41,7 @@ struct ToolStart {
   // ignoring (as under nohup).
   std::vector<int> ignored_signals;
   bool cores_allowed = false;         // RLIMIT_CORE raised to unlimited
+  bool reader_gone = false;           // standard output a pipe nobody reads any more
 };
 
 // The libfaketime to preload, or "" when it is not installed.
