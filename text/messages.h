@@ -628,7 +628,7 @@ inline constexpr Message kOtherIsShiftJis{
         "\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2"};
 }  // namespace reading
 
-// The standard-error line of a run ended by SIGINT, SIGTERM or SIGHUP.
+// The standard-error line of a run ended by a signal (platform/posix_interrupt.h).
 namespace interrupt {
 inline constexpr Message kInterrupted{
     "interrupt::kInterrupted",
