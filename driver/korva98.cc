@@ -371,11 +371,31 @@ int FailToReadParameters(Host& host, int code) {
   }
 }
 
+// Only a run may change files; every option writes its output and
+// nothing else, and so do parameters that cannot be read.
+Writes WhatItWrites(Action action) {
+  switch (action) {
+    case Action::kRun:
+      return Writes::kFiles;
+    case Action::kHelp:
+    case Action::kVersion:
+    case Action::kCheck:
+    case Action::kDryRun:
+    case Action::kUnknownOption:
+      return Writes::kOutputOnly;
+  }
+  return Writes::kFiles;
+}
+
 // The one decision on what this run does, from its options.
 int RunAsAsked(Host& host) {
   std::string parameters;
-  if (int code = host.CommandArguments(&parameters)) return FailToReadParameters(host, code);
+  if (int code = host.CommandArguments(&parameters)) {
+    host.WillWrite(Writes::kOutputOnly);
+    return FailToReadParameters(host, code);
+  }
   const Options options = ReadOptions(parameters);
+  host.WillWrite(WhatItWrites(options.action));
   switch (options.action) {
     case Action::kVersion:
       return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));

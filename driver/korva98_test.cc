@@ -136,6 +136,33 @@ TEST(RunKorva98Test, OnlyARealRunLocksItsInputs) {
   }
 }
 
+// Only a plain run may change files, and the host hears so once, before
+// anything is written; every option, known or not, writes output only.
+TEST(RunKorva98Test, TheHostHearsWhetherTheProcessMayChangeFiles) {
+  struct Case {
+    const char* arguments;
+    Writes writes;
+  } cases[] = {
+      {"20 MAIL.TXT", Writes::kFiles},
+      {"", Writes::kFiles},  // a run without a command tail shows the usage
+      {"--check 20 MAIL.TXT", Writes::kOutputOnly},
+      {"--check", Writes::kOutputOnly},
+      {"--dry-run 20 MAIL.TXT", Writes::kOutputOnly},
+      {"--help", Writes::kOutputOnly},
+      {"/?", Writes::kOutputOnly},
+      {"--version", Writes::kOutputOnly},
+      {"--no-such-option", Writes::kOutputOnly},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.arguments = c.arguments;
+    host.Put("korva.cfg", kConfig);
+    host.Put("MAIL.TXT", kMessages);
+    (void)RunKorva98(host);
+    EXPECT_EQ(host.writes_told, std::vector<Writes>{c.writes}) << c.arguments;
+  }
+}
+
 }  // namespace
 }  // namespace korva
 

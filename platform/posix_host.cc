@@ -128,6 +128,7 @@ void Pause(long nanoseconds) {
 
 PosixHost::PosixHost(int argc, const char* const* argv)
     : PosixHost(argc, argv, TakeOverProcess()) {
+  owns_process_ = true;
   // Until a message file is opened the line names none.
   NoteInterruptLine(ErrorLineBytes(std::string("korva98: ") + std::string(InterruptedText())));
 }
@@ -143,6 +144,10 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
             return charset_.ToCp932(path, &shown) ? shown : path;
           })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+}
+
+void PosixHost::WillWrite(Writes what) {
+  if (owns_process_ && what == Writes::kFiles) std::signal(SIGPIPE, SIG_IGN);
 }
 
 int PosixHost::CommandArguments(std::string* text) {

@@ -24,8 +24,9 @@ class PosixHost final : public Host {
   // closed; adopts the user's locale (setlocale) and takes its character
   // set for the arguments, names and a terminal; ignores SIGXFSZ, so that
   // a write past the file-size limit fails like one to a full disk.
-  // Construct it once, first thing. SIGINT, SIGTERM and SIGHUP then end a
-  // run as a failure does (platform/posix_interrupt.h).
+  // Construct it once, first thing. The signals of
+  // platform/posix_interrupt.h then end the process by themselves, after
+  // removing what the run made.
   PosixHost(int argc, const char* const* argv);
   // Takes `codeset` as the locale's character set and leaves the process
   // alone, so that tests can run every conversion in one process; the
@@ -33,6 +34,10 @@ class PosixHost final : public Host {
   PosixHost(int argc, const char* const* argv, std::string codeset,
             const PosixCalls& calls = PosixCalls());
 
+  // For a run, SIGPIPE is ignored: a write to a reader that has gone
+  // fails with EPIPE, and the run goes on to its end and its clean-up.
+  // Output only keeps SIGPIPE as the process found it.
+  void WillWrite(Writes what) override;
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
@@ -63,6 +68,7 @@ class PosixHost final : public Host {
   [[nodiscard]] int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
   std::string FoldedName(const Place& place);
 
+  bool owns_process_ = false;  // signals are this host's to set
   std::vector<std::string> arguments_;  // as the OS gave them
   Charset charset_;
   PosixCalls calls_;

@@ -1,6 +1,7 @@
 #include "platform/posix_interrupt.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,8 @@ struct UndoState {
 };
 UndoState undo_state;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
+                            SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF};
 
 constexpr std::string_view kInterrupted = messages::interrupt::kInterrupted.sjis;
 constexpr std::string_view kInterruptedAfterReplace =
@@ -44,8 +46,7 @@ void RemoveIfStillNoted(const Noted& noted) {
   }
 }
 
-extern "C" void EndInterruptedRun(int) {
-  for (const Noted& noted : undo_state.files) RemoveIfStillNoted(noted);
+void WriteNotedLine() {
   const char* bytes = undo_state.line;
   std::size_t left = undo_state.line_size;
   while (left > 0) {
@@ -54,14 +55,51 @@ extern "C" void EndInterruptedRun(int) {
     bytes += written;
     left -= static_cast<std::size_t>(written);
   }
-  _exit(2);
 }
 
-sigset_t InterruptSignals() {
+// Their default action dumps core, and a core file would hold mail text.
+bool DumpsCore(int signal) { return signal == SIGQUIT || signal == SIGXCPU; }
+
+// Ends the process by `signal` with its default action, so that its
+// parent sees the signal and not an exit status. Only calls a handler may
+// make: the signal is still blocked while its handler runs, and is let
+// through alone once it no longer comes back here.
+[[noreturn]] void EndBy(int signal) {
+  if (DumpsCore(signal)) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+  struct sigaction fallback;
+  std::memset(&fallback, 0, sizeof fallback);
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  // Not reached while the signal ends the process; the status a shell
+  // would give is the next best thing.
+  _exit(128 + signal);
+}
+
+extern "C" void EndInterruptedRun(int signal) {
+  for (const Noted& noted : undo_state.files) RemoveIfStillNoted(noted);
+  WriteNotedLine();
+  EndBy(signal);
+}
+
+sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kSignals) sigaddset(&set, signal);
   return set;
+}
+
+bool IgnoredNow(int signal) {
+  struct sigaction current;
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -70,9 +108,11 @@ void HandleInterrupts() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = EndInterruptedRun;
-  // The other two wait while one is handled.
-  action.sa_mask = InterruptSignals();
-  for (int signal : kSignals) sigaction(signal, &action, nullptr);
+  // The others wait while one is handled, so the clean-up runs once.
+  action.sa_mask = HandledSignals();
+  for (int signal : kSignals) {
+    if (!IgnoredNow(signal)) sigaction(signal, &action, nullptr);
+  }
 }
 
 void NoteForUndo(Undo what, int directory, const char* leaf, dev_t device, ino_t inode) {
@@ -104,7 +144,7 @@ std::string_view InterruptedText() { return kInterrupted; }
 std::string_view InterruptedAfterReplaceText() { return kInterruptedAfterReplace; }
 
 InterruptsHeld::InterruptsHeld() {
-  const sigset_t set = InterruptSignals();
+  const sigset_t set = HandledSignals();
   sigprocmask(SIG_BLOCK, &set, &saved_);
 }
 

@@ -60,6 +60,8 @@ class MemoryHost final : public Host {
     InputLock lock;
   };
   std::vector<InputOpened> inputs_opened;
+  // What the driver said the process would write, each time it said it.
+  std::vector<Writes> writes_told;
 
   // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);
@@ -73,6 +75,7 @@ class MemoryHost final : public Host {
   std::string Written(const std::string& name) const;
   File* Find(const std::string& name);
 
+  void WillWrite(Writes what) override { writes_told.push_back(what); }
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;

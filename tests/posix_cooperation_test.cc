@@ -349,9 +349,9 @@ TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
   directory = Descriptor();
 }
 
-// SIGINT, SIGTERM and SIGHUP at any moment of a large run end it as a
-// failure does: exit 2, a line on standard error, the message file old or
-// new, and nothing else left (no work file, no dot-lock).
+// SIGINT, SIGTERM and SIGHUP at any moment of a large run end it: a line
+// on standard error, the process ended by that signal, the message file
+// old or new, and nothing else left (no work file, no dot-lock).
 TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
   const std::string old_text = Messages(Sized(60'000));
   ScratchDir dir;
@@ -383,10 +383,10 @@ TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
     ASSERT_TRUE(left == old_text) << "moment " << moment << ": " << left.size() << " bytes";
     ASSERT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << moment;
     if (run.status == 0) continue;  // done before the signal came
+    EXPECT_EQ(run.signal, signal) << moment << ": " << run.status;
     // Before the tool has set its handlers the signal ends it at once,
     // with nothing made yet.
-    if (run.status == -1 && run.errors.empty()) continue;
-    EXPECT_EQ(run.status, 2) << moment;
+    if (run.errors.empty()) continue;
     const std::string before_open = "korva98: " + std::string(InterruptedText()) + "\n";
     EXPECT_TRUE(run.errors.ends_with(line) || run.errors.ends_with(line_after) ||
                 run.errors == before_open)

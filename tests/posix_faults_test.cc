@@ -23,6 +23,7 @@
 #include "driver/korva98.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
+#include "platform/posix_interrupt.h"
 #include "platform/posix_run_mark.h"
 #include "tests/posix_tool_process.h"
 #include "tests/scratch_dir.h"
@@ -172,19 +173,19 @@ PosixCalls FaultyCalls() {
   return calls;
 }
 
-// Runs korva98 in this process on `dir`/MAIL.TXT with `fault` injected;
-// returns the exit status and what it showed.
-int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown,
-                 const std::string& relative = "MAIL.TXT") {
+// Runs korva98 in this process on `dir`/`relative` with `fault` injected,
+// its standard output and error written into the file `shown_into`;
+// returns the exit status.
+int RunWithFaultInto(const ScratchDir& dir, Fault fault, const std::string& relative,
+                     const std::string& shown_into) {
   const std::string message_file = dir / relative;
   const char* argv[] = {"korva98", "20", message_file.c_str()};
   PosixHost host(3, argv, "ANSI_X3.4-1968", FaultyCalls());  // standard error in Shift-JIS
-  ScratchDir capture;
   std::fflush(stdout);
   std::fflush(stderr);
   const int saved[] = {dup(0), dup(1), dup(2)};
   const int input = open("/dev/null", O_RDONLY);
-  const int output = open((capture / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int output = open(shown_into.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(input, 0);
   dup2(output, 1);
   dup2(output, 2);
@@ -199,6 +200,31 @@ int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown,
   }
   close(input);
   close(output);
+  return status;
+}
+
+// The same on `dir`/MAIL.TXT; returns the exit status and what it showed.
+int RunWithFault(const ScratchDir& dir, Fault fault, std::string* shown,
+                 const std::string& relative = "MAIL.TXT") {
+  ScratchDir capture;
+  const int status = RunWithFaultInto(dir, fault, relative, capture / "out");
+  *shown = capture.Bytes("out");
+  return status;
+}
+
+// The same in a child process that has the signal handlers of a real run;
+// returns the child's wait status.
+int WaitStatusOfRunInChild(const ScratchDir& dir, Fault fault, std::string* shown) {
+  ScratchDir capture;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    HandleInterrupts();
+    _exit(RunWithFaultInto(dir, fault, "MAIL.TXT", capture / "out"));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
   *shown = capture.Bytes("out");
   return status;
 }
@@ -341,6 +367,32 @@ TEST(PosixFaultTest, WithoutTheExchangeThePlainRenameReplaces) {
     EXPECT_EQ(RunWithFault(dir, {Call::kExchange, error}, &shown), 0) << shown;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kNew);
     EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+  }
+}
+
+// A signal comes at the worst moments of the replace step: just before
+// the exchange, and just before the removal of the old text displaced
+// under the work file's name. It waits for the step to end: the message
+// file then holds the new text, no work file holds the old, and the run
+// ends by the signal with the line that says the replace was done. Runs
+// in a child, which the signal ends, with the handlers of a real run.
+TEST(PosixFaultTest, ASignalWaitsUntilTheReplaceStepHasEnded) {
+  const std::string line_end = "MAIL.TXT: " + std::string(InterruptedAfterReplaceText()) + "\n";
+  for (Call call : {Call::kExchange, Call::kUnlink}) {
+    SCOPED_TRACE(call == Call::kExchange ? "at the exchange" : "at the removal of the old text");
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+    Fault fault;
+    fault.call = call;
+    fault.before = [] { raise(SIGTERM); };
+    std::string shown;
+    const int status = WaitStatusOfRunInChild(dir, fault, &shown);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << "\n" << shown;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kNew);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+    EXPECT_TRUE(shown.ends_with(line_end)) << shown;
   }
 }
 

@@ -75,6 +75,8 @@ ToolRun RunTool(const ToolOptions& options) {
   int status = 0;
   waitpid(child, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.core_dumped = WIFSIGNALED(status) && WCOREDUMP(status);
   // A crash or a sanitizer's report: let it be seen beside the failing test.
   if (run.status < 0 || run.status > 2) std::fputs(run.errors.c_str(), stderr);
   return run;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -58,6 +59,25 @@ void BecomeJobOfTerminal(int terminal, TerminalJob job) {
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
+// In the child: what the tool inherits of signals is what the start asks
+// for, not what the test runner happened to set.
+void SetSignalsForExec(const std::vector<int>& ignored) {
+  for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+  for (int signal : ignored) std::signal(signal, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// A pipe whose read end is already closed: every write to it fails, or
+// raises SIGPIPE.
+int PipeWithoutReader() {
+  int fds[2];
+  if (pipe(fds) != 0) _exit(126);
+  close(fds[0]);
+  return fds[1];
+}
+
 // In the child, between fork and exec.
 [[noreturn]] void StartChild(const ToolStart& start, int output, int errors) {
   if (start.gate >= 0) {
@@ -65,6 +85,8 @@ void BecomeJobOfTerminal(int terminal, TerminalJob job) {
     while (read(start.gate, &ignored, 1) < 0 && errno == EINTR) {
     }
   }
+  SetSignalsForExec(start.ignored_signals);
+  if (start.reader_gone) output = PipeWithoutReader();
   if (start.terminal >= 0 && start.job != TerminalJob::kNone) {
     BecomeJobOfTerminal(start.terminal, start.job);
   }
@@ -80,6 +102,10 @@ void BecomeJobOfTerminal(int terminal, TerminalJob job) {
   if (start.address_space_limit != RLIM_INFINITY) {
     rlimit limit{start.address_space_limit, start.address_space_limit};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+  }
+  if (start.cores_allowed) {
+    rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
   }
   if (start.user != 0) {
     if (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0) _exit(126);
@@ -173,6 +199,8 @@ ToolRun ToolProcess::Wait(double seconds) {
   }
   pid_ = -1;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.core_dumped = WIFSIGNALED(status) && WCOREDUMP(status);
   SetNonBlocking(output_);
   SetNonBlocking(errors_);
   run.output = Drain(output_);

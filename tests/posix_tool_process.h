@@ -36,6 +36,12 @@ struct ToolStart {
   bool terminal_output = true;        // with `terminal`: standard output too
   TerminalJob job = TerminalJob::kNone;  // with `terminal`
   int gate = -1;                      // when set, exec waits for a byte from this pipe (StartGate)
+  // The tool starts with no signal blocked and every one at its default
+  // action, whatever this process has, except these, which it starts
+  // ignoring (as under nohup).
+  std::vector<int> ignored_signals;
+  bool cores_allowed = false;         // RLIMIT_CORE raised to unlimited
+  bool reader_gone = false;           // standard output a pipe nobody reads any more
 };
 
 // The libfaketime to preload, or "" when it is not installed.

@@ -14,6 +14,8 @@ namespace korva::testing {
 
 struct ToolRun {
   int status = -1;     // exit status, or -1 when the tool did not exit normally
+  int signal = 0;      // the signal that ended it, or 0 (POSIX)
+  bool core_dumped = false;  // and whether that left a core file (POSIX)
   std::string output;  // standard output, bytes as written
   std::string errors;  // standard error, bytes as written
 };

@@ -17,8 +17,21 @@
 
 namespace korva {
 
+// What the process may write, as the driver decides it from the options.
+enum class Writes {
+  kOutputOnly,  // its output and nothing else: --check, --dry-run, --help, --version
+  kFiles,       // a run: a dot-lock, a work file and the message file
+};
+
 class Host : public FileSystem {
  public:
+  // Told once, before anything is written. A process that only writes
+  // output may simply end when the reader of standard output has gone, as
+  // `cat` does; a run must not end in the middle, leaving its dot-lock and
+  // work file behind: its writes to standard output then fail instead, and
+  // it goes on. A host where such a write only ever fails ignores this.
+  virtual void WillWrite(Writes) {}
+
   // The program's parameters joined with single blanks, in CP932. Fails
   // with 64 when a parameter holds a character CP932 cannot hold.
   [[nodiscard]] virtual int CommandArguments(std::string* text) = 0;

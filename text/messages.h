@@ -689,7 +689,7 @@ inline constexpr Message kWorkFileInUse{
     "\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C\x83\x8B %1$s \x82\xCD\x82\xD9\x82\xA9\x82\xCC korva98 \x82\xCC\x8E\xC0\x8Ds\x82\xAA\x8Eg\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B"};
 }  // namespace leftover
 
-// The standard-error line of a run ended by SIGINT, SIGTERM or SIGHUP.
+// The standard-error line of a run ended by a signal (platform/posix_interrupt.h).
 namespace interrupt {
 inline constexpr Message kInterrupted{
     "interrupt::kInterrupted",
