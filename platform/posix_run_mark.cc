@@ -43,8 +43,9 @@ std::optional<InodeVersion> VersionOf(int fd) {
       (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0)) {
     return InodeVersion{'b', info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
   }
+  // A file system that keeps no generation may give 0 for every inode.
   int generation = 0;
-  if (ioctl(fd, FS_IOC_GETVERSION, &generation) == 0) {
+  if (ioctl(fd, FS_IOC_GETVERSION, &generation) == 0 && generation != 0) {
     return InodeVersion{'g', static_cast<std::int64_t>(static_cast<unsigned>(generation)), 0};
   }
   return std::nullopt;
