@@ -175,13 +175,12 @@ class Win32OutputFile final : public OutputFile {
   Win32OutputFile(const Win32Calls& calls, HANDLE handle, std::wstring name, FileIdentity identity)
       : calls_(calls), handle_(handle), name_(std::move(name)), identity_(std::move(identity)) {}
 
-  // A run that fails before the replace leaves the message file as it was,
-  // so its work file holds nothing anyone needs: it goes. From the replace
-  // on, the complete work file stays beside a message file that could not
-  // be replaced.
-  ~Win32OutputFile() override {
-    if (!replace_attempted_) Remove();
-  }
+  // A run that ends with the message file as it was, whether it failed
+  // before the replace or the replace was refused, leaves a work file that
+  // holds nothing anyone needs: it goes, so that it never stops the next
+  // run. Once it has replaced the message file its name is gone, and so
+  // is its handle.
+  ~Win32OutputFile() override { Remove(); }
 
   int Write(const char* data, std::size_t size) override {
     if (closed_ || removed_) return err::kBadFileName;
@@ -229,12 +228,10 @@ class Win32OutputFile final : public OutputFile {
   FileIdentity identity_;
   bool closed_ = false;
   bool removed_ = false;
-  bool replace_attempted_ = false;
 };
 
 int Win32OutputFile::Replace(const std::string& target, const FileIdentity& expected) {
   if (!closed_ || removed_) return err::kBadFileName;  // still open for writing, or gone
-  replace_attempted_ = true;
   std::wstring replaced;
   if (int error = WideName(target, &replaced)) return error;
   const DWORD attributes = GetFileAttributesW(replaced.c_str());

@@ -393,6 +393,9 @@ TEST_F(Win32HostFileTest, ARefusedReplaceKeepsBothFiles) {
     EXPECT_EQ(dir_.Bytes("LOCKED.TXT"), "old") << c.what;
   }
   EXPECT_EQ(dir_.Mode("LOCKED.TXT"), 0444u);
+  // Let go with every message file as it was, the work file goes.
+  work.reset();
+  EXPECT_FALSE(dir_.Has("MAIL.tmp"));
 }
 
 TEST_F(Win32HostFileTest, AWorkFileNeverPutInPlaceIsRemovedUnlessItsNameIsAnotherFile) {

@@ -46,11 +46,11 @@ class MemoryOutput final : public OutputFile {
       : host_(host), name_(std::move(name)), identity_(std::move(identity)) {
     host_.held_.insert(Key(name_));
   }
-  // Before the replace step a failed run's work file goes; from it on
-  // the complete file stays.
+  // A run that ends with the message file as it was leaves nothing: its
+  // work file goes (once it has replaced, its name is gone).
   ~MemoryOutput() override {
     host_.held_.erase(Key(name_));
-    if (!replace_step_ && Mine()) {
+    if (Mine()) {
       host_.removed_outputs_[Key(name_)] = Mine()->bytes;
       host_.files_.erase(Key(name_));
     }
@@ -80,7 +80,6 @@ class MemoryOutput final : public OutputFile {
   }
 
   int Replace(const std::string& target, const FileIdentity& expected) override {
-    replace_step_ = true;
     MemoryHost::File* source = Mine();
     MemoryHost::File* replaced = host_.Find(target);
     if (!replaced) return err::kFileNotFound;
@@ -110,7 +109,6 @@ class MemoryOutput final : public OutputFile {
   MemoryHost& host_;
   std::string name_;
   FileIdentity identity_;
-  bool replace_step_ = false;
 };
 
 void MemoryHost::Put(const std::string& name, std::string bytes) {

@@ -69,8 +69,10 @@ class OutputFile {
   // them, its owner and group; where it may not, the set-user and set-group
   // bits are dropped rather than given to a new owner. A `target` that is a
   // symbolic link stays one: the file at its end is replaced, so this file
-  // must have been made beside that file (see FileSystem::FollowLinks). On any
-  // failure both files stay, the work file complete.
+  // must have been made beside that file (see FileSystem::FollowLinks). A
+  // failure that leaves `target` as it was leaves this file to go when it
+  // is destroyed; where a name holds what exists nowhere else (another
+  // program's save), both stay, and the cause says what stands where.
   [[nodiscard]] virtual int Replace(const std::string& target, const FileIdentity& expected) = 0;
   // After a failed Replace: true when `target` was replaced none the less
   // and only making that durable failed (the directory sync).
@@ -94,8 +96,9 @@ class FileSystem {
   // run holding it gives 70, an ordinary file no run holds (one a killed
   // run left, or the user's own) gives 58, anything else (a link, a
   // device) 75; no file is touched. Until it replaces, only the running
-  // user may read it. Destroyed before Replace was called, it removes the
-  // file it created, while its name still names it.
+  // user may read it. Destroyed without having replaced, it removes the
+  // file it created, while its name still names it, unless a failed
+  // Replace said to keep it.
   [[nodiscard]] virtual int CreateOutput(const std::string& name,
                                          std::unique_ptr<OutputFile>* file) = 0;
   // The identity `name` would open, whether or not the file exists.
