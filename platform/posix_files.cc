@@ -13,8 +13,11 @@
 #include "ground/dos_errors.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_interrupt.h"
+#include "platform/posix_lock_holders.h"
+#include "platform/posix_refusals.h"
 #include "platform/posix_write_all.h"
 #include "platform/posix_xattrs.h"
+#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -38,12 +41,6 @@ bool StillNames(int directory, const std::string& leaf, const struct stat& file)
   struct stat named;
   return fstatat(directory, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          SameInode(named, file);
-}
-
-std::string JoinPath(const std::string& directory, const std::string& leaf) {
-  if (directory == ".") return leaf;
-  if (directory == "/") return "/" + leaf;
-  return directory + "/" + leaf;
 }
 
 // The directory part of a host path, as a name for it.
@@ -270,11 +267,11 @@ int WorkFile::Swap() {
     }
     return 0;
   }
-  if (errno != EINVAL && errno != ENOSYS) return DosErrorForRenameErrno(errno);
+  if (errno != EINVAL && errno != ENOSYS) return RenameFailure(*reports_, errno);
   // No exchange on this file system: the plain rename, checked just before.
   if (calls_.renameat(directory(), place_.leaf.c_str(), target_directory, target.leaf.c_str()) !=
       0) {
-    return DosErrorForRenameErrno(errno);
+    return RenameFailure(*reports_, errno);
   }
   replaced_ = true;
   return 0;
@@ -308,7 +305,7 @@ int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   // The read-only attribute of DOS: without the owner's write bit the
   // file may not be deleted. The bit itself is tested, since root may
   // write anything.
-  if ((now.st_mode & S_IWUSR) == 0) return err::kPathAccess;
+  if ((now.st_mode & S_IWUSR) == 0) return ReadOnlyFileFailure(*reports_);
   if (!TargetAsRead(expected)) return err::kWriteProtected;
   if (int error = TakeOver(now)) return error;
   // The last look before the swap, as close to it as can be.
@@ -357,7 +354,8 @@ int MakeLockedWorkName(const PosixCalls& calls, int directory, const std::string
 
 // The work file's name, made new: an existing one is someone's and stays
 // as it is, whatever it is.
-int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
+int MakeWorkName(const PosixCalls& calls, const Place& place, FileReports& reports,
+                 Descriptor* fd) {
   const int directory = place.directory->fd.get();
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     struct stat existing;
@@ -381,7 +379,10 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, Descriptor* fd) {
     }
     const int made = MakeLockedWorkName(calls, directory, place.leaf, fd);
     if (made == 0) return 0;
-    if (made != EEXIST) return ErrorInPlace(made, place);
+    if (made != EEXIST) {
+      return CreateFailure(reports, ErrorInPlace(made, place), made, place.directory->path,
+                           place.leaf);
+    }
     // Made meanwhile, a link planted among others: looked at afresh.
   }
   return err::kWriteProtected;
@@ -457,7 +458,7 @@ int WalkLinks(const Place& place, bool check_owners, Place* end, bool* followed)
     target.resize(static_cast<std::size_t>(length));
     if (target.empty()) return err::kFileNotFound;
     Place next;
-    next.path = target[0] == '/' ? target : JoinPath(DirectoryOf(current.path), target);
+    next.path = target[0] == '/' ? target : PathIn(DirectoryOf(current.path), target);
     const std::size_t slash = target.rfind('/');
     if (slash == std::string::npos) {
       next.directory = current.directory;
@@ -519,15 +520,18 @@ int OpenOrdinary(const Place& place, Descriptor* fd, struct stat* info) {
 }
 
 // A shared flock and a shared open-file-description lock, both at once or
-// 70: the first keeps out flock writers, the second fcntl and lockf ones.
-// Without lock support the file is read as it is.
-int LockShared(const PosixCalls& calls, int fd) {
-  if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return err::kWriteProtected;
+// 70 naming the writer's lock: the first keeps out flock writers, the
+// second fcntl and lockf ones. Without lock support the file is read as
+// it is.
+int LockShared(const PosixCalls& calls, FileReports& reports, int fd) {
+  if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return reports.Fail(err::kWriteProtected, FlockHolder(fd));
+  }
   struct flock range {};
   range.l_type = F_RDLCK;
   range.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    return err::kWriteProtected;
+    return reports.Fail(err::kWriteProtected, RecordLockHolder(fd));
   }
   return 0;
 }
@@ -544,21 +548,27 @@ int OpenHeld(const PosixCalls& calls, const Place& place,
     return ErrorInPlace(errno, target);
   }
   if (!S_ISREG(info.st_mode)) return err::kPathAccess;
-  if (int error = hold->dot_lock.Create(calls, directory, target.leaf, reports)) return error;
+  if (int error = hold->dot_lock.Create(calls, directory, target.leaf, reports,
+                                        target.directory->path)) {
+    return error;
+  }
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     Descriptor fd;
     if (int error = OpenOrdinary(target, &fd, &info)) return error;
-    if (int error = LockShared(calls, fd.get())) return error;
+    if (int error = LockShared(calls, *reports, fd.get())) return error;
     // A writer that saved by rename between the open and the lock left
     // this descriptor on the old file: the name is opened afresh.
     if (fstat(fd.get(), &info) != 0) return DosErrorForErrno(errno);
     if (!StillNames(directory, target.leaf, info)) continue;
+    // Found now, a file no one may replace stops the run before anything
+    // is written; the mode is looked at when replacing, as it may change.
+    if (int error = UnchangeableFileFailure(*reports, fd.get())) return error;
     hold->file = std::move(fd);
     hold->read = info;
     *held = std::move(hold);
     return 0;
   }
-  return err::kWriteProtected;
+  return reports->Fail(err::kWriteProtected, std::string(messages::blocking::kKeptReplaced.sjis));
 }
 
 }  // namespace
@@ -597,7 +607,7 @@ int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string fold
                    std::unique_ptr<OutputFile>* file) {
   InterruptsHeld held_back;  // until the file made is noted for undoing
   Descriptor fd;
-  if (int error = MakeWorkName(calls, place, &fd)) return error;
+  if (int error = MakeWorkName(calls, place, *reports, &fd)) return error;
   const int directory = place.directory->fd.get();
   struct stat made;
   if (fstat(fd.get(), &made) != 0) {

@@ -137,7 +137,12 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
     : charset_(std::move(codeset)),
       calls_(calls),
       reports_(std::make_shared<FileReports>(
-          [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); })) {
+          [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); },
+          [this](const std::string& name) {
+            // A name with no CP932 form is shown byte for byte.
+            std::string cp932;
+            return charset_.ToCp932(name, &cp932) ? cp932 : name;
+          })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
