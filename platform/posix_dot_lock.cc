@@ -143,15 +143,6 @@ int NotJudged(FileReports& reports, const std::string& shown) {
                       Sentence(messages::blocking::kDotLockNotJudged.sjis, {shown}));
 }
 
-// A lock whose flock another run holds: that run is alive, and its id is
-// in the lock (unless it is still being written).
-int HeldByRun(FileReports& reports, int lock, const std::string& shown) {
-  char buffer[64];
-  const ssize_t got = pread(lock, buffer, sizeof buffer, 0);
-  const std::string content(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-  return reports.Fail(err::kWriteProtected, RunningRunHolder(shown, ProcessIdIn(content)));
-}
-
 }  // namespace
 
 int DotLock::Create(const PosixCalls& calls, int directory, const std::string& leaf,
@@ -192,7 +183,9 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
       if (errno == ENOENT) continue;  // released meanwhile
       return NotJudged(*reports_, shown);  // a link or something unreadable: not ours to judge
     }
-    if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) return HeldByRun(*reports_, found.get(), shown);
+    if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) {  // a run holds it
+      return reports_->Fail(err::kWriteProtected, RunningRunHolder(shown, found.get()));
+    }
     struct stat info;
     if (fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
       return NotJudged(*reports_, shown);

@@ -97,7 +97,8 @@ std::string DotLockHolder(const std::string& lock_name, pid_t pid, time_t age) {
                   {lock_name, Number(pid), when});
 }
 
-std::string RunningRunHolder(const std::string& lock_name, pid_t pid) {
+std::string RunningRunHolder(const std::string& lock_name, int fd) {
+  const pid_t pid = ProbableHolder(fd, "FLOCK");
   if (pid == 0) return Sentence(msg::kDotLockOfUnnamedRun.sjis, {lock_name});
   return Sentence(msg::kDotLockOfRunningRun.sjis, {lock_name, Number(pid)});
 }

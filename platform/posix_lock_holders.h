@@ -23,8 +23,11 @@ bool ProcessExists(pid_t pid);
 // read from it), standing for `age` seconds.
 std::string DotLockHolder(const std::string& lock_name, pid_t pid, time_t age);
 
-// A dot-lock whose flock a running korva98 holds, `pid` (or 0) in it.
-std::string RunningRunHolder(const std::string& lock_name, pid_t pid);
+// The dot-lock `lock_name`, open at `fd`, whose flock a running korva98
+// holds. That run is named by its flock, not by the process id in the
+// lock: a run judging a stale lock holds the flock of a lock it did not
+// make.
+std::string RunningRunHolder(const std::string& lock_name, int fd);
 
 // The holder of the lock that a shared fcntl lock on `fd` ran into: the
 // process of an fcntl lock, or an open-file-description lock, which

@@ -24,9 +24,13 @@
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
+#include "text/messages.h"
+#include "text/sentence.h"
+#include "text/text_line.h"
 
 namespace korva::testing {
 namespace {
+namespace msg = messages::blocking;
 
 enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute };
 
@@ -41,6 +45,7 @@ struct Fault {
   // (which then does not fail).
   void (*before)() = nullptr;
   int skip = 0;  // calls `call` let pass before `before` acts
+  int also_error = 0;  // when set, the errno `also` fails with instead
 };
 
 Fault injected;  // what the calls below obey
@@ -71,7 +76,8 @@ bool Hit(Call call, bool on_dot_lock = false) {
     }
     return false;
   }
-  errno = injected.error;
+  const bool second = injected.call != call && injected.also_error != 0;
+  errno = second ? injected.also_error : injected.error;
   return true;
 }
 
@@ -173,24 +179,59 @@ const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SI
 const std::string kOld = "DW;FOO;x\rhello\r--\r/ES\r";
 const std::string kNew = CrLf({"DW;FOO;x", "hello", "S1", "/ES"});
 
+// What a standard-error line is about.
+enum class About { kMessageFile, kWorkFile, kDirectory };
+
 struct FaultCase {
   std::string name;
   Fault fault;
   int code;
   std::string message_file;  // what the message file holds afterwards
   std::string work_file;     // "<missing>" when it is gone
+  // The cause the standard-error line gives after the error text, naming
+  // files of the scratch directory as "@/" (empty: none besides the one
+  // every line after the replace gives), and what the line is about.
+  std::string cause = {};
+  About about = About::kMessageFile;
 };
+
+// `text` with "@/" standing for `dir` and a slash.
+std::string InDir(const ScratchDir& dir, const std::string& text) {
+  std::string filled = text;
+  for (std::size_t at; (at = filled.find("@/")) != std::string::npos;) {
+    filled.replace(at, 2, dir / "");
+  }
+  return filled;
+}
+
+// The standard-error line a case ends with. The files are named as the
+// run was given them, upper-cased on the way in; the directory by its
+// path.
+std::string ExpectedLine(const ScratchDir& dir, const FaultCase& c) {
+  std::string subject = UpperCase(dir / "MAIL.TXT");
+  if (c.about == About::kWorkFile) subject = UpperCase(dir / "") + "MAIL.tmp";
+  if (c.about == About::kDirectory) subject = dir.path();
+  return "korva98: " + subject + ": " + ErrorMessage(c.code) + ": " + InDir(dir, c.cause) + "\n";
+}
 
 // Before the replace step a failure removes the work file; from it on
 // the complete work file stays beside the message file. No failure
 // leaves a dot-lock.
 TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   const std::string kMissing = "<missing>";
+  const std::string kReadOnlyReplacing(msg::kReadOnlyFileSystemReplacing.sjis);
+  const std::string kMountPoint(msg::kMountPoint.sjis);
   const std::vector<FaultCase> cases = {
-      {"dot-lock: not permitted", {Call::kOpen, EACCES, Call::kNone, true}, err::kPathAccess, kOld, kMissing},
+      // A directory the user may not write in is what the line is about.
+      {"dot-lock: not permitted", {Call::kOpen, EACCES, Call::kNone, true}, err::kPathAccess, kOld, kMissing,
+       Sentence(msg::kNoRightToCreate.sjis, {"MAIL.TXT.lock"}), About::kDirectory},
+      {"dot-lock: read-only file system", {Call::kOpen, EROFS, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
+       Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.TXT.lock"})},
       {"dot-lock: disk full", {Call::kWrite, ENOSPC, Call::kNone, true}, err::kDiskFull, kOld, kMissing},
-      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing},
-      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing},
+      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing,
+       Sentence(msg::kNoRightToCreate.sjis, {"MAIL.tmp"}), About::kDirectory},
+      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing,
+       Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.tmp"}), About::kWorkFile},
       {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, kMissing},
       {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"create: name too long", {Call::kOpen, ENAMETOOLONG}, err::kMalformedName, kOld, kMissing},
@@ -208,8 +249,17 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
       {"fchmod: I/O error", {Call::kChmod, EIO}, err::kDeviceIo, kOld, kNew},
       {"exchange: other file system", {Call::kExchange, EXDEV}, err::kIllegalArgument, kOld, kNew},
       {"exchange: not permitted", {Call::kExchange, EACCES}, err::kPathAccess, kOld, kNew},
+      {"exchange: read-only file system", {Call::kExchange, EROFS}, err::kWriteProtected, kOld, kNew, kReadOnlyReplacing},
+      // A message file bind-mounted there cannot be renamed over.
+      {"exchange: a mount point", {Call::kExchange, EBUSY}, err::kWriteProtected, kOld, kNew, kMountPoint},
       {"no exchange, rename: other file system", {Call::kExchange, EINVAL, Call::kRename}, err::kIllegalArgument, kOld, kNew},
-      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kNew},
+      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kNew, kReadOnlyReplacing},
+      {"no exchange, rename refused: read-only file system",
+       {.call = Call::kExchange, .error = EINVAL, .also = Call::kRename, .also_error = EROFS},
+       err::kWriteProtected, kOld, kNew, kReadOnlyReplacing},
+      {"no exchange, rename refused: a mount point",
+       {.call = Call::kExchange, .error = EINVAL, .also = Call::kRename, .also_error = EBUSY},
+       err::kWriteProtected, kOld, kNew, kMountPoint},
       {"directory fsync: I/O error", {Call::kDirectorySync, EIO}, err::kDeviceFault, kNew, kMissing},
       {"the displaced file not removed", {Call::kUnlink, EIO}, err::kDeviceIo, kNew, kOld},
   };
@@ -220,6 +270,9 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
     std::string shown;
     EXPECT_EQ(RunWithFault(dir, c.fault, &shown), 2) << c.name << "\n" << shown;
     EXPECT_NE(shown.find(ErrorMessage(c.code)), std::string::npos) << c.name << "\n" << shown;
+    if (!c.cause.empty()) {
+      EXPECT_NE(shown.find(ExpectedLine(dir, c)), std::string::npos) << c.name << "\n" << shown;
+    }
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
     EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
