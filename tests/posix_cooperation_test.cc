@@ -378,6 +378,35 @@ TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
   if (!skipped.empty()) GTEST_SKIP() << skipped << ": needs root to run the tool as another user";
 }
 
+// A dot-lock that is no ordinary file (a link, a directory, a FIFO) is
+// not this run's to judge: it stops the run as a live one does, and the
+// line on standard error says so.
+TEST(CooperationTest, ADotLockThatCannotBeJudgedStopsTheRun) {
+  struct Case {
+    const char* what;
+    void (*plant)(const ScratchDir& dir);
+  } cases[] = {
+      {"a symbolic link",
+       [](const ScratchDir& dir) { ASSERT_EQ(symlink("elsewhere", (dir / "MAIL.TXT.lock").c_str()), 0); }},
+      {"a directory", [](const ScratchDir& dir) { dir.MakeDir("MAIL.TXT.lock"); }},
+      {"a FIFO", [](const ScratchDir& dir) { ASSERT_EQ(mkfifo((dir / "MAIL.TXT.lock").c_str(), 0644), 0); }},
+  };
+  const std::string text = Messages(2) + "DW;FOO;x\r\n--\r\n/ES\r\n";
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", text);
+    c.plant(dir);
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(run.status, 2) << c.what << "\n" << run.output;
+    EXPECT_TRUE(BlockedBy(run, {Sentence(msg::kDotLockNotJudged.sjis, {"MAIL.TXT.lock"})}))
+        << c.what << "\n" << run.errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), text) << c.what;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "MAIL.TXT.lock", "korva.cfg"}))
+        << c.what;
+  }
+}
+
 // The dot-lock is the one beside the file at the end of the links: a mail
 // program locks spool/taro as spool/taro.lock, whatever name the run is
 // given for it, and a lock made beside the link would not keep it out.

@@ -46,6 +46,7 @@ struct Fault {
   void (*before)() = nullptr;
   int skip = 0;  // calls `call` let pass before `before` acts
   int also_error = 0;  // when set, the errno `also` fails with instead
+  bool again = false;  // `before` acts before every call `call` from the chosen one on
 };
 
 Fault injected;  // what the calls below obey
@@ -70,9 +71,13 @@ bool Hit(Call call, bool on_dot_lock = false) {
   if (on_dot_lock && !injected.dot_lock) return false;
   if (injected.before || injected.skip < 0) {
     // Once, at the chosen call; the calls themselves never fail.
-    if (injected.before && injected.call == call && calls_seen++ == injected.skip) {
-      injected.skip = -1;
-      std::exchange(injected.before, nullptr)();
+    if (injected.before && injected.call == call && calls_seen++ >= injected.skip) {
+      if (injected.again) {
+        injected.before();
+      } else {
+        injected.skip = -1;
+        std::exchange(injected.before, nullptr)();
+      }
     }
     return false;
   }
@@ -228,6 +233,9 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
       {"dot-lock: read-only file system", {Call::kOpen, EROFS, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
        Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.TXT.lock"})},
       {"dot-lock: disk full", {Call::kWrite, ENOSPC, Call::kNone, true}, err::kDiskFull, kOld, kMissing},
+      // Taken each time, and gone each time it is looked at.
+      {"dot-lock: a lock that comes and goes", {Call::kLink, EEXIST, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
+       Sentence(msg::kDotLockComingAndGoing.sjis, {"@/MAIL.TXT.lock"})},
       {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing,
        Sentence(msg::kNoRightToCreate.sjis, {"MAIL.tmp"}), About::kDirectory},
       {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing,
@@ -434,6 +442,31 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
     }
     EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
   }
+}
+
+// A name saved over again between every open and its lock is left after
+// a few tries: 70, the last save kept, and the line says the file kept
+// being replaced.
+TEST(PosixFaultTest, AFileReplacedAtEveryOpenIsLeft) {
+  ScratchDir dir;
+  std::string path = dir / "";
+  path.pop_back();
+  scratch_for_hooks = &path;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", kOld);
+  Fault fault;
+  fault.call = Call::kLock;
+  fault.skip = 1;  // korva.cfg's lock first
+  fault.before = SaveByRename;
+  fault.again = true;
+  std::string shown;
+  EXPECT_EQ(RunWithFault(dir, fault, &shown), 2) << shown;
+  const std::string line = "korva98: " + UpperCase(dir / "MAIL.TXT") + ": " +
+                           ErrorMessage(err::kWriteProtected) + ": " +
+                           std::string(msg::kKeptReplaced.sjis) + "\n";
+  EXPECT_NE(shown.find(line), std::string::npos) << shown;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kSaved);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
 
 // The message file's directory renamed and another put in its place once
