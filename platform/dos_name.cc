@@ -132,4 +132,8 @@ std::string AbsolutePath(std::string_view path) {
   return normal;
 }
 
+std::string PathIn(const std::string& directory, const std::string& leaf) {
+  return JoinPath(directory == "." ? std::string() : directory, leaf);
+}
+
 }  // namespace korva

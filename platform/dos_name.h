@@ -49,6 +49,10 @@ struct HostPath {
 // components dropped; ".." is left as it is.
 std::string AbsolutePath(std::string_view path);
 
+// The host path of `leaf` in the directory at host path `directory`: just
+// `leaf` in ".".
+std::string PathIn(const std::string& directory, const std::string& leaf);
+
 }  // namespace korva
 
 #endif  // KORVA_PLATFORM_DOS_NAME_H_

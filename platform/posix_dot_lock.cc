@@ -1,7 +1,6 @@
 #include "platform/posix_dot_lock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +13,11 @@
 #include <string_view>
 
 #include "ground/dos_errors.h"
+#include "platform/dos_name.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_interrupt.h"
+#include "platform/posix_lock_holders.h"
+#include "platform/posix_refusals.h"
 #include "text/messages.h"
 #include "text/sentence.h"
 
@@ -80,17 +82,6 @@ time_t StartTime(pid_t pid) {
   return static_cast<time_t>(boot + static_cast<long long>(ticks) / per_second);
 }
 
-// A process of another user exists too (EPERM). A zombie is gone: it
-// holds nothing any more and only waits for its parent.
-bool ProcessExists(pid_t pid) {
-  if (kill(pid, 0) != 0 && errno != EPERM) return false;
-  const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
-  const std::size_t name_end = stat.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
-  const char state = stat[name_end + 2];
-  return state != 'Z' && state != 'X';
-}
-
 }  // namespace
 
 bool DotLockIsStale(const std::string& content, time_t made, time_t now) {
@@ -152,15 +143,23 @@ int MakeLock(const PosixCalls& calls, int directory, const std::string& name, De
   return 0;
 }
 
+// Someone's lock that cannot be judged stale: a link, a directory, a file
+// this user may not read.
+int NotJudged(FileReports& reports, const std::string& shown) {
+  return reports.Fail(err::kWriteProtected,
+                      Sentence(messages::blocking::kDotLockNotJudged.sjis, {shown}));
+}
+
 }  // namespace
 
 int DotLock::Create(const PosixCalls& calls, int directory, const std::string& leaf,
-                    std::shared_ptr<FileReports> reports) {
+                    std::shared_ptr<FileReports> reports, const std::string& directory_path) {
   Remove();
   calls_ = calls;
-  reports_ = std::move(reports);
+  reports_ = reports ? std::move(reports) : std::make_shared<FileReports>(nullptr);
   killed_run_.reset();
   const std::string name = leaf + ".lock";
+  const std::string shown = reports_->Name(PathIn(directory_path, name));
   long longest = fpathconf(directory, _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
   if (name.size() > static_cast<std::size_t>(longest)) return err::kMalformedName;
@@ -183,21 +182,32 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
         return 0;
       }
     }
-    if (made != EEXIST) return made == ENOSPC || made == EIO ? DosErrorForWriteErrno(made)
-                                                              : DosErrorForErrno(made);
+    if (made != EEXIST) {
+      const int code = made == ENOSPC || made == EIO ? DosErrorForWriteErrno(made)
+                                                     : DosErrorForErrno(made);
+      return CreateFailure(*reports_, code, made, directory_path, name);
+    }
     // Someone's lock: a live one stops the run.
     Descriptor found(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (found.get() < 0) {
       if (errno == ENOENT) continue;  // released meanwhile
-      return err::kWriteProtected;  // a link or something unreadable: not ours to judge
+      return NotJudged(*reports_, shown);  // a link or something unreadable: not ours to judge
     }
-    if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) return err::kWriteProtected;  // a run holds it
+    if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) {  // a run holds it
+      return reports_->Fail(err::kWriteProtected, RunningRunHolder(shown, found.get()));
+    }
     struct stat info;
-    if (fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode)) return err::kWriteProtected;
+    if (fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return NotJudged(*reports_, shown);
+    }
     char buffer[512];  // the process id and a run's mark
     const ssize_t got = read(found.get(), buffer, sizeof buffer);
     const std::string content(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (!DotLockIsStale(content, info.st_mtim.tv_sec, time(nullptr))) return err::kWriteProtected;
+    const time_t now = time(nullptr);
+    if (!DotLockIsStale(content, info.st_mtim.tv_sec, now)) {
+      return reports_->Fail(err::kWriteProtected,
+                            DotLockHolder(shown, ProcessIdIn(content), now - info.st_mtim.tv_sec));
+    }
     if (removed_stale > 0) return err::kWriteProtected;  // tried once more already
     struct stat named;
     if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -212,7 +222,8 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     // trusted.
     killed_run_ = KilledRun{ProcessIdIn(content), info.st_mtim.tv_sec, MarkIn(content)};
   }
-  return err::kWriteProtected;
+  return reports_->Fail(err::kWriteProtected,
+                        Sentence(messages::blocking::kDotLockComingAndGoing.sjis, {shown}));
 }
 
 int DotLock::WriteMark(const std::string& line) {
@@ -236,7 +247,7 @@ void DotLock::Remove() {
   const bool other = found == 0 && looked && (mine.st_dev != named.st_dev || mine.st_ino != named.st_ino);
   if (!gone && !other && calls_.unlinkat(directory_, name_.c_str(), 0) != 0 && errno != ENOENT &&
       reports_) {
-    reports_->Note(Sentence(messages::leftover::kDotLockKept.sjis, {reports_->Shown(name_)}));
+    reports_->Note(Sentence(messages::leftover::kDotLockKept.sjis, {reports_->Name(name_)}));
   }
   ForgetUndo(Undo::kDotLock);
   fd_ = Descriptor();

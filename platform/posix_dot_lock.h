@@ -50,9 +50,11 @@ class DotLock {
   // Creates `leaf`.lock in `directory` (which must outlive this lock). A
   // live lock gives 70, a name too long for ".lock" 64; a stale one is
   // removed and the creation tried once more. Causes and notes go to
-  // `reports`.
+  // `reports`; they name the lock and its directory by the directory's
+  // host path `directory_path`.
   [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf,
-                           std::shared_ptr<FileReports> reports = nullptr);
+                           std::shared_ptr<FileReports> reports = nullptr,
+                           const std::string& directory_path = ".");
   // Writes `line` into the lock after its first line, in one write. 0 or
   // the errno.
   [[nodiscard]] int WriteMark(const std::string& line);

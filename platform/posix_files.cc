@@ -17,6 +17,8 @@
 #include "ground/dos_errors.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_interrupt.h"
+#include "platform/posix_lock_holders.h"
+#include "platform/posix_refusals.h"
 #include "platform/posix_run_mark.h"
 #include "platform/posix_write_all.h"
 #include "platform/posix_xattrs.h"
@@ -45,12 +47,6 @@ bool StillNames(int directory, const std::string& leaf, const struct stat& file)
   struct stat named;
   return fstatat(directory, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          SameInode(named, file);
-}
-
-std::string JoinPath(const std::string& directory, const std::string& leaf) {
-  if (directory == ".") return leaf;
-  if (directory == "/") return "/" + leaf;
-  return directory + "/" + leaf;
 }
 
 // The directory part of a host path, as a name for it.
@@ -220,8 +216,8 @@ class WorkFile final : public OutputFile {
   int directory() const { return place_.directory->fd.get(); }
   int target_directory() const { return hold_->target.directory->fd.get(); }
   const char* target_leaf() const { return hold_->target.leaf.c_str(); }
-  std::string WorkName() const { return reports_->Shown(place_.path); }
-  std::string MessageName() const { return reports_->Shown(hold_->target.path); }
+  std::string WorkName() const { return reports_->Name(place_.path); }
+  std::string MessageName() const { return reports_->Name(hold_->target.path); }
 
   static constexpr off_t kWritebackSpan = off_t{8} << 20;
   off_t written_ = 0;         // bytes written so far
@@ -336,11 +332,11 @@ int WorkFile::TakeOver(const struct stat& target) {
 int WorkFile::Swap() {
   if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory(), target_leaf(),
                        RENAME_EXCHANGE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return DosErrorForRenameErrno(errno);
+    if (errno != EINVAL && errno != ENOSYS) return RenameFailure(*reports_, errno);
     // No exchange on this file system: the plain rename, checked just before.
     if (calls_.renameat(directory(), place_.leaf.c_str(), target_directory(), target_leaf()) !=
         0) {
-      return DosErrorForRenameErrno(errno);
+      return RenameFailure(*reports_, errno);
     }
     replaced_ = true;
     return 0;
@@ -409,7 +405,7 @@ int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   // The read-only attribute of DOS: without the owner's write bit the
   // file may not be deleted. The bit itself is tested, since root may
   // write anything.
-  if ((now.st_mode & S_IWUSR) == 0) return err::kPathAccess;
+  if ((now.st_mode & S_IWUSR) == 0) return ReadOnlyFileFailure(*reports_);
   if (!TargetAsRead(expected)) return RefuseChanged();
   if (int error = TakeOver(now)) return error;
   // The last looks before the swap, as close to it as can be: the file
@@ -483,9 +479,9 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
                  FileReports& reports, Descriptor* fd) {
   namespace msg = messages::leftover;
   const int directory = place.directory->fd.get();
-  const std::string work_name = reports.Shown(place.path);
+  const std::string work_name = reports.Name(place.path);
   const auto someones = [&] {
-    const std::string message_name = hold ? reports.Shown(hold->target.path) : std::string();
+    const std::string message_name = hold ? reports.Name(hold->target.path) : std::string();
     return hold ? reports.Fail(err::kFileExists,
                                Sentence(msg::kNotThisRunsFile.sjis, {work_name, message_name}))
                 : err::kFileExists;
@@ -513,7 +509,10 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
     const int made = MakeLockedWorkName(calls, directory, place.leaf, hold, fd);
     if (made == 0) return 0;
     if (made == ENOLCK) return LockError(made);
-    if (made != EEXIST) return ErrorInPlace(made, place);
+    if (made != EEXIST) {
+      return CreateFailure(reports, ErrorInPlace(made, place), made, place.directory->path,
+                           place.leaf);
+    }
     // Made meanwhile, a link planted among others: looked at afresh.
   }
   return err::kWriteProtected;
@@ -536,9 +535,9 @@ int ClearKilledRun(const PosixCalls& calls, const Place& place, const ReplaceHol
   Descriptor left(openat(directory, place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info;
   if (left.get() < 0 || fstat(left.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  const std::string work_name = reports.Shown(place.path);
-  const std::string message_name = reports.Shown(hold.target.path);
-  const std::string lock_name = reports.Shown(hold.target.path + ".lock");
+  const std::string work_name = reports.Name(place.path);
+  const std::string message_name = reports.Name(hold.target.path);
+  const std::string lock_name = reports.Name(hold.target.path + ".lock");
   const std::string when = LocalTime(killed->when);
   const std::string pid = std::to_string(killed->pid);
   const bool work_file = IsMarkedWorkFile(mark, left.get());
@@ -630,7 +629,7 @@ int WalkLinks(const Place& place, bool check_owners, Place* end, bool* followed)
     target.resize(static_cast<std::size_t>(length));
     if (target.empty()) return err::kFileNotFound;
     Place next;
-    next.path = target[0] == '/' ? target : JoinPath(DirectoryOf(current.path), target);
+    next.path = target[0] == '/' ? target : PathIn(DirectoryOf(current.path), target);
     const std::size_t slash = target.rfind('/');
     if (slash == std::string::npos) {
       next.directory = current.directory;
@@ -692,15 +691,18 @@ int OpenOrdinary(const Place& place, Descriptor* fd, struct stat* info) {
 }
 
 // A shared flock and a shared open-file-description lock, both at once or
-// 70: the first keeps out flock writers, the second fcntl and lockf ones.
-// Without lock support the file is read as it is.
-int LockShared(const PosixCalls& calls, int fd) {
-  if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return err::kWriteProtected;
+// 70 naming the writer's lock: the first keeps out flock writers, the
+// second fcntl and lockf ones. Without lock support the file is read as
+// it is.
+int LockShared(const PosixCalls& calls, FileReports& reports, int fd) {
+  if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return reports.Fail(err::kWriteProtected, FlockHolder(fd));
+  }
   struct flock range {};
   range.l_type = F_RDLCK;
   range.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    return err::kWriteProtected;
+    return reports.Fail(err::kWriteProtected, RecordLockHolder(fd));
   }
   return 0;
 }
@@ -717,21 +719,27 @@ int OpenHeld(const PosixCalls& calls, const Place& place,
     return ErrorInPlace(errno, target);
   }
   if (!S_ISREG(info.st_mode)) return err::kPathAccess;
-  if (int error = hold->dot_lock.Create(calls, directory, target.leaf, reports)) return error;
+  if (int error = hold->dot_lock.Create(calls, directory, target.leaf, reports,
+                                        target.directory->path)) {
+    return error;
+  }
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     Descriptor fd;
     if (int error = OpenOrdinary(target, &fd, &info)) return error;
-    if (int error = LockShared(calls, fd.get())) return error;
+    if (int error = LockShared(calls, *reports, fd.get())) return error;
     // A writer that saved by rename between the open and the lock left
     // this descriptor on the old file: the name is opened afresh.
     if (fstat(fd.get(), &info) != 0) return DosErrorForErrno(errno);
     if (!StillNames(directory, target.leaf, info)) continue;
+    // Found now, a file no one may replace stops the run before anything
+    // is written; the mode is looked at when replacing, as it may change.
+    if (int error = UnchangeableFileFailure(*reports, fd.get())) return error;
     hold->file = std::move(fd);
     hold->read = info;
     *held = std::move(hold);
     return 0;
   }
-  return err::kWriteProtected;
+  return reports->Fail(err::kWriteProtected, std::string(messages::blocking::kKeptReplaced.sjis));
 }
 
 }  // namespace
@@ -792,7 +800,7 @@ int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string fold
   const int lock_errno = errno;
   bool group_carried = true;
   const int owner_error =
-      hold ? GiveOwner(calls, lock.get(), hold->read, reports->Shown(hold->target.path), *reports,
+      hold ? GiveOwner(calls, lock.get(), hold->read, reports->Name(hold->target.path), *reports,
                        &group_carried)
            : 0;
   // From here the work file removes itself on failure.

@@ -139,9 +139,10 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
       calls_(calls),
       reports_(std::make_shared<FileReports>(
           [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); },
-          [this](const std::string& path) {
-            std::string shown;
-            return charset_.ToCp932(path, &shown) ? shown : path;
+          [this](const std::string& name) {
+            // A name with no CP932 form is shown byte for byte.
+            std::string cp932;
+            return charset_.ToCp932(name, &cp932) ? cp932 : name;
           })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }

@@ -18,6 +18,7 @@
 
 #include "tests/scratch_dir.h"
 #include "text/fatal_error.h"
+#include "text/messages.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -269,8 +270,22 @@ TEST_F(PosixHostTest, ReplaceKeepsTheTargetsNameAndModeBits) {
 TEST_F(PosixHostTest, ReplaceRefusesAReadOnlyTargetAndRemovesTheWorkFile) {
   dir_.Put("MAIL.TXT", "old", 0444);
   EXPECT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", Typed("MAIL.TXT")), err::kPathAccess);
+  EXPECT_EQ(host_.TakeFailureCause().text, messages::blocking::kReadOnlyFile.sjis);
   EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
   EXPECT_FALSE(dir_.Has("MAIL.TMP"));
+}
+
+// A cause names files in CP932, as the rest of its line: here the live
+// dot-lock of a file whose name is UTF-8 on disk.
+TEST_F(PosixHostTest, ACauseNamesFilesInCp932) {
+  dir_.Put("\xE3\x82\xBD\xEF\xBD\x9E.TXT", "old");
+  dir_.Put("\xE3\x82\xBD\xEF\xBD\x9E.TXT.lock", std::to_string(getpid()) + "\n");
+  std::unique_ptr<InputFile> input;
+  EXPECT_EQ(host_.OpenInput(Typed("") + "\x83\x5C\x81\x60.TXT", InputLock::kReplaced, &input),
+            err::kWriteProtected);
+  const std::string cause = host_.TakeFailureCause().text;
+  EXPECT_NE(cause.find(dir_ / "\x83\x5C\x81\x60.TXT.lock"), std::string::npos) << cause;
+  EXPECT_EQ(cause.find("\xE3\x82\xBD"), std::string::npos) << cause;
 }
 
 // A file that cannot be opened to be replaced leaves nothing behind: no

@@ -16,10 +16,11 @@ namespace korva {
 class FileReports {
  public:
   // `show_note` writes one line of CP932 text to standard error;
-  // `shown_name` gives a host path as the texts name it (in CP932).
-  FileReports(std::function<void(const std::string&)> show_note,
-              std::function<std::string(const std::string&)> shown_name)
-      : show_note_(std::move(show_note)), shown_name_(std::move(shown_name)) {}
+  // `cp932_name` gives a host name (a path, a lock's name) as it goes into
+  // such a line, and names pass as they are without it.
+  explicit FileReports(std::function<void(const std::string&)> show_note,
+                       std::function<std::string(const std::string&)> cp932_name = {})
+      : show_note_(std::move(show_note)), cp932_name_(std::move(cp932_name)) {}
 
   // Returns `code`, with `text` (a sentence about `subject`, when that is
   // not the file the call was given) as its cause.
@@ -32,13 +33,15 @@ class FileReports {
   void Note(const std::string& text) const {
     if (show_note_) show_note_(text);
   }
-  std::string Shown(const std::string& host_path) const {
-    return shown_name_ ? shown_name_(host_path) : host_path;
+
+  // `host_name` for a sentence or a subject, in CP932.
+  std::string Name(const std::string& host_name) const {
+    return cp932_name_ ? cp932_name_(host_name) : host_name;
   }
 
  private:
   std::function<void(const std::string&)> show_note_;
-  std::function<std::string(const std::string&)> shown_name_;
+  std::function<std::string(const std::string&)> cp932_name_;
   FailureCause cause_;
 };
 

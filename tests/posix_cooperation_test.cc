@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +30,12 @@
 #include "tests/posix_tool_process.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
+#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva::testing {
 namespace {
+namespace msg = messages::blocking;
 
 const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END"});
 
@@ -50,6 +54,31 @@ int Sized(int messages) { return ToolHasSanitizer() ? messages / 4 : messages; }
 
 bool Reported(const ToolRun& run, int code) {
   return run.output.find(ErrorMessage(code)) != std::string::npos;
+}
+
+// Whether the run ended with 70 on `file` and one of `causes` on standard
+// error.
+bool BlockedBy(const ToolRun& run, const std::vector<std::string>& causes,
+               const std::string& file = "MAIL.TXT") {
+  for (const std::string& cause : causes) {
+    const std::string line =
+        "korva98: " + file + ": " + ErrorMessage(err::kWriteProtected) + ": " + cause + "\n";
+    if (run.errors.find(line) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Id(pid_t pid) { return std::to_string(pid); }
+
+// The cause of a live dot-lock `lock` of process `pid` (0: none in it)
+// made a moment before the run: its age is a second or two at most.
+std::vector<std::string> FreshDotLock(const std::string& lock, pid_t pid) {
+  std::vector<std::string> causes;
+  for (const char* seconds : {"0", "1", "2"}) {
+    causes.push_back(pid == 0 ? Sentence(msg::kDotLockWithoutProcessSeconds.sjis, {lock, seconds})
+                              : Sentence(msg::kDotLockOfProcessSeconds.sjis, {lock, Id(pid), seconds}));
+  }
+  return causes;
 }
 
 ToolStart Start(const std::string& cwd, std::vector<std::string> args) {
@@ -141,8 +170,24 @@ std::string Appended(int count) {
   return bytes;
 }
 
+// What the line on standard error says of `holder`'s lock: its process
+// where the lock has one; for an open-file-description lock, which
+// belongs to an open file, its kind, and the process only where
+// /proc/locks names one.
+std::vector<std::string> CausesOf(Lock lock, pid_t holder) {
+  switch (lock) {
+    case Lock::kFlock: return {Sentence(msg::kFlockLockProbablyOf.sjis, {Id(holder)})};
+    case Lock::kFcntl: return {Sentence(msg::kRecordLockOf.sjis, {Id(holder)})};
+    case Lock::kOfd:
+      return {std::string(msg::kOfdLock.sjis), Sentence(msg::kOfdLockProbablyOf.sjis, {Id(holder)})};
+    case Lock::kDotLock: return FreshDotLock("MAIL.TXT.lock", holder);
+  }
+  return {};
+}
+
 // A writer holding its lock stops the run at once with 70, every file as
-// it was, for every kind of lock a mail program takes.
+// it was, for every kind of lock a mail program takes; the line on
+// standard error names the lock and its holder.
 TEST(CooperationTest, AWriterHoldingAnyLockStopsTheRun) {
   for (Lock lock : {Lock::kFlock, Lock::kFcntl, Lock::kOfd, Lock::kDotLock}) {
     ScratchDir dir;
@@ -168,6 +213,7 @@ TEST(CooperationTest, AWriterHoldingAnyLockStopsTheRun) {
     close(ready[1]);
     EXPECT_EQ(run.status, 2) << NameOf(lock);
     EXPECT_TRUE(Reported(run, err::kWriteProtected)) << NameOf(lock) << "\n" << run.output;
+    EXPECT_TRUE(BlockedBy(run, CausesOf(lock, holder))) << NameOf(lock) << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3)) << NameOf(lock);
     EXPECT_EQ(dir.Names(), before) << NameOf(lock);
   }
@@ -255,58 +301,142 @@ TEST(CooperationTest, NoSaveByRenameIsLost) {
 
 // A dot-lock left behind is removed only when it is stale: its process is
 // gone or started after it, or it names none and is over five minutes old.
+// A live one stops the run, and the line on standard error names it, its
+// process and its age. Another user's live process is alive too, though
+// that user's run may not signal it: taken for gone, the lock would be
+// removed and the file rewritten under it.
 TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
   WaitFor(gone);
-  const pid_t alive = fork();
+  const pid_t alive = fork();  // root's, when the test runs as root
   if (alive == 0) {
     pause();
     _exit(0);
   }
+  const uid_t nobody = NobodyWhenRoot();
   const time_t now = time(nullptr);
+  const std::string kLock = "MAIL.TXT.lock";
   struct Case {
     const char* what;
     std::string content;
     time_t age;
     bool stale;
+    std::vector<std::string> causes;  // of a live one
+    bool other_user = false;  // the tool runs as "nobody", the lock's process is root's
   } cases[] = {
-      {"its process is gone", std::to_string(gone) + "\n", 0, true},
-      {"its process is alive", std::to_string(alive) + "\n", 0, false},
-      {"its process started after it", std::to_string(alive) + "\n", 3600, true},
-      {"no process named, fresh", "", 0, false},
-      {"no process named, four minutes old", "garbage", 240, false},
-      {"no process named, six minutes old", "", 360, true},
+      {"its process is gone", std::to_string(gone) + "\n", 0, true, {}},
+      {"its process is alive", std::to_string(alive) + "\n", 0, false, FreshDotLock(kLock, alive)},
+      {"its process started after it", std::to_string(alive) + "\n", 3600, true, {}},
+      {"no process named, fresh", "", 0, false, FreshDotLock(kLock, 0)},
+      {"no process named, four minutes old", "garbage", 240, false,
+       {Sentence(msg::kDotLockWithoutProcessMinutes.sjis, {kLock, "4"})}},
+      {"no process named, six minutes old", "", 360, true, {}},
+      {"alive, another user's process", std::to_string(alive) + "\n", 0, false,
+       FreshDotLock(kLock, alive), true},
   };
+  ScratchDir tools;
+  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
+  const std::string original = Messages(3) + "DW;FOO;x\r\n--\r\n/ES\r\n";
+  std::string skipped;
   for (const Case& c : cases) {
+    if (c.other_user && nobody == 0) {
+      skipped = c.what;
+      continue;
+    }
     ScratchDir dir;
     dir.Put("korva.cfg", kConfig);
-    dir.Put("MAIL.TXT", Messages(3) + "DW;FOO;x\r\n--\r\n/ES\r\n");
+    dir.Put("MAIL.TXT", original);
     dir.Put("MAIL.TXT.lock", c.content);
     const timespec times[2] = {{now - c.age, 0}, {now - c.age, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (dir / "MAIL.TXT.lock").c_str(), times, 0), 0);
     EXPECT_EQ(DotLockIsStale(c.content, now - c.age, now), c.stale) << c.what;
-    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+    ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+    if (c.other_user) {
+      // The user may make files in the directory and replace the message
+      // file: only the judgement of the lock stops the run.
+      ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+      ASSERT_EQ(chown((dir / "MAIL.TXT").c_str(), nobody, nobody), 0);
+      start.user = nobody;
+      start.program = ToolCopyIn(tools);
+    }
+    ToolRun run = ToolProcess(start).Wait(30);
     if (c.stale) {
       EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
       EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.what;
     } else {
       EXPECT_EQ(run.status, 2) << c.what;
       EXPECT_TRUE(Reported(run, err::kWriteProtected)) << c.what << "\n" << run.output;
+      EXPECT_TRUE(BlockedBy(run, c.causes)) << c.what << "\n" << run.errors;
       EXPECT_EQ(dir.Bytes("MAIL.TXT.lock"), c.content) << c.what;
+      EXPECT_EQ(dir.Bytes("MAIL.TXT"), original) << c.what;
       EXPECT_EQ(dir.Names().size(), 3u) << c.what;
     }
   }
   kill(alive, SIGKILL);
   WaitFor(alive);
+  if (!skipped.empty()) GTEST_SKIP() << skipped << ": needs root to run the tool as another user";
+}
+
+// A dot-lock that is no ordinary file (a link, a directory, a FIFO) is
+// not this run's to judge: it stops the run as a live one does, and the
+// line on standard error says so.
+TEST(CooperationTest, ADotLockThatCannotBeJudgedStopsTheRun) {
+  struct Case {
+    const char* what;
+    void (*plant)(const ScratchDir& dir);
+  } cases[] = {
+      {"a symbolic link",
+       [](const ScratchDir& dir) { ASSERT_EQ(symlink("elsewhere", (dir / "MAIL.TXT.lock").c_str()), 0); }},
+      {"a directory", [](const ScratchDir& dir) { dir.MakeDir("MAIL.TXT.lock"); }},
+      {"a FIFO", [](const ScratchDir& dir) { ASSERT_EQ(mkfifo((dir / "MAIL.TXT.lock").c_str(), 0644), 0); }},
+  };
+  const std::string text = Messages(2) + "DW;FOO;x\r\n--\r\n/ES\r\n";
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", text);
+    c.plant(dir);
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(run.status, 2) << c.what << "\n" << run.output;
+    EXPECT_TRUE(BlockedBy(run, {Sentence(msg::kDotLockNotJudged.sjis, {"MAIL.TXT.lock"})}))
+        << c.what << "\n" << run.errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), text) << c.what;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "MAIL.TXT.lock", "korva.cfg"}))
+        << c.what;
+  }
+}
+
+// The dot-lock is the one beside the file at the end of the links: a mail
+// program locks spool/taro as spool/taro.lock, whatever name the run is
+// given for it, and a lock made beside the link would not keep it out.
+TEST(CooperationTest, ALinkedMessageFileIsLockedBesideItsTarget) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  dir.MakeDir("spool");
+  const std::string text = Messages(2) + "DW;FOO;x\r\n--\r\n/ES\r\n";
+  dir.Put("spool/taro", text);
+  const std::string live = std::to_string(getpid()) + "\n";  // this test's own process
+  dir.Put("spool/taro.lock", live);
+  ASSERT_EQ(symlink("spool/taro", (dir / "MAIL.TXT").c_str()), 0);
+  ToolRun run = RunIn(dir, {"20", "MAIL.TXT"});
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_TRUE(BlockedBy(run, FreshDotLock("spool/taro.lock", getpid()))) << run.errors;
+  EXPECT_EQ(dir.Bytes("spool/taro"), text);
+  EXPECT_EQ(dir.Bytes("spool/taro.lock"), live);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg", "spool"}));
+  EXPECT_EQ(dir.Names("spool"), std::vector<std::string>({"taro", "taro.lock"}));
 }
 
 // Two runs that meet one stale dot-lock: one removes it and goes on; the
 // other finds the lock of the first, live, and stops with 70. The second
 // judges while the first is about to remove the stale lock (it holds the
-// stale lock's flock then), and once the first has made its own.
+// stale lock's flock then), and once the first has made its own. Either
+// way the second names the first, which holds the flock, and not the
+// process the stale lock names.
 TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
   static int second_result;
+  static std::shared_ptr<FileReports> second_reports;
   ScratchDir scratch;
   static Descriptor directory;
   directory = Descriptor(open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY));
@@ -318,13 +448,14 @@ TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
     SCOPED_TRACE(moment == 0 ? "at the removal of the stale lock" : "once the new lock is made");
     scratch.Put("MAIL.TXT.lock", std::to_string(gone) + "\n");
     second_result = -1;
+    second_reports = std::make_shared<FileReports>(nullptr);
     PosixCalls calls;
     // The second run comes at the first's unlink of the stale lock, or at
     // its creation of its own.
     if (moment == 0) {
       calls.unlinkat = [](int at, const char* name, int flags) {
         DotLock second;
-        second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT");
+        second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT", second_reports);
         return ::unlinkat(at, name, flags);
       };
     } else {
@@ -333,7 +464,7 @@ TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
         const int error = errno;
         if (made == 0) {  // the first's own lock, the stale one gone
           DotLock second;
-          second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT");
+          second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT", second_reports);
         }
         errno = error;
         return made;
@@ -342,11 +473,14 @@ TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
     DotLock first;
     EXPECT_EQ(first.Create(calls, directory.get(), "MAIL.TXT"), 0) << moment;
     EXPECT_EQ(second_result, err::kWriteProtected) << moment;
+    EXPECT_EQ(second_reports->Take().text,
+              Sentence(msg::kDotLockOfRunningRun.sjis, {"MAIL.TXT.lock", Id(getpid())}));
     EXPECT_EQ(scratch.Bytes("MAIL.TXT.lock"), std::to_string(getpid()) + "\n") << moment;
     first.Remove();
     EXPECT_FALSE(scratch.Has("MAIL.TXT.lock")) << moment;
   }
   directory = Descriptor();
+  second_reports.reset();
 }
 
 // SIGINT, SIGTERM and SIGHUP at any moment of a large run end it: a line

@@ -31,9 +31,11 @@
 #include "text/fatal_error.h"
 #include "text/messages.h"
 #include "text/sentence.h"
+#include "text/text_line.h"
 
 namespace korva::testing {
 namespace {
+namespace msg = messages::blocking;
 
 enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute };
 
@@ -48,7 +50,8 @@ struct Fault {
   // (which then does not fail, unless `fail_from` says so).
   void (*before)() = nullptr;
   int skip = 0;  // calls `call` let pass before `before` acts
-  bool every = false;  // `before` acts at each call from then on
+  int also_error = 0;  // when set, the errno `also` fails with instead
+  bool again = false;  // `before` acts before every call `call` from the chosen one on
   int fail_from = -1;  // when set, the calls `call` from this one on fail
   // Something that happens just after the call `after_call` returns (a
   // kill, say), at that call after `after_skip` others.
@@ -83,12 +86,13 @@ bool Hit(Call call, bool on_dot_lock = false) {
   if (on_dot_lock && !injected.dot_lock) return false;
   const int seen = calls_seen++;
   if (injected.before && injected.call == call &&
-      (seen == injected.skip || (injected.every && seen > injected.skip))) {
+      (seen == injected.skip || (injected.again && seen > injected.skip))) {
     injected.before();
   }
   const bool counted = injected.before || injected.fail_from >= 0;
   if (counted && (injected.fail_from < 0 || seen < injected.fail_from)) return false;
-  errno = injected.error;
+  const bool second = injected.call != call && injected.also_error != 0;
+  errno = second ? injected.also_error : injected.error;
   return true;
 }
 
@@ -233,13 +237,40 @@ const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SI
 const std::string kOld = "DW;FOO;x\rhello\r--\r/ES\r";
 const std::string kNew = CrLf({"DW;FOO;x", "hello", "S1", "/ES"});
 
+// What a standard-error line is about.
+enum class About { kMessageFile, kWorkFile, kDirectory };
+
 struct FaultCase {
   std::string name;
   Fault fault;
   int code;
   std::string message_file;  // what the message file holds afterwards
   std::string work_file;     // "<missing>" when it is gone
+  // The cause the standard-error line gives after the error text, naming
+  // files of the scratch directory as "@/" (empty: none besides the one
+  // every line after the replace gives), and what the line is about.
+  std::string cause = {};
+  About about = About::kMessageFile;
 };
+
+// `text` with "@/" standing for `dir` and a slash.
+std::string InDir(const ScratchDir& dir, const std::string& text) {
+  std::string filled = text;
+  for (std::size_t at; (at = filled.find("@/")) != std::string::npos;) {
+    filled.replace(at, 2, dir / "");
+  }
+  return filled;
+}
+
+// The standard-error line a case ends with. The files are named as the
+// run was given them, upper-cased on the way in; the directory by its
+// path.
+std::string ExpectedLine(const ScratchDir& dir, const FaultCase& c) {
+  std::string subject = UpperCase(dir / "MAIL.TXT");
+  if (c.about == About::kWorkFile) subject = UpperCase(dir / "") + "MAIL.tmp";
+  if (c.about == About::kDirectory) subject = dir.path();
+  return "korva98: " + subject + ": " + ErrorMessage(c.code) + ": " + InDir(dir, c.cause) + "\n";
+}
 
 // A failure that leaves the message file as it was removes the work file;
 // once the message file is replaced, the old text stays only where it
@@ -247,11 +278,22 @@ struct FaultCase {
 // dot-lock.
 TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   const std::string kMissing = "<missing>";
+  const std::string kReadOnlyReplacing(msg::kReadOnlyFileSystemReplacing.sjis);
+  const std::string kMountPoint(msg::kMountPoint.sjis);
   const std::vector<FaultCase> cases = {
-      {"dot-lock: not permitted", {Call::kOpen, EACCES, Call::kNone, true}, err::kPathAccess, kOld, kMissing},
+      // A directory the user may not write in is what the line is about.
+      {"dot-lock: not permitted", {Call::kOpen, EACCES, Call::kNone, true}, err::kPathAccess, kOld, kMissing,
+       Sentence(msg::kNoRightToCreate.sjis, {"MAIL.TXT.lock"}), About::kDirectory},
+      {"dot-lock: read-only file system", {Call::kOpen, EROFS, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
+       Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.TXT.lock"})},
       {"dot-lock: disk full", {Call::kWrite, ENOSPC, Call::kNone, true}, err::kDiskFull, kOld, kMissing},
-      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing},
-      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing},
+      // Taken each time, and gone each time it is looked at.
+      {"dot-lock: a lock that comes and goes", {Call::kLink, EEXIST, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
+       Sentence(msg::kDotLockComingAndGoing.sjis, {"@/MAIL.TXT.lock"})},
+      {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing,
+       Sentence(msg::kNoRightToCreate.sjis, {"MAIL.tmp"}), About::kDirectory},
+      {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing,
+       Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.tmp"}), About::kWorkFile},
       {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, kMissing},
       {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"create: name too long", {Call::kOpen, ENAMETOOLONG}, err::kMalformedName, kOld, kMissing},
@@ -271,8 +313,17 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
       {"fchmod: I/O error", {Call::kChmod, EIO}, err::kDeviceIo, kOld, kMissing},
       {"exchange: other file system", {Call::kExchange, EXDEV}, err::kIllegalArgument, kOld, kMissing},
       {"exchange: not permitted", {Call::kExchange, EACCES}, err::kPathAccess, kOld, kMissing},
+      {"exchange: read-only file system", {Call::kExchange, EROFS}, err::kWriteProtected, kOld, kMissing, kReadOnlyReplacing},
+      // A message file bind-mounted there cannot be renamed over.
+      {"exchange: a mount point", {Call::kExchange, EBUSY}, err::kWriteProtected, kOld, kMissing, kMountPoint},
       {"no exchange, rename: other file system", {Call::kExchange, EINVAL, Call::kRename}, err::kIllegalArgument, kOld, kMissing},
-      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kMissing},
+      {"no exchange, rename: read-only file system", {Call::kExchange, EROFS, Call::kRename}, err::kWriteProtected, kOld, kMissing, kReadOnlyReplacing},
+      {"no exchange, rename refused: read-only file system",
+       {.call = Call::kExchange, .error = EINVAL, .also = Call::kRename, .also_error = EROFS},
+       err::kWriteProtected, kOld, kMissing, kReadOnlyReplacing},
+      {"no exchange, rename refused: a mount point",
+       {.call = Call::kExchange, .error = EINVAL, .also = Call::kRename, .also_error = EBUSY},
+       err::kWriteProtected, kOld, kMissing, kMountPoint},
       {"directory fsync: I/O error", {Call::kDirectorySync, EIO}, err::kDeviceFault, kNew, kMissing},
       {"the displaced file not removed", {Call::kUnlink, EIO}, err::kDeviceIo, kNew, kOld},
   };
@@ -283,6 +334,9 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
     std::string shown;
     EXPECT_EQ(RunWithFault(dir, c.fault, &shown), 2) << c.name << "\n" << shown;
     EXPECT_NE(shown.find(ErrorMessage(c.code)), std::string::npos) << c.name << "\n" << shown;
+    if (!c.cause.empty()) {
+      EXPECT_NE(shown.find(ExpectedLine(dir, c)), std::string::npos) << c.name << "\n" << shown;
+    }
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.tmp"), c.work_file) << c.name;
     EXPECT_FALSE(dir.Has("MAIL.TXT.lock")) << c.name;
@@ -486,6 +540,31 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
   }
 }
 
+// A name saved over again between every open and its lock is left after
+// a few tries: 70, the last save kept, and the line says the file kept
+// being replaced.
+TEST(PosixFaultTest, AFileReplacedAtEveryOpenIsLeft) {
+  ScratchDir dir;
+  std::string path = dir / "";
+  path.pop_back();
+  scratch_for_hooks = &path;
+  dir.Put("korva.cfg", kConfig);
+  dir.Put("MAIL.TXT", kOld);
+  Fault fault;
+  fault.call = Call::kLock;
+  fault.skip = 1;  // korva.cfg's lock first
+  fault.before = SaveByRename;
+  fault.again = true;
+  std::string shown;
+  EXPECT_EQ(RunWithFault(dir, fault, &shown), 2) << shown;
+  const std::string line = "korva98: " + UpperCase(dir / "MAIL.TXT") + ": " +
+                           ErrorMessage(err::kWriteProtected) + ": " +
+                           std::string(msg::kKeptReplaced.sjis) + "\n";
+  EXPECT_NE(shown.find(line), std::string::npos) << shown;
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kSaved);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+}
+
 // The message file's directory renamed and another put in its place once
 // korva.cfg is read: the run goes on in the directory it read korva.cfg
 // from, and the new directory's files stay as they are.
@@ -640,7 +719,7 @@ TEST(PosixFaultTest, NothingAFailedRunLeavesStopsTheNextRun) {
        {.call = Call::kExchange, .error = EIO, .before = SaveNumbered, .fail_from = 1},
        msg::kPutBackFailed.sjis, true, kNew, NumberedSave(1), 2},
       {"a second save during the put-back",
-       {.call = Call::kExchange, .before = SaveNumbered, .every = true},
+       {.call = Call::kExchange, .before = SaveNumbered, .again = true},
        msg::kSavesDuringPutBack.sjis, true, NumberedSave(1), NumberedSave(2), 2},
   };
   for (const Case& c : cases) {

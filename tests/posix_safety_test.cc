@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/posix_tool_process.h"
@@ -28,6 +30,7 @@
 
 namespace korva::testing {
 namespace {
+namespace msg = messages::blocking;
 
 const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "SIGN_02",
                                   "S2a", "S2b", "SIGN_END", "SIGN_03", "S3", "SIGN_END", "END"});
@@ -400,6 +403,45 @@ TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
   }
 }
 
+// In a directory the user may not write in, no dot-lock can be made: 75,
+// nothing changed, and the line on standard error is about the directory,
+// named as the run was given it, or by its path when it is the current
+// one, rather than about the message file the user may well write.
+TEST(SafetyTest, ADirectoryTheUserMayNotWriteInIsNamed) {
+  const uid_t nobody = NobodyWhenRoot();
+  if (nobody == 0) GTEST_SKIP() << "needs root and a second user";
+  ScratchDir tools;
+  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
+  ScratchDir top;  // root's, as D in it
+  ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
+  top.MakeDir("D");
+  ASSERT_EQ(chmod((top / "D").c_str(), 0755), 0);
+  top.Put("D/korva.cfg", kConfig);
+  top.Put("D/MAIL.TXT", Messages(3, true));
+  ASSERT_EQ(chown((top / "D/MAIL.TXT").c_str(), nobody, nobody), 0);
+  struct Case {
+    std::string cwd;
+    std::string message_file;
+    std::string subject;
+  } cases[] = {
+      {top.path(), "D/MAIL.TXT", "D"},
+      {top / "D", "MAIL.TXT", top / "D"},
+  };
+  const std::string cause = Sentence(msg::kNoRightToCreate.sjis, {"MAIL.TXT.lock"});
+  for (const Case& c : cases) {
+    ToolStart start = Start(c.cwd, {"20", c.message_file});
+    start.user = nobody;
+    start.program = ToolCopyIn(tools);
+    ToolRun run = ToolProcess(start).Wait(10);
+    EXPECT_EQ(run.status, 2) << c.message_file;
+    const std::string line = "korva98: " + c.subject + ": " + ErrorMessage(err::kPathAccess) +
+                             ": " + cause + "\n";
+    EXPECT_NE(run.errors.find(line), std::string::npos) << c.message_file << "\n" << run.errors;
+    EXPECT_EQ(top.Bytes("D/MAIL.TXT"), Messages(3, true)) << c.message_file;
+    EXPECT_EQ(top.Names("D"), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.message_file;
+  }
+}
+
 // A message saved into the message file while the run works on it is not
 // lost: the run stops with 70, says what changed, and removes its work
 // file; the next run signs the file.
@@ -504,6 +546,60 @@ TEST(SafetyTest, OnlyOrdinaryFilesAreRead) {
     EXPECT_EQ(run.status, 2) << c.name << (run.status == -1 ? ": still running after 10 s" : "");
     EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
     EXPECT_FALSE(dir.Has("MAIL.tmp")) << c.name;
+  }
+}
+
+// Clears the marks chattr set on a file, so that the scratch directory
+// can be removed whatever the test found.
+class ClearedMarks {
+ public:
+  explicit ClearedMarks(std::string path) : path_(std::move(path)) {}
+  ~ClearedMarks() { Clear(); }
+  ClearedMarks(const ClearedMarks&) = delete;
+  ClearedMarks& operator=(const ClearedMarks&) = delete;
+  bool Set(const char* mark) const { return Chattr(std::string("+") + mark); }
+  bool Clear() const { return Chattr("-ia"); }
+
+ private:
+  bool Chattr(const std::string& marks) const {
+    return std::system(("chattr " + marks + " '" + path_ + "' 2>/dev/null").c_str()) == 0;
+  }
+  std::string path_;
+};
+
+// A message file no one may replace, root included (chattr +i, +a), stops
+// the run with 75 before anything is written: no work file, no dot-lock
+// left, and the line on standard error names the mark. With the mark
+// gone the next run signs it.
+TEST(SafetyTest, AnImmutableOrAppendOnlyFileStopsTheRunBeforeAnythingIsWritten) {
+  struct Case {
+    const char* mark;
+    std::string_view cause;
+  } cases[] = {
+      {"i", msg::kImmutableFile.sjis},
+      {"a", msg::kAppendOnlyFile.sjis},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", Messages(3, true));
+    ClearedMarks marks(dir / "MAIL.TXT");
+    if (!marks.Set(c.mark)) {
+      GTEST_SKIP() << "chattr +" << c.mark << " is refused here: it needs root, chattr and a file "
+                   << "system that keeps the mark";
+    }
+    ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(run.status, 2) << c.mark;
+    const std::string line =
+        "korva98: MAIL.TXT: " + ErrorMessage(err::kPathAccess) + ": " + std::string(c.cause) + "\n";
+    EXPECT_NE(run.errors.find(line), std::string::npos) << c.mark << "\n" << run.errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, true)) << c.mark;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.mark;
+    ASSERT_TRUE(marks.Clear()) << c.mark;
+    run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
+    EXPECT_EQ(run.status, 0) << c.mark << "\n" << run.errors;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT").find("--\r\n"), std::string::npos) << c.mark;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.mark;
   }
 }
 
