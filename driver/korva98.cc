@@ -101,7 +101,15 @@ struct Command {
   std::string_view parameters;
 };
 
-Findings CheckFindings(Host& host, const Command& command);
+// What --check finds: the findings of a run on a host that changes nothing
+// and shows nothing. A run that runs out of memory is cut short there, its
+// findings those found before.
+struct Diagnosis {
+  Findings findings;
+  bool out_of_memory = false;
+};
+
+Diagnosis Diagnose(Host& host, const Command& command);
 
 // "korva98: 標準出力: " and the error, for output that could not be written.
 std::string StandardOutputLine(int code) {
@@ -205,11 +213,28 @@ class Run {
   // run being checked tells nothing.
   void TellFailure(const std::string& line, bool contents) {
     if (observer_) return;
+    if (!contents || !TellCause()) host_.ShowErrorLine(line);
+  }
+
+  // The cause --check finds and the way to see more; false when it finds
+  // none, or runs out of memory looking: the failure's own line tells it
+  // then, and the report of the run stays the only one.
+  bool TellCause() {
     std::string cause;
-    if (contents) cause = CheckFindings(host_, command_).CauseLine();
-    if (cause.empty()) return host_.ShowErrorLine(line);
-    host_.ShowErrorLine(Concat(kProgramPrefix, cause));
-    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters));
+    std::string see_check;
+    try {
+      const Diagnosis diagnosis = Diagnose(host_, command_);
+      if (diagnosis.out_of_memory) return false;
+      cause = diagnosis.findings.CauseLine();
+      if (cause.empty()) return false;
+      cause = Concat(kProgramPrefix, cause);
+      see_check = Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    host_.ShowErrorLine(cause);
+    host_.ShowErrorLine(see_check);
+    return true;
   }
 
   // What explains a run that changed nothing, as --check words it: lines
@@ -317,33 +342,47 @@ int RunOnce(Host& host, const Command& command, RunObserver* observer,
   } catch (const FatalError& error) {
     return run.Report(error);
   } catch (const std::bad_alloc&) {
+    // Memory that runs out in a run being checked ends the check, which
+    // tells it: it is no finding about the files.
+    if (observer) throw;
     return run.Report(FatalError(err::kOutOfStringSpace, CallSite::current()));
   }
 }
 
-// The findings of a run on a host that changes nothing and shows nothing.
-Findings CheckFindings(Host& host, const Command& command) {
+Diagnosis Diagnose(Host& host, const Command& command) {
   DryRunHost silent(host, DryRunHost::Mode::kSilent);
   Checker checker(silent);
-  int status = RunOnce(silent, command, &checker);
-  Findings findings = checker.findings();
+  int status = kExitDone;
+  try {
+    status = RunOnce(silent, command, &checker);
+  } catch (const std::bad_alloc&) {
+    return {checker.TakeFindings(), true};
+  }
+  Diagnosis diagnosis{checker.TakeFindings()};
   // Every way a run fails has its finding; this only keeps the exit
   // status honest should one be missed.
-  if (status != kExitDone && findings.errors() == 0) {
-    findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
-                 std::string(ConfigFailureText()));
+  if (status != kExitDone && diagnosis.findings.errors() == 0) {
+    diagnosis.findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
+                           std::string(ConfigFailureText()));
   }
-  return findings;
+  return diagnosis;
 }
 
-// --check: the findings instead of the screen.
+// --check: the findings instead of the screen. A check that runs out of
+// memory shows what it found before, then fails as a run does.
 int CheckOnce(Host& host, const Command& command) {
-  Findings findings = CheckFindings(host, command);
-  if (int code = host.ShowText(findings.Report())) {
+  const Diagnosis diagnosis = Diagnose(host, command);
+  if (int code = host.ShowText(diagnosis.findings.Report())) {
     host.ShowErrorLine(StandardOutputLine(code));
     return kExitFatal;
   }
-  return findings.ExitStatus();
+  if (diagnosis.out_of_memory) {
+    const FatalError error(err::kOutOfStringSpace, CallSite::current());
+    (void)host.Show(FatalReport(error));
+    host.ShowErrorLine(FatalErrorLine(error));
+    return kExitFatal;
+  }
+  return diagnosis.findings.ExitStatus();
 }
 
 // Memory ran out outside the steps of a run, or again while its failure

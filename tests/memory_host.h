@@ -60,6 +60,9 @@ class MemoryHost final : public Host {
     InputLock lock;
   };
   std::vector<InputOpened> inputs_opened;
+  // When set, opening the input numbered so (from 1, as inputs_opened
+  // counts them) throws std::bad_alloc, as memory running out there would.
+  std::size_t bad_alloc_at_input = 0;
 
   // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);
