@@ -279,11 +279,13 @@ class Run {
   // replaced.
   std::int64_t SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
     if (observer_) observer_->Reading(message_file, files_);
-    // The names first: a work file that would be the message file itself
-    // is refused before anything is locked.
+    // The names first: a work file named as the message file is refused
+    // before anything is locked. Their identities are compared only once
+    // the message file is held (OpenOutput): another run's exchange of the
+    // two can show one file under both names to looks made before.
     const TextLine work_file = WorkFileFor(message_file);
     work_file_ = work_file;
-    if (SameFile(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
+    if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
     // Rewritten from its lines: none of its bytes may be lost, and the
     // signatures must be in its encoding.
@@ -302,13 +304,10 @@ class Run {
     return replaced;
   }
 
-  bool SameFile(const TextLine& one, const TextLine& other) {
-    FileIdentity first, second;
-    if (int code = host_.Identify(one, &first)) FailOn(code, one);
-    if (int code = host_.Identify(other, &second)) FailOn(code, other);
-    // Only an existing file can be both: a missing message file is the
-    // open's to report (53), and a device (NUL on Windows) is no file.
-    return first.exists && second.exists && first.SameFileAs(second);
+  // Whether the two names, given in the same directory, name one file by
+  // the DOS rule: letters in any case.
+  static bool SameName(const TextLine& one, const TextLine& other) {
+    return EqualIgnoringCase(one, other);
   }
 
   // Path + base + ".tmp" of the file the message file's name leads to.

@@ -135,6 +135,29 @@ TEST(RunKorva98Test, ACheckThatRunsOutOfMemoryShowsItsFindingsThenTheReport) {
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 
+// Before the lock a work file is told from the message file by its name
+// alone: another run exchanging the two, caught midway, shows one file
+// under both names while it holds the message file, and a run meeting it
+// waits its turn (70). Held, a work file that is the message file under
+// another name (a hard link) is refused (55).
+TEST(RunKorva98Test, AWorkFileIsTheMessageFileByItsIdentityOnlyOnceHeld) {
+  for (bool held_by_another : {true, false}) {
+    SCOPED_TRACE(held_by_another);
+    MemoryHost host;
+    host.arguments = "20 MAIL.TXT";
+    host.Put("korva.cfg", kConfig);
+    host.Put("MAIL.TXT", kMessages);
+    host.Put("MAIL.tmp", kMessages);
+    host.Find("MAIL.tmp")->inode = host.Find("MAIL.TXT")->inode;
+    host.Find("MAIL.TXT")->locked = held_by_another;
+    EXPECT_EQ(RunKorva98(host), kExitFatal);
+    EXPECT_EQ(host.errors, held_by_another ? "korva98: MAIL.TXT: " + ErrorMessage(70) + "\n"
+                                           : "korva98: MAIL.tmp: " + ErrorMessage(55) + "\n");
+    EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
+    EXPECT_EQ(host.replacements, 0);
+  }
+}
+
 TEST(RunKorva98Test, AWriteFailureKeepsTheMessageFile) {
   MemoryHost host;
   host.arguments = "20 MAIL.TXT";

@@ -263,6 +263,12 @@ TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
          ASSERT_EQ(link((elsewhere / "shadow").c_str(), (dir / "MAIL.tmp").c_str()), 0);
        },
        err::kFileExists},
+      // Told from its identity once the message file is held.
+      {"hard link to the message file",
+       [](const ScratchDir& dir, const ScratchDir&) {
+         ASSERT_EQ(link((dir / "MAIL.TXT").c_str(), (dir / "MAIL.tmp").c_str()), 0);
+       },
+       err::kFileAlreadyOpen},
       {"character device",
        [](const ScratchDir& dir, const ScratchDir&) {
          // /dev/zero's numbers; without root a FIFO stands in.
