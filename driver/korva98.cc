@@ -174,7 +174,7 @@ class Run {
       return kExitConfigRejected;
     }
     const TextLine message_file = Concat(argument.path, argument.file);
-    const std::int64_t replaced = SignMessageFile(message_file, block);
+    const std::int64_t replaced = SignMessageFile(message_file, config_file, block);
     TellNotes(config_file, message_file, block, replaced);
     return kExitDone;
   }
@@ -277,16 +277,20 @@ class Run {
   // message file's place in one step. One spelling of the work file name
   // serves both creating and renaming. Returns how many placeholders were
   // replaced.
-  std::int64_t SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
+  std::int64_t SignMessageFile(const TextLine& message_file, const TextLine& config_file,
+                               const ConfigBlock& block) {
     if (observer_) observer_->Reading(message_file, files_);
-    // The names first: a work file named as the message file is refused
-    // before anything is locked. Their identities are compared only once
-    // the message file is held (OpenOutput): another run's exchange of the
-    // two can show one file under both names to looks made before.
+    // The names first: a work file or korva.cfg named as the message file
+    // is refused before anything is locked. Identities are compared only
+    // once the message file is held: another run's exchange of it and its
+    // work file can show one file under both names to looks made before.
     const TextLine work_file = WorkFileFor(message_file);
     work_file_ = work_file;
     if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
+    if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
+    // korva.cfg by another name (a link); the work file's open tells its own.
+    if (SameFile(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     // Rewritten from its lines: none of its bytes may be lost, and the
     // signatures must be in its encoding.
     files_.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = config_encoding_});
@@ -308,6 +312,14 @@ class Run {
   // the DOS rule: letters in any case.
   static bool SameName(const TextLine& one, const TextLine& other) {
     return EqualIgnoringCase(one, other);
+  }
+
+  bool SameFile(const TextLine& one, const TextLine& other) {
+    FileIdentity first, second;
+    if (int code = host_.Identify(one, &first)) FailOn(code, one);
+    if (int code = host_.Identify(other, &second)) FailOn(code, other);
+    // Only an existing file can be both; a device (NUL on Windows) is none.
+    return first.exists && second.exists && first.SameFileAs(second);
   }
 
   // Path + base + ".tmp" of the file the message file's name leads to.

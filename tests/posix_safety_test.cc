@@ -574,6 +574,25 @@ TEST(SafetyTest, NamesDifferingOnlyInCaseAreRefused) {
   }
 }
 
+// korva.cfg is never the message file, by its name in any case or under
+// another name (a hard link): the run stops with 55 before anything is
+// written, korva.cfg as it was and no work file or lock beside it.
+TEST(SafetyTest, KorvaCfgIsNeverTheMessageFile) {
+  // Blocks for each name the message file is given as.
+  const std::string config = kConfig + CrLf({"KORVA", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END",
+                                             "END", "LINK", "DEF_SIGN", "--", "END"});
+  for (const char* typed : {"korva.cfg", "KORVA.CFG", "LINK.CFG"}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", config);
+    ASSERT_EQ(link((dir / "korva.cfg").c_str(), (dir / "LINK.CFG").c_str()), 0);
+    ToolRun run = RunIn(dir, {"20", typed}, 10);
+    EXPECT_EQ(run.status, 2) << typed;
+    EXPECT_TRUE(Reported(run, err::kFileAlreadyOpen)) << typed << "\n" << run.output;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), config) << typed;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LINK.CFG", "korva.cfg"})) << typed;
+  }
+}
+
 // After a fatal report the run waits for a key only when standard input
 // and output are both its terminal, and an end of input typed ahead
 // (Ctrl-D at the start of a line, as a closed input gives it) ends the wait.
