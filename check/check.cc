@@ -262,18 +262,16 @@ std::vector<std::pair<int, int>> EmptyRuns(const Rows& rows, int count) {
 
 int Checker::Line() const { return files_ ? files_->LineNumber(kInputChannel) : 0; }
 
-std::size_t Checker::Add(int line, Severity severity, std::string text) {
-  return findings_.Add(file_, line, severity, std::move(text));
+void Checker::Add(int line, Severity severity, std::string text) {
+  findings_.Add(file_, line, severity, std::move(text));
 }
 
 bool Checker::MarkCause(Clue clue, int file, int from_line) {
-  for (const Candidate& candidate : candidates_) {
-    if (candidate.clue == clue && candidate.file == file && candidate.line >= from_line) {
-      findings_.MarkCause(candidate.finding);
-      return true;
-    }
-  }
-  return false;
+  const CauseCandidates::Candidate* cause =
+      candidates_.First(static_cast<int>(clue), file, from_line);
+  if (!cause) return false;
+  findings_.MarkCause(file, cause->line, cause->text);
+  return true;
 }
 
 // A file without CR is one line, and cuts off whatever it holds; else the
@@ -302,6 +300,7 @@ void Checker::Reading(const TextLine& name, const LineFiles& files) {
   Judge();
   files_ = &files;
   file_ = findings_.AddFile(name);
+  candidates_.StartFile(file_);
   if (!ReadingMessages()) {
     config_name_ = name;
     config_file_ = file_;
@@ -362,6 +361,7 @@ void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
 
 void Checker::BlockFound() {
   block_name_ = pending_.spot;
+  candidates_.Opened(CauseCandidates::Depth::kPart, block_name_.line);
   if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, std::string(msg::kNotShiftJis.sjis));
   pending_.held = false;
 }
@@ -384,6 +384,7 @@ void Checker::SectionOpened(SectionKind kind, int number) {
   if (pending_.place == ConfigPlace::kBlock) pending_.taken = true;
   // The header is the current line: the line read last.
   Spot header = pending_.spot;
+  candidates_.Opened(CauseCandidates::Depth::kSection, header.line);
   SectionsSeen& seen = Seen(kind);
   auto [first, inserted] = seen.first.try_emplace(number, header);
   if (!inserted) {
@@ -399,6 +400,7 @@ void Checker::SectionOpened(SectionKind kind, int number) {
 }
 
 void Checker::EntryOpened(int, int) {
+  candidates_.Opened(CauseCandidates::Depth::kEntry, Line());
   previous_entry_lines_ = entry_lines_;
   entry_lines_ = 0;
 }
@@ -701,6 +703,7 @@ void Checker::MessageLineRead(const TextLine& line) {
 
 void Checker::BodyStarted(const TextLine&) {
   body_header_ = {Line(), {}};
+  candidates_.Opened(CauseCandidates::Depth::kPart, body_header_.line);
   in_body_ = true;
 }
 

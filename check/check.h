@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/cause_candidates.h"
 #include "check/findings.h"
 #include "check/run_observer.h"
 #include "text/host.h"
@@ -35,7 +36,8 @@ class Checker final : public RunObserver {
   // list the blocks there are.
   explicit Checker(Host& host) : host_(host) {}
 
-  const Findings& findings() const { return findings_; }
+  // The findings so far, handed over: the checker is done with.
+  Findings TakeFindings() { return std::move(findings_); }
 
   void CommandRead(const TextLine& tail) override;
   void Reading(const TextLine& name, const LineFiles& files) override;
@@ -91,22 +93,15 @@ class Checker final : public RunObserver {
     kKeySlip,    // a closing key not taken, a key stored as text
     kBodyEnd,    // a line meant as "/ES" that is not
   };
-  struct Candidate {
-    Clue clue;
-    int file;
-    int line;
-    std::size_t finding;
-  };
 
   int Line() const;
-  std::size_t Add(int line, Severity severity, std::string text);
-  std::size_t Warn(int line, std::string text) {
-    return Add(line, Severity::kWarning, std::move(text));
-  }
-  std::size_t Error(int line, std::string text) { return Add(line, Severity::kError, std::move(text)); }
+  void Add(int line, Severity severity, std::string text);
+  void Warn(int line, std::string text) { Add(line, Severity::kWarning, std::move(text)); }
+  void Error(int line, std::string text) { Add(line, Severity::kError, std::move(text)); }
   // A warning that may explain a failure later.
   void Clued(Clue clue, int line, std::string text) {
-    candidates_.push_back({clue, file_, line, Warn(line, std::move(text))});
+    candidates_.Add(static_cast<int>(clue), file_, line, text);
+    Warn(line, std::move(text));
   }
   // Marks as the failure's cause the first candidate of `clue` in `file`
   // on or after `from_line`; false when there is none.
@@ -136,7 +131,7 @@ class Checker final : public RunObserver {
   bool messages_done_ = false;
   bool lf_reported_ = false;
   bool utf8_reported_ = false;
-  std::vector<Candidate> candidates_;
+  CauseCandidates candidates_;
   std::int64_t placeholders_seen_ = 0;
   std::int64_t nuls_seen_ = 0;
 

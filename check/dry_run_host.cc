@@ -43,8 +43,7 @@ int DryRunHost::OpenInput(const std::string& name, InputLock,
   if (mode_ != Mode::kShow) return 0;
   const FileIdentity& input = (*file)->identity();
   const FileIdentity output = real_.StandardOutputIdentity();
-  if (output.exists && input.exists && output.device == input.device &&
-      output.inode == input.inode) {
+  if (output.exists && input.exists && output.SameFileAs(input)) {
     file->reset();
     return err::kFileAlreadyOpen;
   }

@@ -1,6 +1,7 @@
 #include "check/findings.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "text/messages.h"
 
@@ -12,45 +13,79 @@ constexpr std::string_view kProgram = "korva98";
 
 }  // namespace
 
+Findings::Findings() : tallies_(1) {}
+
 int Findings::AddFile(const TextLine& name) {
-  files_.push_back(name);
-  return static_cast<int>(files_.size()) - 1;
+  tallies_.push_back({name});
+  return static_cast<int>(tallies_.size()) - 2;
 }
 
-std::size_t Findings::Add(int file, int line, Severity severity, std::string text) {
-  findings_.push_back({file, line, severity, std::move(text)});
+void Findings::Add(int file, int line, Severity severity, std::string text) {
   ++(severity == Severity::kError ? errors_ : warnings_);
-  return findings_.size() - 1;
+  Tally& tally = TallyOf(file);
+  if (tally.kept == kKeptPerFile && (severity == Severity::kWarning || !DropLastWarning(file))) {
+    ++tally.left_out;
+    return;
+  }
+  findings_.push_back({file, line, severity, std::move(text)});
+  ++tally.kept;
 }
 
-std::string Findings::Place(const Finding& finding, std::string_view program) const {
-  std::string place = finding.file == kNoFile ? std::string(program) : files_[finding.file];
-  if (finding.line != kNoLine) place += ":" + std::to_string(finding.line);
+bool Findings::DropLastWarning(int file) {
+  auto last = std::find_if(findings_.rbegin(), findings_.rend(), [file](const Finding& finding) {
+    return finding.file == file && finding.severity == Severity::kWarning;
+  });
+  if (last == findings_.rend()) return false;
+  findings_.erase(std::next(last).base());
+  --TallyOf(file).kept;
+  ++TallyOf(file).left_out;
+  return true;
+}
+
+void Findings::MarkCause(int file, int line, std::string text) {
+  cause_ = Finding{file, line, Severity::kWarning, std::move(text)};
+}
+
+std::string Findings::Place(int file, int line, std::string_view program) const {
+  std::string place = file == kNoFile ? std::string(program) : TallyOf(file).name;
+  if (line != kNoLine) place += ":" + std::to_string(line);
   if (!place.empty()) place += ": ";
   return place;
 }
 
 std::string Findings::CauseLine() const {
-  const Finding* chosen = cause_ < findings_.size() ? &findings_[cause_] : nullptr;
+  const Finding* chosen = cause_ ? &*cause_ : nullptr;
   for (const Finding& finding : findings_) {
     if (chosen) break;
     if (finding.severity == Severity::kError) chosen = &finding;
   }
-  return chosen ? Place(*chosen, "") + chosen->text : std::string();
+  return chosen ? Place(chosen->file, chosen->line, "") + chosen->text : std::string();
+}
+
+std::string Findings::LeftOutLine(int file) const {
+  const std::int64_t left_out = TallyOf(file).left_out;
+  if (left_out == 0) return {};
+  return Place(file, kNoLine, kProgram) + std::string(msg::kLeftOutStart.sjis) +
+         std::to_string(left_out) + std::string(msg::kLeftOutEnd.sjis) + "\n";
 }
 
 std::string Findings::Report() const {
-  std::vector<Finding> sorted = findings_;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) {
-    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  std::vector<const Finding*> sorted;
+  for (const Finding& finding : findings_) sorted.push_back(&finding);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+    return a->file != b->file ? a->file < b->file : a->line < b->line;
   });
   std::string report;
-  for (const Finding& finding : sorted) {
-    report += Place(finding, kProgram);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const Finding& finding = *sorted[i];
+    report += Place(finding.file, finding.line, kProgram);
     report += finding.severity == Severity::kError ? msg::kError.sjis : msg::kWarning.sjis;
     report += ": ";
     report += finding.text;
     report += "\n";
+    if (i + 1 == sorted.size() || sorted[i + 1]->file != finding.file) {
+      report += LeftOutLine(finding.file);
+    }
   }
   report += msg::kSummaryStart.sjis;
   report += std::to_string(errors_);

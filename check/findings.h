@@ -3,6 +3,8 @@
 #ifndef KORVA_CHECK_FINDINGS_H_
 #define KORVA_CHECK_FINDINGS_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +19,23 @@ class Findings {
  public:
   static constexpr int kNoFile = -1;  // the run itself, before any file
   static constexpr int kNoLine = 0;
+  // The findings kept of each file (and of the run itself). Past them a
+  // file's findings are only counted, so that a file with something to
+  // tell on every line is checked in the memory of a few lines; the report
+  // says how many it leaves out.
+  static constexpr int kKeptPerFile = 100;
+
+  Findings();
 
   // A file findings can be about; returns its number for Add.
   int AddFile(const TextLine& name);
-  // Returns the finding's number, for MarkCause.
-  std::size_t Add(int file, int line, Severity severity, std::string text);
-  // The finding `index` is why the run fails: a real run shows it in its
-  // line on standard error.
-  void MarkCause(std::size_t index) { cause_ = index; }
+  // A file that is already full keeps an error all the same, in the place
+  // of its last warning: the few errors there are say why a run fails.
+  void Add(int file, int line, Severity severity, std::string text);
+  // The finding at `line` of `file` saying `text` is why the run fails: a
+  // real run shows it in its line on standard error, kept in the report
+  // or not.
+  void MarkCause(int file, int line, std::string text);
 
   // What a failing run tells on standard error: the finding marked as its
   // cause, else its first error; "FILE:LINE: text", or the text alone for
@@ -34,9 +45,10 @@ class Findings {
   int errors() const { return errors_; }
   int warnings() const { return warnings_; }
 
-  // One line per finding, "FILE:LINE: エラー: ..." or "FILE:LINE: 警告: ...",
-  // by file in reading order and by line within a file, then the summary
-  // line. Shift-JIS, each line ended by LF (Host::ShowText).
+  // One line per finding kept, "FILE:LINE: エラー: ..." or "FILE:LINE: 警告:
+  // ...", by file in reading order and by line within a file, a file's
+  // findings left out counted in a line after its own, then the summary
+  // line of all of them. Shift-JIS, each line ended by LF (Host::ShowText).
   std::string Report() const;
 
   // 0 when nothing was found, 1 for warnings only, 2 when there is an
@@ -50,13 +62,24 @@ class Findings {
     Severity severity;
     std::string text;
   };
+  // A file's name and how many of its findings are kept and left out.
+  struct Tally {
+    TextLine name;
+    int kept = 0;
+    std::int64_t left_out = 0;
+  };
+  Tally& TallyOf(int file) { return tallies_[static_cast<std::size_t>(file + 1)]; }
+  const Tally& TallyOf(int file) const { return tallies_[static_cast<std::size_t>(file + 1)]; }
+  // Drops the last warning kept of `file`; false when it has none.
+  bool DropLastWarning(int file);
   // "FILE:LINE: " of a finding, "FILE: " without a line, "" for the run.
-  std::string Place(const Finding& finding, std::string_view program) const;
+  std::string Place(int file, int line, std::string_view program) const;
+  // The line counting the findings of `file` left out; "" when none is.
+  std::string LeftOutLine(int file) const;
 
-  std::vector<TextLine> files_;
+  std::vector<Tally> tallies_;  // the run's first, then each file's
   std::vector<Finding> findings_;
-  std::size_t cause_ = kNoCause;
-  static constexpr std::size_t kNoCause = static_cast<std::size_t>(-1);
+  std::optional<Finding> cause_;
   int errors_ = 0;
   int warnings_ = 0;
 };

@@ -101,7 +101,15 @@ struct Command {
   std::string_view parameters;
 };
 
-Findings CheckFindings(Host& host, const Command& command);
+// What --check finds: the findings of a run on a host that changes nothing
+// and shows nothing. A run that runs out of memory is cut short there, its
+// findings those found before.
+struct Diagnosis {
+  Findings findings;
+  bool out_of_memory = false;
+};
+
+Diagnosis Diagnose(Host& host, const Command& command);
 
 // "korva98: 標準出力: " and the error, for output that could not be written.
 std::string StandardOutputLine(int code) {
@@ -166,7 +174,7 @@ class Run {
       return kExitConfigRejected;
     }
     const TextLine message_file = Concat(argument.path, argument.file);
-    const std::int64_t replaced = SignMessageFile(message_file, block);
+    const std::int64_t replaced = SignMessageFile(message_file, config_file, block);
     TellNotes(config_file, message_file, block, replaced);
     return kExitDone;
   }
@@ -205,11 +213,28 @@ class Run {
   // run being checked tells nothing.
   void TellFailure(const std::string& line, bool contents) {
     if (observer_) return;
+    if (!contents || !TellCause()) host_.ShowErrorLine(line);
+  }
+
+  // The cause --check finds and the way to see more; false when it finds
+  // none, or runs out of memory looking: the failure's own line tells it
+  // then, and the report of the run stays the only one.
+  bool TellCause() {
     std::string cause;
-    if (contents) cause = CheckFindings(host_, command_).CauseLine();
-    if (cause.empty()) return host_.ShowErrorLine(line);
-    host_.ShowErrorLine(Concat(kProgramPrefix, cause));
-    host_.ShowErrorLine(Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters));
+    std::string see_check;
+    try {
+      const Diagnosis diagnosis = Diagnose(host_, command_);
+      if (diagnosis.out_of_memory) return false;
+      cause = diagnosis.findings.CauseLine();
+      if (cause.empty()) return false;
+      cause = Concat(kProgramPrefix, cause);
+      see_check = Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    host_.ShowErrorLine(cause);
+    host_.ShowErrorLine(see_check);
+    return true;
   }
 
   // What explains a run that changed nothing, as --check words it: lines
@@ -252,14 +277,20 @@ class Run {
   // message file's place in one step. One spelling of the work file name
   // serves both creating and renaming. Returns how many placeholders were
   // replaced.
-  std::int64_t SignMessageFile(const TextLine& message_file, const ConfigBlock& block) {
+  std::int64_t SignMessageFile(const TextLine& message_file, const TextLine& config_file,
+                               const ConfigBlock& block) {
     if (observer_) observer_->Reading(message_file, files_);
-    // The names first: a work file that would be the message file itself
-    // is refused before anything is locked.
+    // The names first: a work file or korva.cfg named as the message file
+    // is refused before anything is locked. Identities are compared only
+    // once the message file is held: another run's exchange of it and its
+    // work file can show one file under both names to looks made before.
     const TextLine work_file = WorkFileFor(message_file);
     work_file_ = work_file;
-    if (SameFile(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
+    if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
+    if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
+    // korva.cfg by another name (a link); the work file's open tells its own.
+    if (SameFile(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     // Rewritten from its lines: none of its bytes may be lost, and the
     // signatures must be in its encoding.
     files_.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = config_encoding_});
@@ -277,12 +308,17 @@ class Run {
     return replaced;
   }
 
+  // Whether the two names, given in the same directory, name one file by
+  // the DOS rule: letters in any case.
+  static bool SameName(const TextLine& one, const TextLine& other) {
+    return EqualIgnoringCase(one, other);
+  }
+
   bool SameFile(const TextLine& one, const TextLine& other) {
     FileIdentity first, second;
     if (int code = host_.Identify(one, &first)) FailOn(code, one);
     if (int code = host_.Identify(other, &second)) FailOn(code, other);
-    // Only an existing file can be both: a missing message file is the
-    // open's to report (53), and a device (NUL on Windows) is no file.
+    // Only an existing file can be both; a device (NUL on Windows) is none.
     return first.exists && second.exists && first.SameFileAs(second);
   }
 
@@ -317,33 +353,47 @@ int RunOnce(Host& host, const Command& command, RunObserver* observer,
   } catch (const FatalError& error) {
     return run.Report(error);
   } catch (const std::bad_alloc&) {
+    // Memory that runs out in a run being checked ends the check, which
+    // tells it: it is no finding about the files.
+    if (observer) throw;
     return run.Report(FatalError(err::kOutOfStringSpace, CallSite::current()));
   }
 }
 
-// The findings of a run on a host that changes nothing and shows nothing.
-Findings CheckFindings(Host& host, const Command& command) {
+Diagnosis Diagnose(Host& host, const Command& command) {
   DryRunHost silent(host, DryRunHost::Mode::kSilent);
   Checker checker(silent);
-  int status = RunOnce(silent, command, &checker);
-  Findings findings = checker.findings();
+  int status = kExitDone;
+  try {
+    status = RunOnce(silent, command, &checker);
+  } catch (const std::bad_alloc&) {
+    return {checker.TakeFindings(), true};
+  }
+  Diagnosis diagnosis{checker.TakeFindings()};
   // Every way a run fails has its finding; this only keeps the exit
   // status honest should one be missed.
-  if (status != kExitDone && findings.errors() == 0) {
-    findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
-                 std::string(ConfigFailureText()));
+  if (status != kExitDone && diagnosis.findings.errors() == 0) {
+    diagnosis.findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
+                           std::string(ConfigFailureText()));
   }
-  return findings;
+  return diagnosis;
 }
 
-// --check: the findings instead of the screen.
+// --check: the findings instead of the screen. A check that runs out of
+// memory shows what it found before, then fails as a run does.
 int CheckOnce(Host& host, const Command& command) {
-  Findings findings = CheckFindings(host, command);
-  if (int code = host.ShowText(findings.Report())) {
+  const Diagnosis diagnosis = Diagnose(host, command);
+  if (int code = host.ShowText(diagnosis.findings.Report())) {
     host.ShowErrorLine(StandardOutputLine(code));
     return kExitFatal;
   }
-  return findings.ExitStatus();
+  if (diagnosis.out_of_memory) {
+    const FatalError error(err::kOutOfStringSpace, CallSite::current());
+    (void)host.Show(FatalReport(error));
+    host.ShowErrorLine(FatalErrorLine(error));
+    return kExitFatal;
+  }
+  return diagnosis.findings.ExitStatus();
 }
 
 // Memory ran out outside the steps of a run, or again while its failure

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/memory_host.h"
+#include "tests/test_support.h"
 #include "text/fatal_error.h"
 
 namespace korva {
@@ -76,6 +77,84 @@ TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
     if (refused) {
       EXPECT_NE(host.errors.find(ErrorMessage(55)), std::string::npos) << output << host.errors;
     }
+  }
+}
+
+// How many fatal error reports the screen holds.
+int ReportsShown(const std::string& shown) {
+  int reports = 0;
+  for (std::size_t at = shown.find("\r\nmodule="); at != std::string::npos;
+       at = shown.find("\r\nmodule=", at + 1)) {
+    ++reports;
+  }
+  return reports;
+}
+
+// After a failure over what the files hold, the cause is looked for by a
+// second, silent reading (inputs 3 and 4, korva.cfg and the message file);
+// memory that runs out there drops it: the run's one report stays the
+// only one, its own line tells the failure, and nothing is changed.
+TEST(RunKorva98Test, ACauseThatRunsOutOfMemoryIsDroppedForTheRunsOwnLine) {
+  const std::string cut_off = "DW;FOO;x\r\n--\r\n";  // no "/ES"
+  for (std::size_t input : {3, 4}) {
+    SCOPED_TRACE(input);
+    MemoryHost host;
+    host.arguments = "20 MAIL.TXT";
+    host.Put("korva.cfg", kConfig);
+    host.Put("MAIL.TXT", cut_off);
+    host.bad_alloc_at_input = input;
+    EXPECT_EQ(RunKorva98(host), kExitFatal);
+    EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
+    EXPECT_NE(host.shown.find(ErrorMessage(62)), std::string::npos) << host.shown;
+    EXPECT_EQ(host.errors, "korva98: MAIL.TXT: " + ErrorMessage(62) + "\n");
+    EXPECT_EQ(host.inputs_opened.size(), input);
+    EXPECT_EQ(host.Bytes("MAIL.TXT"), cut_off);
+    EXPECT_FALSE(host.Has("MAIL.tmp"));
+  }
+}
+
+// A check that runs out of memory (here as it opens the message file)
+// shows what it found before, then fails with the one report of 14.
+TEST(RunKorva98Test, ACheckThatRunsOutOfMemoryShowsItsFindingsThenTheReport) {
+  MemoryHost host;
+  host.arguments = "--check 20 MAIL.TXT";
+  host.Put("korva.cfg", "MAIL\r\nSIGN_2\r\nEND\r\n");
+  host.Put("MAIL.TXT", kMessages);
+  host.bad_alloc_at_input = 2;
+  EXPECT_EQ(RunKorva98(host), kExitFatal);
+  const std::size_t report = host.shown.find("\r\n" + ErrorMessage(14) + "\r\nmodule=");
+  ASSERT_NE(report, std::string::npos) << host.shown;
+  EXPECT_EQ(host.shown.substr(0, report),
+            testing::Sjis("korva.cfg:1: 警告: DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります\n"
+                          "korva.cfg:1: 警告: SIGN_ の節がないので、一般の署名は入りません\n"
+                          "korva.cfg:2: 警告: 「SIGN_2」は SIGN_nn ではありません（番号は 2 桁）。"
+                          "この行は読み飛ばされます\n"
+                          "エラー 0 件、警告 3 件\n"));
+  EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
+  EXPECT_EQ(host.errors, "korva98: " + ErrorMessage(14) + "\n");
+  EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
+}
+
+// Before the lock a work file is told from the message file by its name
+// alone: another run exchanging the two, caught midway, shows one file
+// under both names while it holds the message file, and a run meeting it
+// waits its turn (70). Held, a work file that is the message file under
+// another name (a hard link) is refused (55).
+TEST(RunKorva98Test, AWorkFileIsTheMessageFileByItsIdentityOnlyOnceHeld) {
+  for (bool held_by_another : {true, false}) {
+    SCOPED_TRACE(held_by_another);
+    MemoryHost host;
+    host.arguments = "20 MAIL.TXT";
+    host.Put("korva.cfg", kConfig);
+    host.Put("MAIL.TXT", kMessages);
+    host.Put("MAIL.tmp", kMessages);
+    host.Find("MAIL.tmp")->inode = host.Find("MAIL.TXT")->inode;
+    host.Find("MAIL.TXT")->locked = held_by_another;
+    EXPECT_EQ(RunKorva98(host), kExitFatal);
+    EXPECT_EQ(host.errors, held_by_another ? "korva98: MAIL.TXT: " + ErrorMessage(70) + "\n"
+                                           : "korva98: MAIL.tmp: " + ErrorMessage(55) + "\n");
+    EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
+    EXPECT_EQ(host.replacements, 0);
   }
 }
 

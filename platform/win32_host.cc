@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <climits>
+#include <string_view>
 #include <utility>
 
 #include "ground/dos_errors.h"
@@ -90,11 +91,11 @@ std::string FoldedName(const std::wstring& name) {
 // The name folded and, for an open handle, the volume and file index
 // that tell the file apart under any of its names, with its size and last
 // write time, so that a file changed since can be told.
-FileIdentity IdentityOf(const std::wstring& name, HANDLE open) {
+FileIdentity IdentityOf(const std::wstring& name, HANDLE open, const Win32Calls& calls = Win32Calls()) {
   FileIdentity identity;
   identity.folded_name = FoldedName(name);
   BY_HANDLE_FILE_INFORMATION info;
-  if (open != INVALID_HANDLE_VALUE && GetFileInformationByHandle(open, &info)) {
+  if (open != INVALID_HANDLE_VALUE && calls.GetFileInformationByHandle(open, &info)) {
     identity.exists = true;
     identity.device = info.dwVolumeSerialNumber;
     identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -114,6 +115,24 @@ FileIdentity IdentityNow(const std::wstring& name) {
                             nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   return IdentityOf(name, handle.get());
+}
+
+// The full name of the file `open` is, as GetFullPathNameW writes names
+// ("C:\dir\MAIL.TXT", "\\server\share\MAIL.TXT"); empty when the system
+// cannot tell.
+std::wstring NameOfHandle(HANDLE open) {
+  constexpr DWORD kForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = GetFinalPathNameByHandleW(open, nullptr, 0, kForm);
+  if (needed == 0) return {};
+  std::wstring name(needed, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(open, name.data(), needed, kForm);
+  if (length == 0 || length >= needed) return {};
+  name.resize(length);
+  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLong = L"\\\\?\\";
+  if (name.starts_with(kUnc)) return L"\\\\" + name.substr(kUnc.size());
+  if (name.starts_with(kLong)) return name.substr(kLong.size());
+  return name;
 }
 
 bool IsReadOnlyFile(const std::wstring& name) {
@@ -438,9 +457,17 @@ FileIdentity Win32Host::StandardOutputIdentity() {
   if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) {
     return FileIdentity();
   }
-  FileIdentity identity = IdentityOf(std::wstring(), out);
-  identity.folded_name.clear();  // the name is not known
-  return identity;
+  // Its name tells it beside its volume and file index, and tells those
+  // where the handle may not read them: cmd's ">>" hands over a handle
+  // opened to write at the end, which on Windows need not be allowed to.
+  const std::wstring name = NameOfHandle(out);
+  if (name.empty()) {
+    FileIdentity identity = IdentityOf(std::wstring(), out, calls_);
+    identity.folded_name.clear();  // the name is not known
+    return identity;
+  }
+  const FileIdentity identity = IdentityOf(name, out, calls_);
+  return identity.exists ? identity : IdentityNow(name);
 }
 
 bool Win32Host::Interactive() {

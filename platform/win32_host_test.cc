@@ -413,6 +413,46 @@ TEST_F(Win32HostFileTest, AWorkFileNeverPutInPlaceIsRemovedUnlessItsNameIsAnothe
   EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "planted");
 }
 
+BOOL WINAPI InformationDenied(HANDLE, LPBY_HANDLE_FILE_INFORMATION) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// Standard output opened only to append, as cmd's ">>" opens it, is the
+// file it is under each of its names, also where the handle may not read
+// the file's information (as Windows may refuse a handle opened only to
+// write); the null device is no file.
+TEST_F(Win32HostFileTest, StandardOutputOpenedToAppendIsTheFileItIs) {
+  dir_.Put("MAIL.TXT", "x");
+  dir_.Put("OTHER.TXT", "y");
+  ASSERT_TRUE(CreateHardLinkW(WideName("HARD.TXT").c_str(), WideName("MAIL.TXT").c_str(), nullptr));
+  Win32Calls denying;
+  denying.GetFileInformationByHandle = InformationDenied;
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  // Standard output is `name` for one look at it.
+  auto output_as = [&](const Win32Host& host, const std::wstring& name) {
+    const HANDLE appending = CreateFileW(name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(appending, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_OUTPUT_HANDLE, appending);
+    const FileIdentity identity = const_cast<Win32Host&>(host).StandardOutputIdentity();
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(appending);
+    return identity;
+  };
+  for (bool denied : {false, true}) {
+    SCOPED_TRACE(denied ? "information denied" : "information read");
+    const Win32Host host(L"korva98.exe", denied ? denying : Win32Calls());
+    for (const char* name : {"MAIL.TXT", "HARD.TXT"}) {
+      const FileIdentity output = output_as(host, WideName(name));
+      EXPECT_TRUE(output.exists) << name;
+      EXPECT_TRUE(output.SameFileAs(Identity(Name("mail.txt")))) << name;
+      EXPECT_FALSE(output.SameFileAs(Identity(Name("OTHER.TXT")))) << name;
+    }
+    EXPECT_FALSE(output_as(host, L"NUL").exists);
+  }
+}
+
 TEST_F(Win32HostFileTest, AWorkFileMovedAwayIsNotPutInPlace) {
   dir_.Put("MAIL.TXT", "old");
   const FileIdentity read = ReadIdentity(host_, Name("MAIL.TXT"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "ground/dos_errors.h"
@@ -179,6 +180,7 @@ int MemoryHost::FollowLinks(const std::string& name, std::string* target) {
 int MemoryHost::OpenInput(const std::string& name, InputLock lock,
                           std::unique_ptr<InputFile>* file) {
   inputs_opened.push_back({name, lock});
+  if (inputs_opened.size() == bad_alloc_at_input) throw std::bad_alloc();
   FileIdentity identity;
   if (int code = Identify(name, &identity)) return code;
   const File* found = Find(name);

@@ -62,6 +62,9 @@ class MemoryHost final : public Host {
   std::vector<InputOpened> inputs_opened;
   // What the driver said the process would write, each time it said it.
   std::vector<Writes> writes_told;
+  // When set, opening the input numbered so (from 1, as inputs_opened
+  // counts them) throws std::bad_alloc, as memory running out there would.
+  std::size_t bad_alloc_at_input = 0;
 
   // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);

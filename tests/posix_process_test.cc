@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "check/findings.h"
 #include "driver/korva98.h"
 #include "platform/posix_host.h"
 #include "tests/posix_tool_process.h"
@@ -285,6 +287,66 @@ TEST(ToolProcessTest, RunningOutOfMemoryIsReportedWithTheFilesAsTheyWere) {
   }
   EXPECT_EQ(completed, 3);
   EXPECT_GT(reported, 0);
+}
+
+// A message file of 30 MB whose last body runs to its end, with a finding
+// on every line after its placeholder: a lone lead byte before each CR,
+// or a blank after each "/ES". The cause of the failing run is looked for,
+// and --check reads it all, within the 64 MiB of address space the run
+// itself needs: one report on standard output, the cause on standard
+// error, --check's findings cut at a hundred, the files as they were.
+TEST(ToolProcessTest, AHugeFileWithAFindingOnEveryLineIsDiagnosedInLittleMemory) {
+  if (ToolHasSanitizer()) GTEST_SKIP() << "the sanitizer reserves far more address space than any limit";
+  constexpr std::size_t kBytes = 30 * 1024 * 1024;
+  struct Case {
+    std::string name;
+    std::string line;   // each line after the placeholder, CR LF included
+    std::string cause;  // the run's line on standard error, UTF-8
+  } cases[] = {
+      {"a lone lead byte before each CR", "x\x82\r\n",
+       "korva98: MAIL.TXT:1: 本文が /ES の前にファイルの終わりで切れています(ERR=62)"},
+      {"a blank after each /ES", "/ES \r\n",
+       "korva98: MAIL.TXT:3: 「/ES 」は /ES ではありません（前後の空白）。本文が続きます"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t lines = kBytes / c.line.size();
+    std::string messages = CrLf({"DW;FOO;x", "--"});
+    messages.reserve(messages.size() + lines * c.line.size());
+    for (std::size_t i = 0; i < lines; ++i) messages += c.line;
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", messages);
+    auto run_limited = [&](std::vector<std::string> args) {
+      ToolStart start;
+      start.cwd = dir.path();
+      start.args = std::move(args);
+      start.address_space_limit = 64 * 1024 * 1024;
+      ToolProcess tool(start);
+      return tool.Wait(120);
+    };
+
+    const ToolRun run = run_limited({"20", "MAIL.TXT"});
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_EQ(run.output.rfind(BannerScreen() + ReportStart(err::kInputPastEnd), 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find("module=", BannerScreen().size() + 4),
+              run.output.rfind("module="))  << run.output;  // one report
+    EXPECT_EQ(run.errors, TextLines({c.cause, "korva98: 詳しくは korva98 --check 20 MAIL.TXT"}));
+
+    const ToolRun check = run_limited({"--check", "20", "MAIL.TXT"});
+    EXPECT_EQ(check.status, 2) << check.errors;
+    EXPECT_EQ(check.errors, "");
+    EXPECT_EQ(check.output.rfind(Sjis("MAIL.TXT:1: エラー: "), 0), 0u) << check.output.substr(0, 200);
+    const std::string left_out = std::to_string(lines - (Findings::kKeptPerFile - 1));
+    const std::string end = TextLines({"MAIL.TXT: ほかに " + left_out + " 件の指摘は省略しました",
+                                       "エラー 1 件、警告 " + std::to_string(lines) + " 件"});
+    ASSERT_GE(check.output.size(), end.size());
+    EXPECT_EQ(check.output.substr(check.output.size() - end.size()), end);
+    EXPECT_EQ(std::count(check.output.begin(), check.output.end(), '\n'), Findings::kKeptPerFile + 2);
+
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
+  }
 }
 
 }  // namespace

@@ -266,6 +266,12 @@ TEST(SafetyTest, TheWorkFileIsNeverReachedThroughALink) {
          ASSERT_EQ(link((elsewhere / "shadow").c_str(), (dir / "MAIL.tmp").c_str()), 0);
        },
        err::kFileExists},
+      // Told from its identity once the message file is held.
+      {"hard link to the message file",
+       [](const ScratchDir& dir, const ScratchDir&) {
+         ASSERT_EQ(link((dir / "MAIL.TXT").c_str(), (dir / "MAIL.tmp").c_str()), 0);
+       },
+       err::kFileAlreadyOpen},
       {"character device",
        [](const ScratchDir& dir, const ScratchDir&) {
          // /dev/zero's numbers; without root a FIFO stands in.
@@ -689,6 +695,25 @@ TEST(SafetyTest, NamesDifferingOnlyInCaseAreRefused) {
     for (const std::string& file : c.files) {
       EXPECT_EQ(dir.Bytes(file), Messages(1, false, "\r")) << c.name << " " << file;
     }
+  }
+}
+
+// korva.cfg is never the message file, by its name in any case or under
+// another name (a hard link): the run stops with 55 before anything is
+// written, korva.cfg as it was and no work file or lock beside it.
+TEST(SafetyTest, KorvaCfgIsNeverTheMessageFile) {
+  // Blocks for each name the message file is given as.
+  const std::string config = kConfig + CrLf({"KORVA", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END",
+                                             "END", "LINK", "DEF_SIGN", "--", "END"});
+  for (const char* typed : {"korva.cfg", "KORVA.CFG", "LINK.CFG"}) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", config);
+    ASSERT_EQ(link((dir / "korva.cfg").c_str(), (dir / "LINK.CFG").c_str()), 0);
+    ToolRun run = RunIn(dir, {"20", typed}, 10);
+    EXPECT_EQ(run.status, 2) << typed;
+    EXPECT_TRUE(Reported(run, err::kFileAlreadyOpen)) << typed << "\n" << run.output;
+    EXPECT_EQ(dir.Bytes("korva.cfg"), config) << typed;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LINK.CFG", "korva.cfg"})) << typed;
   }
 }
 

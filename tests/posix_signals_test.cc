@@ -214,7 +214,9 @@ TEST(SignalTest, AFailingRunIntoAPipeThatClosedLeavesNothing) {
 }
 
 // `--check | head -n 1` on a file with many findings: the check ends
-// silently once head has its line, as `cat` would.
+// silently, whether head has gone before the findings are written (the
+// check then dies of SIGPIPE, as `cat` would) or after (they fit in the
+// pipe: at most 100 a file are kept).
 TEST(SignalTest, ACheckIntoHeadEndsSilently) {
   ScratchDir dir;
   dir.Put("korva.cfg", kConfig);
@@ -225,6 +227,13 @@ TEST(SignalTest, ACheckIntoHeadEndsSilently) {
   EXPECT_TRUE(run.output.starts_with("MAIL.TXT:3: ")) << run.output;
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
   EXPECT_EQ(run.errors, "");
+  const std::string status = dir.Bytes("status");
+  EXPECT_TRUE(status == std::to_string(128 + SIGPIPE) + "\n" || status == "1\n") << status;
+  // The reader gone before the check starts: its first write ends it.
+  const ToolRun gone =
+      ThroughShell(dir, "{ sleep 0.2; \"$0\" --check 20 MAIL.TXT; echo $? >status; } | head -c 0");
+  EXPECT_EQ(gone.status, 0);
+  EXPECT_EQ(gone.errors, "");
   EXPECT_EQ(dir.Bytes("status"), std::to_string(128 + SIGPIPE) + "\n");
 }
 

@@ -8,7 +8,9 @@
 
 #include "platform/win32_host.h"
 #include "tests/test_support.h"
+#include "tests/win32_test_support.h"
 #include "tests/win32_wide.h"
+#include "text/fatal_error.h"
 
 namespace korva::testing {
 namespace {
@@ -99,6 +101,43 @@ TEST(Win32Korva98Test, TheNullDeviceIsNoMessageFile) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(Reported(run, 75), BannerScreen() + ReportStart(75)) << run.output;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"korva.cfg"}));
+}
+
+// cmd's ">>" opens the file to append to its own way: a dry run appended
+// into its message file or korva.cfg, under any of their names, is
+// refused with 55 before a byte is written; into another file it appends
+// the signed text.
+TEST(Win32Korva98Test, ADryRunAppendedByCmdIntoItsOwnInputIsRefused) {
+  struct Case {
+    std::string output;  // as typed after ">>"
+    std::string refused;  // the input named on standard error, "" when none is
+  } cases[] = {
+      {"MAIL.TXT", "MAIL.TXT"},
+      {"mail.txt", "MAIL.TXT"},
+      {"HARD.TXT", "MAIL.TXT"},  // a hard link to it
+      {"KORVA.CFG", "korva.cfg"},
+      {"OUT.TXT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    ScratchDir dir;
+    dir.Put("korva.cfg", PlainConfig("MAIL"));
+    dir.Put("MAIL.TXT", kMessages);
+    ASSERT_TRUE(CreateHardLinkW(Wide(dir.path() + "\\HARD.TXT").c_str(),
+                                Wide(dir.path() + "\\MAIL.TXT").c_str(), nullptr));
+    ToolRun run = RunToolInCmd(dir, "--dry-run 20 MAIL.TXT >> " + c.output);
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages);
+    EXPECT_EQ(dir.Bytes("korva.cfg"), PlainConfig("MAIL"));
+    if (c.refused.empty()) {
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(dir.Bytes(c.output), kMessages);
+    } else {
+      EXPECT_EQ(run.status, 2) << run.errors;
+      EXPECT_TRUE(run.errors.ends_with(ErrorLine("korva98: " + c.refused + ": " + ErrorMessage(55))))
+          << run.errors;
+    }
+    EXPECT_FALSE(dir.Has("MAIL.tmp"));
+  }
 }
 
 struct NameCase {

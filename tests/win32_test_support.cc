@@ -1,8 +1,9 @@
 // Running the tool and converting text on Windows (under Wine in CI).
-#include "tests/test_support.h"
+#include "tests/win32_test_support.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -68,12 +69,12 @@ void ReadToEnd(HANDLE pipe, std::string* bytes) {
 
 bool HaveFaketime() { return !FaketimeFile().empty(); }
 
-ToolRun RunTool(const ToolOptions& options) {
-  PinClock(options.faketime);
-  const std::wstring exe = Wide(KORVA_EXE);
-  std::wstring command = Quoted(exe);
-  for (const std::string& argument : options.args) command += L" " + Quoted(Wide(argument));
+namespace {
 
+// Runs `exe` with the command line `command` in `cwd` ("" for this
+// process's), nothing on standard input, standard output and error read
+// through pipes.
+ToolRun RunProcess(const std::wstring& exe, std::wstring command, const std::wstring& cwd) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end, write_end;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe");
@@ -91,7 +92,6 @@ ToolRun RunTool(const ToolOptions& options) {
   startup.hStdOutput = write_end;
   startup.hStdError = error_out;
   PROCESS_INFORMATION process{};
-  const std::wstring cwd = Wide(options.cwd);
   // Wine now and then fails to start a process with an internal error when
   // the machine is loaded; that one is tried again, a few times.
   BOOL started = FALSE;
@@ -127,6 +127,28 @@ ToolRun RunTool(const ToolOptions& options) {
   // A crash: let what it said be seen beside the failing test.
   if (run.status < 0 || run.status > 2) std::fputs(run.errors.c_str(), stderr);
   return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const ToolOptions& options) {
+  PinClock(options.faketime);
+  const std::wstring exe = Wide(KORVA_EXE);
+  std::wstring command = Quoted(exe);
+  for (const std::string& argument : options.args) command += L" " + Quoted(Wide(argument));
+  return RunProcess(exe, std::move(command), Wide(options.cwd));
+}
+
+ToolRun RunToolInCmd(const ScratchDir& dir, const std::string& line) {
+  PinClock("");
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) throw std::runtime_error("GetSystemDirectoryW");
+  const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
+  // cmd takes "/" for a switch: the tool is named with backslashes.
+  std::wstring exe = Wide(KORVA_EXE);
+  std::replace(exe.begin(), exe.end(), L'/', L'\\');
+  return RunProcess(cmd, L"cmd.exe /c " + Quoted(exe) + L" " + Wide(line), Wide(dir.path()));
 }
 
 std::string Sjis(const std::string& utf8) {

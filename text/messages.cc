@@ -126,6 +126,8 @@ constexpr Message kAll[] = {
     findings::kSummaryStart,
     findings::kSummaryMiddle,
     findings::kSummaryEnd,
+    findings::kLeftOutStart,
+    findings::kLeftOutEnd,
     reading::kNulAt,
     reading::kAfterEndMark,
     reading::kTextAt,

@@ -597,6 +597,16 @@ inline constexpr Message kSummaryEnd{
     "findings::kSummaryEnd",
     " 件",
     " \x8C\x8F"};
+// The line after a file's findings kept, counting those left out.
+inline constexpr Message kLeftOutStart{
+    "findings::kLeftOutStart",
+    "ほかに ",
+    "\x82\xD9\x82\xA9\x82\xC9 "};
+inline constexpr Message kLeftOutEnd{
+    "findings::kLeftOutEnd",
+    " 件の指摘は省略しました",
+    " \x8C\x8F\x82\xCC\x8E\x77\x93\x45\x82\xCD\x8F\xC8\x97\xAA\x82\xB5\x82\xDC\x82"
+        "\xB5\x82\xBD"};
 }  // namespace findings
 
 // What the strict reading of the message file refuses, in pieces around
