@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -250,6 +251,42 @@ TEST(CooperationTest, NothingAppendedUnderALockIsLost) {
         << NameOf(lock) << ": " << dir.Bytes("MAIL.TXT").size() << " bytes";
     EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << NameOf(lock);
   }
+}
+
+// Three loops of runs on one file: each run either completes or stops
+// with 70, a run that meets another's exchange included (never 55, nor
+// 58 for a work file another run left), and nothing but the two files is
+// left at the end.
+TEST(CooperationTest, RunsRacingOnOneFileCompleteOrStopWith70) {
+  ScratchDir dir;
+  dir.Put("korva.cfg", kConfig);
+  std::string placeholders;
+  for (int i = 0; i < 2'000; ++i) placeholders += "DW;FOO;m\r\n--\r\n/ES\r\n";
+  dir.Put("MAIL.TXT", placeholders);
+  constexpr int kLoops = 3;
+  constexpr int kRuns = 25;
+  std::vector<std::vector<ToolRun>> runs(kLoops);
+  std::vector<std::thread> loops;
+  for (int loop = 0; loop < kLoops; ++loop) {
+    loops.emplace_back([&dir, &runs, loop] {
+      for (int i = 0; i < kRuns; ++i) runs[loop].push_back(RunIn(dir, {"20", "MAIL.TXT"}));
+    });
+  }
+  for (std::thread& loop : loops) loop.join();
+  int completed = 0;
+  for (const std::vector<ToolRun>& loop : runs) {
+    for (const ToolRun& run : loop) {
+      if (run.status == 0) {
+        ++completed;
+        continue;
+      }
+      EXPECT_EQ(run.status, 2) << run.errors;
+      EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output << run.errors;
+    }
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
+  EXPECT_EQ(dir.Bytes("MAIL.TXT").find("--\r\n"), std::string::npos);  // all signed
 }
 
 // An editor saving by rename over the message file again and again while
