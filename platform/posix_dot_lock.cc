@@ -44,19 +44,10 @@ pid_t ProcessIdIn(const std::string& content) {
   return static_cast<pid_t>(pid);
 }
 
-std::string ReadSmallFile(const char* path) {
-  std::string bytes;
-  Descriptor fd(open(path, O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return bytes;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd.get(), buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-  return bytes;
-}
 
 // When `pid` started, in seconds since the epoch; 0 when it cannot be told.
 time_t StartTime(pid_t pid) {
-  const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  const std::string stat = ReadProcFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
   // The command name in parentheses may hold anything; fields follow it.
   const std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return 0;
@@ -71,7 +62,7 @@ time_t StartTime(pid_t pid) {
   if (std::from_chars(stat.data() + at, stat.data() + stat.size(), ticks).ec != std::errc()) {
     return 0;
   }
-  const std::string system = ReadSmallFile("/proc/stat");
+  const std::string system = ReadProcFile("/proc/stat");
   const std::size_t btime = system.find("\nbtime ");
   if (btime == std::string::npos) return 0;
   long long boot = 0;
@@ -179,6 +170,9 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
         name_ = name;
         fd_ = std::move(fd);
         first_line_size_ = ProcessIdLine().size();
+        // Until this run has cleared what the killed run left, its own lock
+        // carries that run's mark: killed in between, it passes it on.
+        if (killed_run_ && killed_run_->mark) (void)WriteMark(MarkLine(*killed_run_->mark));
         return 0;
       }
     }
@@ -228,10 +222,13 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
 
 int DotLock::WriteMark(const std::string& line) {
   if (fd_.get() < 0) return EBADF;
-  const ssize_t written = calls_.pwrite(fd_.get(), line.data(), line.size(),
-                                        static_cast<off_t>(first_line_size_));
-  if (written == static_cast<ssize_t>(line.size())) return 0;
-  return written < 0 ? errno : ENOSPC;
+  const off_t at = static_cast<off_t>(first_line_size_);
+  const ssize_t written = calls_.pwrite(fd_.get(), line.data(), line.size(), at);
+  if (written != static_cast<ssize_t>(line.size())) return written < 0 ? errno : ENOSPC;
+  // A longer mark written before would leave its end as a third line,
+  // which no one reads; it goes all the same.
+  if (ftruncate(fd_.get(), at + static_cast<off_t>(line.size())) != 0) return errno;
+  return 0;
 }
 
 // The lock is removed unless its name is seen to hold another file: no

@@ -55,8 +55,9 @@ class DotLock {
   [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf,
                            std::shared_ptr<FileReports> reports = nullptr,
                            const std::string& directory_path = ".");
-  // Writes `line` into the lock after its first line, in one write. 0 or
-  // the errno.
+  // Writes `line` into the lock after its first line, in one write, in
+  // place of any line there. 0 or the errno. A lock made in place of a
+  // stale one starts with the mark that one held.
   [[nodiscard]] int WriteMark(const std::string& line);
   // Removes the lock while its name still names it. A lock that cannot be
   // removed is noted.

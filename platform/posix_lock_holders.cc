@@ -56,17 +56,6 @@ bool NamesFile(std::string_view place, dev_t device, ino_t inode) {
          inode_number == static_cast<unsigned long long>(inode);
 }
 
-std::string ReadProcFile(const char* path) {
-  std::string bytes;
-  Descriptor fd(open(path, O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return bytes;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd.get(), buffer, sizeof buffer)) > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
 
 // The live process that /proc/locks gives for a write lock of `kind` on
 // the file open at `fd`; 0 when it tells none. The process that took a
@@ -83,17 +72,26 @@ std::string Number(long long value) { return std::to_string(value); }
 
 }  // namespace
 
+std::string ReadProcFile(const char* path) {
+  std::string bytes;
+  Descriptor fd(open(path, O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return bytes;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd.get(), buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
 bool ProcessExists(pid_t pid) {
   if (kill(pid, 0) != 0 && errno != EPERM) return false;
   // A zombie holds nothing any more and only waits for its parent: its
   // state, after the command name in parentheses, is Z (or X, dying).
-  char stat[512];
-  Descriptor fd(open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
-  const ssize_t got = fd.get() < 0 ? -1 : read(fd.get(), stat, sizeof stat);
-  if (got <= 0) return true;  // no /proc to tell: it exists
-  const std::string_view text(stat, static_cast<std::size_t>(got));
+  const std::string text = ReadProcFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
   const std::size_t name_end = text.rfind(')');
-  if (name_end == std::string_view::npos || name_end + 2 >= text.size()) return true;
+  // No /proc to tell: it exists.
+  if (name_end == std::string::npos || name_end + 2 >= text.size()) return true;
   const char state = text[name_end + 2];
   return state != 'Z' && state != 'X';
 }

@@ -15,6 +15,9 @@
 
 namespace korva {
 
+// The bytes of a small file of /proc ("" when it cannot be read).
+std::string ReadProcFile(const char* path);
+
 // Whether process `pid` exists, whoever's it is: kill(2) refusing to
 // signal another user's process (EPERM) has found it all the same. A
 // zombie counts as gone.

@@ -451,6 +451,27 @@ TEST(PosixFaultTest, ASignalWaitsUntilTheReplaceStepHasEnded) {
 }
 
 std::string* scratch_for_hooks;  // the directory the hooks below act in
+int saves_made = 0;  // by SaveNumbered below
+
+// A scratch directory with korva.cfg and the old message file, where the
+// hooks act, and the names of its files.
+struct HookedDir {
+  ScratchDir dir;
+  std::string path;  // dir without its trailing "/"
+  std::string message_file = dir / "MAIL.TXT";
+  std::string work_file = dir / "MAIL.tmp";
+  std::string lock = dir / "MAIL.TXT.lock";
+
+  HookedDir() {
+    path = dir / "";
+    path.pop_back();
+    scratch_for_hooks = &path;
+    saves_made = 0;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+  }
+  std::vector<std::string> Names() const { return dir.Names(); }
+};
 
 const std::string kSaved = "DW;FOO;saved\rby another\r--\r/ES\r";
 
@@ -514,12 +535,8 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
        messages::leftover::kChangedTime.sjis},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
-    std::string path = dir / "";
-    path.pop_back();
-    scratch_for_hooks = &path;
-    dir.Put("korva.cfg", kConfig);
-    dir.Put("MAIL.TXT", kOld);
+    HookedDir at;
+    ScratchDir& dir = at.dir;
     dir.Put("victim", "victim");
     Fault fault;
     fault.call = c.call;
@@ -544,12 +561,8 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
 // a few tries: 70, the last save kept, and the line says the file kept
 // being replaced.
 TEST(PosixFaultTest, AFileReplacedAtEveryOpenIsLeft) {
-  ScratchDir dir;
-  std::string path = dir / "";
-  path.pop_back();
-  scratch_for_hooks = &path;
-  dir.Put("korva.cfg", kConfig);
-  dir.Put("MAIL.TXT", kOld);
+  HookedDir at;
+  ScratchDir& dir = at.dir;
   Fault fault;
   fault.call = Call::kLock;
   fault.skip = 1;  // korva.cfg's lock first
@@ -658,7 +671,6 @@ void AppendMessage() {
 }
 
 // Saves by rename, "saved 1" the first time, "saved 2" the next.
-int saves_made = 0;
 std::string NumberedSave(int n) { return "DW;FOO;saved " + std::to_string(n) + "\r--\r/ES\r"; }
 void SaveNumbered() {
   const std::string dir = *scratch_for_hooks;
@@ -669,24 +681,6 @@ void SaveNumbered() {
   std::rename((dir + "/saved").c_str(), (dir + "/MAIL.TXT").c_str());
 }
 
-// The state a case starts from and the names that hold it.
-struct LeftoverDir {
-  ScratchDir dir;
-  std::string path;  // dir without its trailing "/"
-  std::string message_file = dir / "MAIL.TXT";
-  std::string work_file = dir / "MAIL.tmp";
-  std::string lock = dir / "MAIL.TXT.lock";
-
-  LeftoverDir() {
-    path = dir / "";
-    path.pop_back();
-    scratch_for_hooks = &path;
-    saves_made = 0;
-    dir.Put("korva.cfg", kConfig);
-    dir.Put("MAIL.TXT", kOld);
-  }
-  std::vector<std::string> Names() const { return dir.Names(); }
-};
 
 const std::vector<std::string> kJustTheTwo = {"MAIL.TXT", "korva.cfg"};
 const std::vector<std::string> kWithWorkFile = {"MAIL.TXT", "MAIL.tmp", "korva.cfg"};
@@ -723,7 +717,7 @@ TEST(PosixFaultTest, NothingAFailedRunLeavesStopsTheNextRun) {
        msg::kSavesDuringPutBack.sjis, true, NumberedSave(1), NumberedSave(2), 2},
   };
   for (const Case& c : cases) {
-    LeftoverDir at;
+    HookedDir at;
     std::string shown;
     EXPECT_EQ(RunWithFault(at.dir, c.fault, &shown), 2) << c.name << "\n" << shown;
     if (!c.cause.empty()) {
@@ -818,7 +812,7 @@ TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
        {.call = Call::kWrite, .before = Kill, .no_unnamed_files = true}, kOld, kAny, 2, "", kOld},
   };
   for (const Case& c : cases) {
-    LeftoverDir at;
+    HookedDir at;
     ASSERT_TRUE(KilledByFault(at.dir, c.fault)) << c.name;
     EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), c.message_file) << c.name;
     if (c.work_file == kAny) {
@@ -857,9 +851,29 @@ TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
   }
 }
 
+// A run killed while it clears what a killed run left: its own lock
+// carries that run's mark from the start, so the run after it still
+// recognises the work file and signs the file.
+TEST(PosixFaultTest, AKillWhileClearingAKilledRunsFilesPassesTheMarkOn) {
+  HookedDir at;
+  ASSERT_TRUE(KilledByFault(at.dir, {.call = Call::kChmod, .before = Kill}));
+  ASSERT_TRUE(at.dir.Has("MAIL.tmp"));
+  // The stale lock's removal is the dot-lock's; the next unlink would
+  // remove the killed run's work file.
+  ASSERT_TRUE(KilledByFault(at.dir, {.call = Call::kUnlink, .before = Kill}));
+  ASSERT_TRUE(at.dir.Has("MAIL.tmp"));
+  ASSERT_TRUE(at.dir.Has("MAIL.TXT.lock"));
+  std::string shown;
+  EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 0) << shown;
+  EXPECT_TRUE(Says(shown, messages::leftover::kKilledWorkRemoved.sjis, {at.work_file, at.lock}))
+      << shown;
+  EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew);
+  EXPECT_EQ(at.Names(), kJustTheTwo);
+}
+
 // A dot-lock holding `pid` and the mark of the file `work` for the
 // message file `message`, as a run writes it.
-void PutMarkedLock(const LeftoverDir& at, pid_t pid, int version_shift) {
+void PutMarkedLock(const HookedDir& at, pid_t pid, int version_shift) {
   const int work = open(at.work_file.c_str(), O_RDONLY);
   ASSERT_GE(work, 0);
   struct stat work_info, message_info;
@@ -878,7 +892,7 @@ void PutMarkedLock(const LeftoverDir& at, pid_t pid, int version_shift) {
 // (58); both stay as they are.
 TEST(PosixFaultTest, AMarkIsTrustedOnlyWhereItHolds) {
   {
-    LeftoverDir at;
+    HookedDir at;
     at.dir.Put("MAIL.tmp", "a live run's work\n");
     PutMarkedLock(at, getpid(), 0);
     if (::testing::Test::IsSkipped()) return;
@@ -891,7 +905,7 @@ TEST(PosixFaultTest, AMarkIsTrustedOnlyWhereItHolds) {
     EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
   }
   {
-    LeftoverDir at;
+    HookedDir at;
     at.dir.Put("MAIL.tmp", "the user's own\n");
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
@@ -928,7 +942,7 @@ void PlantFile() {
 
 TEST(PosixFaultTest, OnlyThisRunsWorkFileEverReplaces) {
   {
-    LeftoverDir at;
+    HookedDir at;
     std::string shown;
     EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kChmod, .before = MoveWorkFileAndPlantAnother},
                            &shown),
@@ -941,7 +955,7 @@ TEST(PosixFaultTest, OnlyThisRunsWorkFileEverReplaces) {
     EXPECT_FALSE(at.dir.Has("MAIL.TXT.lock"));
   }
   {
-    LeftoverDir at;
+    HookedDir at;
     std::string shown;
     EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kOpen, .before = PlantFile, .no_unnamed_files = true},
                            &shown),
@@ -968,7 +982,7 @@ void TryWriterLocks() {
 }
 
 TEST(PosixFaultTest, WritersStayLockedOutThroughTheExchange) {
-  LeftoverDir at;
+  HookedDir at;
   writers_kept_out = false;
   std::string shown;
   EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kExchange, .before = TryWriterLocks}, &shown), 0)
@@ -980,7 +994,7 @@ TEST(PosixFaultTest, WritersStayLockedOutThroughTheExchange) {
 // A completed run that cannot remove its dot-lock says so; the message
 // file is done, so it still ends with 0.
 TEST(PosixFaultTest, ADotLockThatCannotBeRemovedIsNoted) {
-  LeftoverDir at;
+  HookedDir at;
   std::string shown;
   // The first unlink removes the displaced old text, the second would
   // remove the dot-lock.
