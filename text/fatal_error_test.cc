@@ -45,7 +45,8 @@ TEST(ErrorMessageTest, EveryNumberHasItsText) {
 
 // The details of the standard-error line, likewise.
 TEST(ErrorMessageTest, DetailsAreTheirTexts) {
-  EXPECT_EQ(LeftOverWorkFileDetail(), testing::Sjis("中断された実行が残したものなら削除してください"));
+  EXPECT_EQ(LeftOverWorkFileDetail(),
+            testing::Sjis("この実行が作ったファイルではないので、そのままにしました。メッセージファイルと比べて、要るかどうか確かめてください。"));
   EXPECT_EQ(ReplacedNotDurableDetail(),
             testing::Sjis("メッセージファイルは置き換えましたが、ディレクトリへの記録を確定できませんでした"));
 }
