@@ -90,16 +90,17 @@ namespace {
 // Line 1 of this run's lock: its process id.
 std::string ProcessIdLine() { return std::to_string(getpid()) + "\n"; }
 
-// Makes `name` in `directory` a lock holding this process's id and
-// carrying an exclusive flock, in one step where the file system can: the
+// Makes `name` in `directory` a lock holding `content` (this process's id,
+// and the mark a stale lock it replaces held) and carrying an exclusive
+// flock, in one step where the file system can: the
 // lock is written as a file without a name and then linked in, so that no
 // one ever sees it empty, and a kill before the link leaves nothing.
 // Elsewhere it is created exclusively and then written. 0, or the errno
 // (EEXIST: another lock is there).
-int MakeLock(const PosixCalls& calls, int directory, const std::string& name, Descriptor* lock) {
-  const std::string line = ProcessIdLine();
-  const char* text = line.data();
-  const int size = static_cast<int>(line.size());
+int MakeLock(const PosixCalls& calls, int directory, const std::string& name,
+             const std::string& content, Descriptor* lock) {
+  const char* text = content.data();
+  const int size = static_cast<int>(content.size());
   Descriptor fd(calls.openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
   if (fd.get() >= 0) {
     flock(fd.get(), LOCK_EX);  // a file no one else can reach yet
@@ -160,7 +161,11 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     {
       InterruptsHeld held;  // until the lock made is noted for undoing
       Descriptor fd;
-      made = MakeLock(calls, directory, name, &fd);
+      // Until this run has cleared what a killed run left, its own lock
+      // carries that run's mark: killed in between, it passes it on.
+      std::string content = ProcessIdLine();
+      if (killed_run_ && killed_run_->mark) content += MarkLine(*killed_run_->mark);
+      made = MakeLock(calls, directory, name, content, &fd);
       if (made == 0) {
         struct stat info;
         if (fstat(fd.get(), &info) == 0) {
@@ -170,9 +175,6 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
         name_ = name;
         fd_ = std::move(fd);
         first_line_size_ = ProcessIdLine().size();
-        // Until this run has cleared what the killed run left, its own lock
-        // carries that run's mark: killed in between, it passes it on.
-        if (killed_run_ && killed_run_->mark) (void)WriteMark(MarkLine(*killed_run_->mark));
         return 0;
       }
     }
