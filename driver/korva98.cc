@@ -132,6 +132,16 @@ void ShowBannerForRun(Host& host) {
   if (int code = ShowBanner(host)) host.ShowErrorLine(StandardOutputLine(code));
 }
 
+// The line a signal ends a run with, naming the message file once it is
+// known: interrupted, and once the message file is replaced, interrupted
+// with the replace done.
+void TellInterruptLines(Host& host, std::string_view message_file = {}) {
+  const std::string subject =
+      message_file.empty() ? std::string(kProgramPrefix) : Concat(Concat(kProgramPrefix, message_file), ": ");
+  host.SetInterruptLines(Concat(subject, messages::interrupt::kInterrupted.sjis),
+                         Concat(subject, messages::interrupt::kInterruptedAfterReplace.sjis));
+}
+
 // Nothing stays locked or open while the user is waited for.
 void WaitForKeyIfInteractive(Host& host) {
   if (!host.Interactive()) return;
@@ -288,6 +298,7 @@ class Run {
     work_file_ = work_file;
     if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
+    TellInterruptLines(host_, message_file);
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
     // korva.cfg by another name (a link); the work file's open tells its own.
     if (SameFile(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
@@ -446,6 +457,7 @@ int RunAsAsked(Host& host) {
   }
   const Options options = ReadOptions(parameters);
   host.WillWrite(WhatItWrites(options.action));
+  TellInterruptLines(host);
   switch (options.action) {
     case Action::kVersion:
       return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));

@@ -5,6 +5,7 @@
 #include "tests/memory_host.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
+#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -240,6 +241,28 @@ TEST(RunKorva98Test, TheHostHearsWhetherTheProcessMayChangeFiles) {
     (void)RunKorva98(host);
     EXPECT_EQ(host.writes_told, std::vector<Writes>{c.writes}) << c.arguments;
   }
+}
+
+// The driver words the line a signal ends a run with, and tells it before
+// the files it names are opened: the program alone at first, then the
+// message file, before it is opened to be replaced.
+TEST(RunKorva98Test, TheHostIsToldTheInterruptLinesBeforeTheFilesTheyName) {
+  MemoryHost host;
+  host.arguments = "20 MAIL.TXT";
+  host.Put("korva.cfg", kConfig);
+  host.Put("MAIL.TXT", kMessages);
+  ASSERT_EQ(RunKorva98(host), 0);
+  namespace msg = messages::interrupt;
+  ASSERT_EQ(host.interrupt_lines_told.size(), 2u);
+  const auto& first = host.interrupt_lines_told[0];
+  EXPECT_EQ(first.during, "korva98: " + std::string(msg::kInterrupted.sjis));
+  EXPECT_EQ(first.inputs_opened, 0u);
+  const auto& named = host.interrupt_lines_told[1];
+  EXPECT_EQ(named.during, "korva98: MAIL.TXT: " + std::string(msg::kInterrupted.sjis));
+  EXPECT_EQ(named.after_replace, "korva98: MAIL.TXT: " + std::string(msg::kInterruptedAfterReplace.sjis));
+  // korva.cfg had been read; the message file was opened after.
+  EXPECT_EQ(named.inputs_opened, 1u);
+  EXPECT_EQ(host.inputs_opened.back().name, "MAIL.TXT");
 }
 
 }  // namespace

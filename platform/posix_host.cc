@@ -130,7 +130,6 @@ PosixHost::PosixHost(int argc, const char* const* argv)
     : PosixHost(argc, argv, TakeOverProcess()) {
   owns_process_ = true;
   // Until a message file is opened the line names none.
-  NoteInterruptLine(ErrorLineBytes(std::string("korva98: ") + std::string(InterruptedText())));
 }
 
 PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
@@ -145,6 +144,12 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
             return charset_.ToCp932(name, &cp932) ? cp932 : name;
           })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+}
+
+// Converted now: the handler may only write bytes ready for it.
+void PosixHost::SetInterruptLines(std::string_view during, std::string_view after_replace) {
+  NoteInterruptLine(ErrorLineBytes(during));
+  line_after_replace_ = ErrorLineBytes(after_replace);
 }
 
 void PosixHost::WillWrite(Writes what) {
@@ -213,9 +218,7 @@ int PosixHost::OpenInput(const std::string& name, InputLock lock,
   if (int error = OpenInputFile(calls_, place, FoldedName(place), lock, reports_, file, &hold)) return error;
   if (!hold) return 0;
   hold->name = name;
-  const std::string line = std::string("korva98: ") + name + ": ";
-  NoteInterruptLine(ErrorLineBytes(line + std::string(InterruptedText())));
-  hold->line_after_replace = ErrorLineBytes(line + std::string(InterruptedAfterReplaceText()));
+  hold->line_after_replace = line_after_replace_;
   // The work file is made in the target's directory, through the handle
   // the target was found by.
   if (hold->followed) {

@@ -38,6 +38,7 @@ class PosixHost final : public Host {
   // fails with EPIPE, and the run goes on to its end and its clean-up.
   // Output only keeps SIGPIPE as the process found it.
   void WillWrite(Writes what) override;
+  void SetInterruptLines(std::string_view during, std::string_view after_replace) override;
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
@@ -76,6 +77,8 @@ class PosixHost final : public Host {
   std::map<std::string, SharedDirectory> directories_;
   // Causes and notes of the files, shared with the files opened.
   std::shared_ptr<FileReports> reports_;
+  // The interrupt line once the message file is replaced, as written.
+  std::string line_after_replace_;
   // The file opened last to be replaced, while anything holds it.
   std::weak_ptr<ReplaceHold> hold_;
 };

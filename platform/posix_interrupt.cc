@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 
-#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -33,9 +32,6 @@ UndoState undo_state;
 constexpr int kSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
                             SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF};
 
-constexpr std::string_view kInterrupted = messages::interrupt::kInterrupted.sjis;
-constexpr std::string_view kInterruptedAfterReplace =
-    messages::interrupt::kInterruptedAfterReplace.sjis;
 
 void RemoveIfStillNoted(const Noted& noted) {
   if (!noted.set) return;
@@ -140,8 +136,6 @@ void NoteInterruptLine(std::string_view bytes) {
   undo_state.line_size = size;
 }
 
-std::string_view InterruptedText() { return kInterrupted; }
-std::string_view InterruptedAfterReplaceText() { return kInterruptedAfterReplace; }
 
 InterruptsHeld::InterruptsHeld() {
   const sigset_t set = HandledSignals();

@@ -39,12 +39,9 @@ enum class Undo { kDotLock, kWorkFile };
 void NoteForUndo(Undo what, int directory, const char* leaf, dev_t device, ino_t inode);
 void ForgetUndo(Undo what);
 
-// The line the handler writes, as bytes ready for standard error.
+// The line the handler writes, as bytes ready for standard error (the
+// driver words it, the host converts it).
 void NoteInterruptLine(std::string_view bytes);
-
-// The texts of that line after "korva98: FILE: ", in Shift-JIS.
-std::string_view InterruptedText();
-std::string_view InterruptedAfterReplaceText();
 
 // Holds all the handled signals back while it lives; one that came
 // meanwhile is handled when it ends.

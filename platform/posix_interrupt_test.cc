@@ -16,6 +16,7 @@
 
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
+#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -26,8 +27,8 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGALRM,   SIGTERM,
 // Stored as Shift-JIS bytes; written here as UTF-8 and converted, so a
 // wrong byte on either side shows.
 TEST(InterruptTest, TheLinesTextsAreTheirBytes) {
-  EXPECT_EQ(InterruptedText(), testing::Sjis("シグナルで中断しました"));
-  EXPECT_EQ(InterruptedAfterReplaceText(),
+  EXPECT_EQ(messages::interrupt::kInterrupted.sjis, testing::Sjis("シグナルで中断しました"));
+  EXPECT_EQ(messages::interrupt::kInterruptedAfterReplace.sjis,
             testing::Sjis("シグナルで中断しました(置き換えは済んでいます)"));
 }
 

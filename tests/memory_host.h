@@ -62,6 +62,14 @@ class MemoryHost final : public Host {
   std::vector<InputOpened> inputs_opened;
   // What the driver said the process would write, each time it said it.
   std::vector<Writes> writes_told;
+  // The interrupt lines the driver told, each pair as it was told, with
+  // the inputs opened by then.
+  struct InterruptLines {
+    std::string during;
+    std::string after_replace;
+    std::size_t inputs_opened;
+  };
+  std::vector<InterruptLines> interrupt_lines_told;
   // When set, opening the input numbered so (from 1, as inputs_opened
   // counts them) throws std::bad_alloc, as memory running out there would.
   std::size_t bad_alloc_at_input = 0;
@@ -79,6 +87,10 @@ class MemoryHost final : public Host {
   File* Find(const std::string& name);
 
   void WillWrite(Writes what) override { writes_told.push_back(what); }
+  void SetInterruptLines(std::string_view during, std::string_view after_replace) override {
+    interrupt_lines_told.push_back(
+        {std::string(during), std::string(after_replace), inputs_opened.size()});
+  }
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;

@@ -531,9 +531,9 @@ TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
   const double started = Now();
   ASSERT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
   const double whole_run = Now() - started;
-  const std::string line = "korva98: MAIL.TXT: " + std::string(InterruptedText()) + "\n";
+  const std::string line = "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterrupted.sjis) + "\n";
   const std::string line_after =
-      "korva98: MAIL.TXT: " + std::string(InterruptedAfterReplaceText()) + "\n";
+      "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterruptedAfterReplace.sjis) + "\n";
   constexpr int kMoments = 24;
   int stopped = 0;
   for (int moment = 0; moment < kMoments; ++moment) {
@@ -558,7 +558,7 @@ TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
     // Before the tool has set its handlers the signal ends it at once,
     // with nothing made yet.
     if (run.errors.empty()) continue;
-    const std::string before_open = "korva98: " + std::string(InterruptedText()) + "\n";
+    const std::string before_open = "korva98: " + std::string(messages::interrupt::kInterrupted.sjis) + "\n";
     EXPECT_TRUE(run.errors.ends_with(line) || run.errors.ends_with(line_after) ||
                 run.errors == before_open)
         << moment << ": " << run.errors;

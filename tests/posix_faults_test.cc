@@ -431,7 +431,7 @@ TEST(PosixFaultTest, WithoutTheExchangeThePlainRenameReplaces) {
 // ends by the signal with the line that says the replace was done. Runs
 // in a child, which the signal ends, with the handlers of a real run.
 TEST(PosixFaultTest, ASignalWaitsUntilTheReplaceStepHasEnded) {
-  const std::string line_end = "MAIL.TXT: " + std::string(InterruptedAfterReplaceText()) + "\n";
+  const std::string line_end = "MAIL.TXT: " + std::string(messages::interrupt::kInterruptedAfterReplace.sjis) + "\n";
   for (Call call : {Call::kExchange, Call::kUnlink}) {
     SCOPED_TRACE(call == Call::kExchange ? "at the exchange" : "at the removal of the old text");
     ScratchDir dir;

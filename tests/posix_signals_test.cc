@@ -14,6 +14,7 @@
 #include "platform/posix_interrupt.h"
 #include "tests/posix_tool_process.h"
 #include "tests/test_support.h"
+#include "text/messages.h"
 
 namespace korva::testing {
 namespace {
@@ -86,9 +87,9 @@ const std::vector<std::string> kOnlyTheInputs = {"MAIL.TXT", "korva.cfg"};
 // the inputs may be left; the sanitizer's runtime forbids cores by
 // itself, so there the plain build is the one that shows the tool does.
 TEST(SignalTest, EachSignalEndsARunByItselfLeavingOnlyTheMessageFile) {
-  const std::string line = "korva98: MAIL.TXT: " + std::string(InterruptedText()) + "\n";
+  const std::string line = "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterrupted.sjis) + "\n";
   const std::string line_after =
-      "korva98: MAIL.TXT: " + std::string(InterruptedAfterReplaceText()) + "\n";
+      "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterruptedAfterReplace.sjis) + "\n";
   for (int signal : kEndingSignals) {
     SCOPED_TRACE(strsignal(signal));
     ScratchDir dir;

@@ -31,6 +31,11 @@ class Host : public FileSystem {
   // work file behind: its writes to standard output then fail instead, and
   // it goes on. A host where such a write only ever fails ignores this.
   virtual void WillWrite(Writes) {}
+  // The line on standard error of a run that a signal ends (CP932, without
+  // its line end): `during` until the message file has been replaced,
+  // `after_replace` from then on. Told before the files it names are
+  // opened; a host where no signal ends a run ignores it.
+  virtual void SetInterruptLines(std::string_view /*during*/, std::string_view /*after_replace*/) {}
 
   // The program's parameters joined with single blanks, in CP932. Fails
   // with 64 when a parameter holds a character CP932 cannot hold.
