@@ -871,6 +871,47 @@ TEST(PosixFaultTest, AKillWhileClearingAKilledRunsFilesPassesTheMarkOn) {
   EXPECT_EQ(at.Names(), kJustTheTwo);
 }
 
+// Every call of the seam failing from each of its first calls on, with
+// each kind of error: the message file is the old or the new text, and
+// what the run leaves never stops the next run, but where removing it is
+// what failed.
+TEST(PosixFaultTest, NoFailureAnywhereLeavesWhatStopsTheNextRun) {
+  const Call calls[] = {Call::kOpen,  Call::kUnlink,    Call::kWrite,     Call::kFileSync,
+                        Call::kDirectorySync, Call::kClose, Call::kLock, Call::kChmod,
+                        Call::kRename, Call::kExchange, Call::kWriteback, Call::kLink,
+                        Call::kSetAttribute};
+  for (Call call : calls) {
+    for (int error : {EIO, ENOSPC, ENOMEM, EROFS, EACCES}) {
+      for (int from = 0; from < 4; ++from) {
+        const std::string name = "call " + std::to_string(static_cast<int>(call)) + ", errno " +
+                                 std::to_string(error) + ", from call " + std::to_string(from);
+        HookedDir at;
+        std::string shown;
+        const int status = RunWithFault(
+            at.dir, {.call = call, .error = error, .dot_lock = true, .fail_from = from}, &shown);
+        EXPECT_TRUE(status == 0 || status == 2) << name;
+        const std::string left = at.dir.Bytes("MAIL.TXT");
+        ASSERT_TRUE(left == kOld || left == kNew) << name << "\n" << shown;
+        if (call == Call::kUnlink) {
+          // What could not be removed stays, and the line says so; the
+          // test removes it as the user would.
+          if (at.dir.Has("MAIL.TXT.lock")) {
+            EXPECT_TRUE(Says(shown, messages::leftover::kDotLockKept.sjis, {})) << name << shown;
+            ASSERT_EQ(unlink(at.lock.c_str()), 0);
+          }
+          if (at.dir.Has("MAIL.tmp")) {
+            ASSERT_EQ(unlink(at.work_file.c_str()), 0);
+          }
+        }
+        EXPECT_EQ(at.Names(), kJustTheTwo) << name << "\n" << shown;
+        EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 0) << name << "\n" << shown;
+        EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew) << name;
+        EXPECT_EQ(at.Names(), kJustTheTwo) << name;
+      }
+    }
+  }
+}
+
 // A dot-lock holding `pid` and the mark of the file `work` for the
 // message file `message`, as a run writes it.
 void PutMarkedLock(const HookedDir& at, pid_t pid, int version_shift) {
