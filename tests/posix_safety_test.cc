@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -446,6 +447,51 @@ TEST(SafetyTest, ADirectoryTheUserMayNotWriteInIsNamed) {
     EXPECT_EQ(top.Bytes("D/MAIL.TXT"), Messages(3, true)) << c.message_file;
     EXPECT_EQ(top.Names("D"), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.message_file;
   }
+}
+
+// Another user's mail that this user may write through an ACL entry, as
+// b's 0600 MAIL.TXT with "u:a:rw" for a: a's run is refused with 75
+// naming b, and the file keeps its owner, mode, ACL and text.
+TEST(SafetyTest, AnotherUsersFileWritableThroughAnAclIsRefused) {
+  const uid_t runner = NobodyWhenRoot();
+  if (runner == 0) GTEST_SKIP() << "needs root to run as another user";
+  const passwd* owner = getpwnam("daemon");
+  if (!owner) GTEST_SKIP() << "no second user (daemon) to own the file";
+  ScratchDir tools;
+  ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  dir.Put("korva.cfg", kConfig);
+  const std::string text = Messages(3, true);
+  dir.Put("MAIL.TXT", text, 0600);
+  const std::string file = dir / "MAIL.TXT";
+  ASSERT_EQ(chown(file.c_str(), owner->pw_uid, owner->pw_gid), 0);
+  const std::string grant = "setfacl -m u:" + std::to_string(runner) + ":rw '" + file + "' 2>/dev/null";
+  if (std::system(grant.c_str()) != 0) GTEST_SKIP() << "setfacl is missing or this file system takes no ACLs";
+  char acl_before[256];
+  const ssize_t acl_size = getxattr(file.c_str(), "system.posix_acl_access", acl_before, sizeof acl_before);
+  ASSERT_GT(acl_size, 0);
+  const struct stat before = Lstat(file);
+  ToolStart start = Start(dir.path(), {"20", "MAIL.TXT"});
+  start.user = runner;
+  start.program = ToolCopyIn(tools);
+  ToolRun run = ToolProcess(start).Wait(10);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_TRUE(Reported(run, err::kPathAccess)) << run.output;
+  EXPECT_NE(run.errors.find(Sentence(messages::leftover::kNotOwner.sjis, {"MAIL.TXT", owner->pw_name})),
+            std::string::npos)
+      << run.errors;
+  const struct stat after = Lstat(file);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  char acl_after[256];
+  ASSERT_EQ(getxattr(file.c_str(), "system.posix_acl_access", acl_after, sizeof acl_after), acl_size);
+  EXPECT_EQ(std::string(acl_after, static_cast<std::size_t>(acl_size)),
+            std::string(acl_before, static_cast<std::size_t>(acl_size)));
+  EXPECT_EQ(dir.Bytes("MAIL.TXT"), text);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
 }
 
 // A message saved into the message file while the run works on it is not
