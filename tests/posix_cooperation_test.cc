@@ -342,6 +342,17 @@ TEST(CooperationTest, NoSaveByRenameIsLost) {
 // process and its age. Another user's live process is alive too, though
 // that user's run may not signal it: taken for gone, the lock would be
 // removed and the file rewritten under it.
+// Whether `pid` has ended and waits for its parent.
+bool IsZombie(pid_t pid) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!stat) return false;
+  char line[512] = {};
+  const std::size_t got = std::fread(line, 1, sizeof line - 1, stat);
+  std::fclose(stat);
+  const char* name_end = std::strrchr(line, ')');
+  return got > 0 && name_end && name_end[1] == ' ' && name_end[2] == 'Z';
+}
+
 TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -351,6 +362,10 @@ TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
     pause();
     _exit(0);
   }
+  // Ended but not waited for: it holds nothing any more.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  while (!IsZombie(zombie)) usleep(1000);
   const uid_t nobody = NobodyWhenRoot();
   const time_t now = time(nullptr);
   const std::string kLock = "MAIL.TXT.lock";
@@ -363,6 +378,7 @@ TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
     bool other_user = false;  // the tool runs as "nobody", the lock's process is root's
   } cases[] = {
       {"its process is gone", std::to_string(gone) + "\n", 0, true, {}},
+      {"its process is a zombie", std::to_string(zombie) + "\n", 0, true, {}},
       {"its process is alive", std::to_string(alive) + "\n", 0, false, FreshDotLock(kLock, alive)},
       {"its process started after it", std::to_string(alive) + "\n", 3600, true, {}},
       {"no process named, fresh", "", 0, false, FreshDotLock(kLock, 0)},
@@ -412,6 +428,7 @@ TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
   }
   kill(alive, SIGKILL);
   WaitFor(alive);
+  WaitFor(zombie);
   if (!skipped.empty()) GTEST_SKIP() << skipped << ": needs root to run the tool as another user";
 }
 
