@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "ground/dos_errors.h"
@@ -43,7 +41,6 @@ pid_t ProcessIdIn(const std::string& content) {
   }
   return static_cast<pid_t>(pid);
 }
-
 
 // When `pid` started, in seconds since the epoch; 0 when it cannot be told.
 time_t StartTime(pid_t pid) {
@@ -155,6 +152,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
   long longest = fpathconf(directory, _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
   if (name.size() > static_cast<std::size_t>(longest)) return err::kMalformedName;
+  const std::string pid_line = ProcessIdLine();
   int removed_stale = 0;
   for (int attempt = 0; attempt < kLookAttempts; ++attempt) {
     int made;
@@ -163,7 +161,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
       Descriptor fd;
       // Until this run has cleared what a killed run left, its own lock
       // carries that run's mark: killed in between, it passes it on.
-      std::string content = ProcessIdLine();
+      std::string content = pid_line;
       if (killed_run_ && killed_run_->mark) content += MarkLine(*killed_run_->mark);
       made = MakeLock(calls, directory, name, content, &fd);
       if (made == 0) {
@@ -174,7 +172,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
         directory_ = directory;
         name_ = name;
         fd_ = std::move(fd);
-        first_line_size_ = ProcessIdLine().size();
+        first_line_size_ = pid_line.size();
         return 0;
       }
     }

@@ -132,15 +132,16 @@ std::string FileTime(const timespec& time) {
 // owner's own run in a group it no longer belongs to keeps the file but
 // not the group (*group_carried false).
 int GiveOwner(const PosixCalls& calls, int fd, const struct stat& target,
-              const std::string& message_name, FileReports& reports, bool* group_carried) {
+              const std::string& target_path, FileReports& reports, bool* group_carried) {
   *group_carried = true;
   struct stat mine;
   if (fstat(fd, &mine) != 0) return DosErrorForErrno(errno);
   if (mine.st_uid != target.st_uid) {
     if (calls.fchown(fd, target.st_uid, target.st_gid) == 0) return 0;
     if (errno != EPERM) return DosErrorForErrno(errno);
-    return reports.Fail(err::kPathAccess, Sentence(messages::leftover::kNotOwner.sjis,
-                                                   {message_name, OwnerName(target.st_uid)}));
+    return reports.Fail(err::kPathAccess,
+                        Sentence(messages::leftover::kNotOwner.sjis,
+                                 {reports.Name(target_path), OwnerName(target.st_uid)}));
   }
   if (mine.st_gid != target.st_gid &&
       calls.fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
@@ -479,12 +480,12 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
                  FileReports& reports, Descriptor* fd) {
   namespace msg = messages::leftover;
   const int directory = place.directory->fd.get();
-  const std::string work_name = reports.Name(place.path);
+  // Without a file it replaces, the caller words the refusal.
   const auto someones = [&] {
-    const std::string message_name = hold ? reports.Name(hold->target.path) : std::string();
-    return hold ? reports.Fail(err::kFileExists,
-                               Sentence(msg::kNotThisRunsFile.sjis, {work_name, message_name}))
-                : err::kFileExists;
+    if (!hold) return err::kFileExists;
+    return reports.Fail(err::kFileExists,
+                        Sentence(msg::kNotThisRunsFile.sjis,
+                                 {reports.Name(place.path), reports.Name(hold->target.path)}));
   };
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     struct stat existing;
@@ -500,7 +501,8 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
       if (fstat(look.get(), &existing) != 0 || !S_ISREG(existing.st_mode)) return err::kPathAccess;
       // Another run writes it under its exclusive flock.
       if (flock(look.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        return reports.Fail(err::kWriteProtected, Sentence(msg::kWorkFileInUse.sjis, {work_name}));
+        return reports.Fail(err::kWriteProtected,
+                            Sentence(msg::kWorkFileInUse.sjis, {reports.Name(place.path)}));
       }
       return someones();
     } else if (errno != ENOENT) {
@@ -710,7 +712,6 @@ int LockShared(const PosixCalls& calls, FileReports& reports, int fd) {
 int OpenHeld(const PosixCalls& calls, const Place& place,
              const std::shared_ptr<FileReports>& reports, std::shared_ptr<ReplaceHold>* held) {
   auto hold = std::make_shared<ReplaceHold>();
-  hold->reports = reports;
   if (int error = WalkLinks(place, true, &hold->target, &hold->followed)) return error;
   const Place& target = hold->target;
   const int directory = target.directory->fd.get();
@@ -800,8 +801,7 @@ int CreateWorkFile(const PosixCalls& calls, const Place& place, std::string fold
   const int lock_errno = errno;
   bool group_carried = true;
   const int owner_error =
-      hold ? GiveOwner(calls, lock.get(), hold->read, reports->Name(hold->target.path), *reports,
-                       &group_carried)
+      hold ? GiveOwner(calls, lock.get(), hold->read, hold->target.path, *reports, &group_carried)
            : 0;
   // From here the work file removes itself on failure.
   auto work = std::make_unique<WorkFile>(calls, std::move(fd), std::move(lock), place,

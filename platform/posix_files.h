@@ -51,7 +51,6 @@ struct ReplaceHold {
   Descriptor file;
   struct stat read {};  // as opened and locked
   std::string line_after_replace;  // for an interrupt once it is replaced
-  std::shared_ptr<FileReports> reports;
   DotLock dot_lock;     // last: removed first
 };
 

@@ -129,7 +129,6 @@ void Pause(long nanoseconds) {
 PosixHost::PosixHost(int argc, const char* const* argv)
     : PosixHost(argc, argv, TakeOverProcess()) {
   owns_process_ = true;
-  // Until a message file is opened the line names none.
 }
 
 PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,

@@ -10,10 +10,10 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/posix_tool_process.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "text/messages.h"
@@ -69,15 +69,6 @@ int WaitStatusOf(const ScratchDir& dir, Child child) {
   return status;
 }
 
-// A core_pattern that pipes cores to a program gets them whatever
-// RLIMIT_CORE says; anywhere else a limit of 0 means none.
-bool CoreLimitIsHonoured() {
-  std::ifstream pattern("/proc/sys/kernel/core_pattern");
-  std::string text;
-  std::getline(pattern, text);
-  return !text.starts_with("|");
-}
-
 void Note(Undo what, int directory, const char* leaf) {
   struct stat info;
   if (fstatat(directory, leaf, &info, 0) != 0) _exit(126);
@@ -108,7 +99,7 @@ TEST(InterruptTest, EachSignalCleansUpThenEndsTheProcessByItself) {
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     EXPECT_EQ(WTERMSIG(status), signal);
-    if (CoreLimitIsHonoured()) {
+    if (testing::CoreLimitIsHonoured()) {
       EXPECT_FALSE(WCOREDUMP(status));
     }
     EXPECT_EQ(dir.Bytes("errors"), "korva98: interrupted\n");

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,16 +63,6 @@ bool WorkFileAppears(const ScratchDir& dir) {
     Sleep(0.0002);
   }
   return true;
-}
-
-// A core_pattern that pipes cores to a program gets them whatever
-// RLIMIT_CORE says, and the kernel then reports one dumped; anywhere else
-// a limit of 0 means none.
-bool CoreLimitIsHonoured() {
-  std::ifstream pattern("/proc/sys/kernel/core_pattern");
-  std::string text;
-  std::getline(pattern, text);
-  return !text.starts_with("|");
 }
 
 const std::vector<std::string> kOnlyTheInputs = {"MAIL.TXT", "korva.cfg"};

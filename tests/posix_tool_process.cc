@@ -14,6 +14,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace korva::testing {
@@ -222,6 +223,13 @@ void StartGate::Open(int children) {
   if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     throw std::runtime_error("gate");
   }
+}
+
+bool CoreLimitIsHonoured() {
+  std::ifstream pattern("/proc/sys/kernel/core_pattern");
+  std::string text;
+  std::getline(pattern, text);
+  return !text.starts_with("|");
 }
 
 uid_t NobodyWhenRoot() {

@@ -88,6 +88,11 @@ class StartGate {
 // The user id of "nobody", or 0 when the tests cannot change user (not root).
 uid_t NobodyWhenRoot();
 
+// Whether RLIMIT_CORE decides if a core file is written: a core_pattern
+// that pipes cores to a program gets them whatever the limit says, and
+// the kernel then reports one dumped.
+bool CoreLimitIsHonoured();
+
 // A copy of the built korva98 in `dir`, which any user may run: the build
 // tree may lie where another user cannot reach it.
 std::string ToolCopyIn(const ScratchDir& dir);
