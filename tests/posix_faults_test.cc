@@ -37,7 +37,7 @@ namespace korva::testing {
 namespace {
 namespace msg = messages::blocking;
 
-enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute };
+enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute, kMarkWrite };
 
 struct Fault {
   Call call = Call::kNone;
@@ -124,7 +124,8 @@ int UnlinkAt(int directory, const char* name, int flags) {
   return Hit(Call::kUnlink, dot_lock) ? -1 : After(Call::kUnlink, ::unlinkat(directory, name, flags), dot_lock);
 }
 ssize_t Write(int fd, const void* data, size_t size) {
-  return Hit(Call::kWrite, IsDotLock(fd)) ? -1 : ::write(fd, data, size);
+  const bool dot_lock = IsDotLock(fd);
+  return Hit(Call::kWrite, dot_lock) ? -1 : After(Call::kWrite, ::write(fd, data, size), dot_lock);
 }
 int Sync(int fd) {
   struct stat info;
@@ -158,6 +159,10 @@ int Link(int from_dir, const char* from, int to_dir, const char* to, int flags) 
 int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags) {
   return Hit(Call::kSetAttribute) ? -1 : ::fsetxattr(fd, name, value, size, flags);
 }
+// Only the mark is written at an offset: into the run's dot-lock.
+ssize_t MarkWrite(int fd, const void* data, size_t size, off_t offset) {
+  return Hit(Call::kMarkWrite) ? -1 : ::pwrite(fd, data, size, offset);
+}
 
 PosixCalls FaultyCalls() {
   PosixCalls calls;
@@ -174,6 +179,7 @@ PosixCalls FaultyCalls() {
   calls.renameat2 = Exchange;
   calls.linkat = Link;
   calls.fsetxattr = SetAttribute;
+  calls.pwrite = MarkWrite;
   return calls;
 }
 
@@ -810,6 +816,10 @@ TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
       // Without unnamed files there is no mark: the work file is someone's.
       {"unmarked, while the work file is written",
        {.call = Call::kWrite, .before = Kill, .no_unnamed_files = true}, kOld, kAny, 2, "", kOld},
+      // A mark that could not be written: the same.
+      {"the mark not written, while the work file is written",
+       {.call = Call::kMarkWrite, .error = EIO, .after_call = Call::kWrite, .after = Kill}, kOld,
+       kAny, 2, "", kOld},
   };
   for (const Case& c : cases) {
     HookedDir at;
@@ -879,7 +889,7 @@ TEST(PosixFaultTest, NoFailureAnywhereLeavesWhatStopsTheNextRun) {
   const Call calls[] = {Call::kOpen,  Call::kUnlink,    Call::kWrite,     Call::kFileSync,
                         Call::kDirectorySync, Call::kClose, Call::kLock, Call::kChmod,
                         Call::kRename, Call::kExchange, Call::kWriteback, Call::kLink,
-                        Call::kSetAttribute};
+                        Call::kSetAttribute, Call::kMarkWrite};
   for (Call call : calls) {
     for (int error : {EIO, ENOSPC, ENOMEM, EROFS, EACCES}) {
       for (int from = 0; from < 4; ++from) {
@@ -910,6 +920,31 @@ TEST(PosixFaultTest, NoFailureAnywhereLeavesWhatStopsTheNextRun) {
       }
     }
   }
+}
+
+// Removing what a killed run left can fail too: the error is reported,
+// and both files stay as they were.
+TEST(PosixFaultTest, AKilledRunsWorkFileThatCannotBeRemovedIsReported) {
+  HookedDir at;
+  ASSERT_TRUE(KilledByFault(at.dir, {.call = Call::kChmod, .before = Kill}));
+  ASSERT_EQ(at.dir.Bytes("MAIL.tmp"), kNew);
+  std::string shown;
+  // The stale lock's removal passes; the work file's fails.
+  EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kUnlink, .error = EIO}, &shown), 2) << shown;
+  EXPECT_NE(shown.find(ErrorMessage(err::kDeviceIo)), std::string::npos) << shown;
+  EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
+  EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), kNew);
+  EXPECT_FALSE(at.dir.Has("MAIL.TXT.lock"));
+}
+
+// A mark that cannot be written does not stop a run: it only leaves a
+// later kill's work file unrecognised.
+TEST(PosixFaultTest, AMarkThatCannotBeWrittenDoesNotStopTheRun) {
+  HookedDir at;
+  std::string shown;
+  EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kMarkWrite, .error = ENOSPC}, &shown), 0) << shown;
+  EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew);
+  EXPECT_EQ(at.Names(), kJustTheTwo);
 }
 
 // A dot-lock holding `pid` and the mark of the file `work` for the
