@@ -148,7 +148,8 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
   reports_ = reports ? std::move(reports) : std::make_shared<FileReports>(nullptr);
   killed_run_.reset();
   const std::string name = leaf + ".lock";
-  const std::string shown = reports_->Name(PathIn(directory_path, name));
+  // The lock as the texts name it, worded only for a refusal.
+  const auto shown = [&] { return reports_->Name(PathIn(directory_path, name)); };
   long longest = fpathconf(directory, _PC_NAME_MAX);
   if (longest <= 0) longest = NAME_MAX;
   if (name.size() > static_cast<std::size_t>(longest)) return err::kMalformedName;
@@ -185,14 +186,14 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     Descriptor found(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (found.get() < 0) {
       if (errno == ENOENT) continue;  // released meanwhile
-      return NotJudged(*reports_, shown);  // a link or something unreadable: not ours to judge
+      return NotJudged(*reports_, shown());  // a link or something unreadable: not ours to judge
     }
     if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) {  // a run holds it
-      return reports_->Fail(err::kWriteProtected, RunningRunHolder(shown, found.get()));
+      return reports_->Fail(err::kWriteProtected, RunningRunHolder(shown(), found.get()));
     }
     struct stat info;
     if (fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      return NotJudged(*reports_, shown);
+      return NotJudged(*reports_, shown());
     }
     char buffer[512];  // the process id and a run's mark
     const ssize_t got = read(found.get(), buffer, sizeof buffer);
@@ -200,7 +201,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     const time_t now = time(nullptr);
     if (!DotLockIsStale(content, info.st_mtim.tv_sec, now)) {
       return reports_->Fail(err::kWriteProtected,
-                            DotLockHolder(shown, ProcessIdIn(content), now - info.st_mtim.tv_sec));
+                            DotLockHolder(shown(), ProcessIdIn(content), now - info.st_mtim.tv_sec));
     }
     if (removed_stale > 0) return err::kWriteProtected;  // tried once more already
     struct stat named;
@@ -217,7 +218,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     killed_run_ = KilledRun{ProcessIdIn(content), info.st_mtim.tv_sec, MarkIn(content)};
   }
   return reports_->Fail(err::kWriteProtected,
-                        Sentence(messages::blocking::kDotLockComingAndGoing.sjis, {shown}));
+                        Sentence(messages::blocking::kDotLockComingAndGoing.sjis, {shown()}));
 }
 
 int DotLock::WriteMark(const std::string& line) {
