@@ -182,8 +182,13 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
                                                      : DosErrorForErrno(made);
       return CreateFailure(*reports_, code, made, directory_path, name);
     }
-    // Someone's lock: a live one stops the run.
-    Descriptor found(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Someone's lock: a live one stops the run. Opened for writing where
+    // it may be, so that a stale one can be taken over.
+    Descriptor found(openat(directory, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const bool writable = found.get() >= 0;
+    if (!writable && errno != ENOENT) {
+      found = Descriptor(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    }
     if (found.get() < 0) {
       if (errno == ENOENT) continue;  // released meanwhile
       return NotJudged(*reports_, shown());  // a link or something unreadable: not ours to judge
@@ -209,16 +214,43 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
         named.st_dev != info.st_dev || named.st_ino != info.st_ino) {
       continue;  // replaced meanwhile: judged afresh
     }
+    // Judged under its flock: what it tells of its run is trusted.
+    killed_run_ = KilledRun{ProcessIdIn(content), info.st_mtim.tv_sec, MarkIn(content)};
+    if (writable && TakeOver(&found, info, directory, name, pid_line)) return 0;
     if (calls.unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
       return DosErrorForErrno(errno);
     }
     ++removed_stale;
-    // Judged under its flock and removed: what it tells of its run is
-    // trusted.
-    killed_run_ = KilledRun{ProcessIdIn(content), info.st_mtim.tv_sec, MarkIn(content)};
   }
   return reports_->Fail(err::kWriteProtected,
                         Sentence(messages::blocking::kDotLockComingAndGoing.sjis, {shown()}));
+}
+
+// A stale lock of this user's, one name only, becomes this run's lock in
+// place, still under the flock it was judged under: its name is never
+// free, so a run killed the next instant leaves a lock that passes the
+// killed run's mark on, and no other run slips in between. One write puts
+// this run's process id first and keeps the mark; an old tail past it is
+// a third line, which no one reads, and goes with the truncation.
+bool DotLock::TakeOver(Descriptor* found, const struct stat& info, int directory,
+                       const std::string& name, const std::string& pid_line) {
+  if (info.st_nlink != 1 || info.st_uid != geteuid()) return false;
+  std::string content = pid_line;
+  if (killed_run_->mark) content += MarkLine(*killed_run_->mark);
+  InterruptsHeld held;  // until the lock taken is noted for undoing
+  if (calls_.pwrite(found->get(), content.data(), content.size(), 0) !=
+      static_cast<ssize_t>(content.size())) {
+    return false;  // removed and made anew instead
+  }
+  if (ftruncate(found->get(), static_cast<off_t>(content.size())) != 0) {
+    // The old tail stays a line past the mark.
+  }
+  NoteForUndo(Undo::kDotLock, directory, name.c_str(), info.st_dev, info.st_ino);
+  directory_ = directory;
+  name_ = name;
+  fd_ = std::move(*found);
+  first_line_size_ = pid_line.size();
+  return true;
 }
 
 int DotLock::WriteMark(const std::string& line) {

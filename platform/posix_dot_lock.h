@@ -48,8 +48,9 @@ class DotLock {
   DotLock& operator=(const DotLock&) = delete;
 
   // Creates `leaf`.lock in `directory` (which must outlive this lock). A
-  // live lock gives 70, a name too long for ".lock" 64; a stale one is
-  // removed and the creation tried once more. Causes and notes go to
+  // live lock gives 70, a name too long for ".lock" 64; a stale one of
+  // this user's is taken over in place, any other stale one removed and
+  // the creation tried once more. Causes and notes go to
   // `reports`; they name the lock and its directory by the directory's
   // host path `directory_path`.
   [[nodiscard]] int Create(const PosixCalls& calls, int directory, const std::string& leaf,
@@ -62,10 +63,13 @@ class DotLock {
   // Removes the lock while its name still names it. A lock that cannot be
   // removed is noted.
   void Remove();
-  // The run whose stale lock Create removed, if any.
+  // The run whose stale lock Create took over or removed, if any.
   const std::optional<KilledRun>& killed_run() const { return killed_run_; }
 
  private:
+  bool TakeOver(Descriptor* found, const struct stat& info, int directory, const std::string& name,
+                const std::string& pid_line);
+
   PosixCalls calls_;
   std::optional<KilledRun> killed_run_;
   std::size_t first_line_size_ = 0;

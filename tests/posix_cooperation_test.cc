@@ -482,12 +482,12 @@ TEST(CooperationTest, ALinkedMessageFileIsLockedBesideItsTarget) {
   EXPECT_EQ(dir.Names("spool"), std::vector<std::string>({"taro", "taro.lock"}));
 }
 
-// Two runs that meet one stale dot-lock: one removes it and goes on; the
-// other finds the lock of the first, live, and stops with 70. The second
-// judges while the first is about to remove the stale lock (it holds the
-// stale lock's flock then), and once the first has made its own. Either
-// way the second names the first, which holds the flock, and not the
-// process the stale lock names.
+// Two runs that meet one stale dot-lock: one takes it over (or, when it
+// has a second name, removes it and makes its own) and goes on; the other
+// finds the lock of the first, live, and stops with 70. The second judges
+// while the first is at each step of that: it holds the stale lock's flock
+// then, or its own lock's. Either way the second names the first, which
+// holds the flock, and not the process the stale lock names.
 TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
   static int second_result;
   static std::shared_ptr<FileReports> second_reports;
@@ -498,40 +498,68 @@ TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
   WaitFor(gone);
-  for (int moment = 0; moment < 2; ++moment) {
-    SCOPED_TRACE(moment == 0 ? "at the removal of the stale lock" : "once the new lock is made");
+  static const auto second_judges = [] {
+    DotLock second;
+    second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT", second_reports);
+  };
+  struct Moment {
+    std::string name;
+    bool second_name;  // the stale lock has another name too
+    void (*hook)(PosixCalls* calls);
+  };
+  const std::vector<Moment> moments = {
+      {"as the stale lock is taken over", false,
+       [](PosixCalls* calls) {
+         calls->pwrite = [](int fd, const void* data, size_t size, off_t at) {
+           second_judges();
+           return ::pwrite(fd, data, size, at);
+         };
+       }},
+      {"once it is taken over", false,
+       [](PosixCalls* calls) {
+         calls->pwrite = [](int fd, const void* data, size_t size, off_t at) {
+           const ssize_t written = ::pwrite(fd, data, size, at);
+           second_judges();
+           return written;
+         };
+       }},
+      {"at the removal of a stale lock with two names", true,
+       [](PosixCalls* calls) {
+         calls->unlinkat = [](int at, const char* name, int flags) {
+           second_judges();
+           return ::unlinkat(at, name, flags);
+         };
+       }},
+      {"once the new lock is made", true,
+       [](PosixCalls* calls) {
+         calls->linkat = [](int from_at, const char* from, int at, const char* name, int flags) {
+           const int made = ::linkat(from_at, from, at, name, flags);
+           const int error = errno;
+           if (made == 0) second_judges();  // the first's own lock, the stale one gone
+           errno = error;
+           return made;
+         };
+       }},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
     scratch.Put("MAIL.TXT.lock", std::to_string(gone) + "\n");
+    if (moment.second_name) {
+      std::remove((scratch / "other.lock").c_str());
+      ASSERT_EQ(link((scratch / "MAIL.TXT.lock").c_str(), (scratch / "other.lock").c_str()), 0);
+    }
     second_result = -1;
     second_reports = std::make_shared<FileReports>(nullptr);
     PosixCalls calls;
-    // The second run comes at the first's unlink of the stale lock, or at
-    // its creation of its own.
-    if (moment == 0) {
-      calls.unlinkat = [](int at, const char* name, int flags) {
-        DotLock second;
-        second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT", second_reports);
-        return ::unlinkat(at, name, flags);
-      };
-    } else {
-      calls.linkat = [](int from_at, const char* from, int at, const char* name, int flags) {
-        const int made = ::linkat(from_at, from, at, name, flags);
-        const int error = errno;
-        if (made == 0) {  // the first's own lock, the stale one gone
-          DotLock second;
-          second_result = second.Create(PosixCalls(), directory.get(), "MAIL.TXT", second_reports);
-        }
-        errno = error;
-        return made;
-      };
-    }
+    moment.hook(&calls);
     DotLock first;
-    EXPECT_EQ(first.Create(calls, directory.get(), "MAIL.TXT"), 0) << moment;
-    EXPECT_EQ(second_result, err::kWriteProtected) << moment;
+    EXPECT_EQ(first.Create(calls, directory.get(), "MAIL.TXT"), 0);
+    EXPECT_EQ(second_result, err::kWriteProtected);
     EXPECT_EQ(second_reports->Take().text,
               Sentence(msg::kDotLockOfRunningRun.sjis, {"MAIL.TXT.lock", Id(getpid())}));
-    EXPECT_EQ(scratch.Bytes("MAIL.TXT.lock"), std::to_string(getpid()) + "\n") << moment;
+    EXPECT_EQ(scratch.Bytes("MAIL.TXT.lock"), std::to_string(getpid()) + "\n");
     first.Remove();
-    EXPECT_FALSE(scratch.Has("MAIL.TXT.lock")) << moment;
+    EXPECT_FALSE(scratch.Has("MAIL.TXT.lock"));
   }
   directory = Descriptor();
   second_reports.reset();

@@ -881,6 +881,29 @@ TEST(PosixFaultTest, AKillWhileClearingAKilledRunsFilesPassesTheMarkOn) {
   EXPECT_EQ(at.Names(), kJustTheTwo);
 }
 
+// A run killed at any step from finding a killed run's stale lock to
+// clearing its work file: the lock is taken over in place, never removed
+// and made anew, so its name always holds that run's mark, and the run
+// after still recognises the work file and signs the file.
+TEST(PosixFaultTest, AKillAtAnyStepOfTakingOverAStaleLockPassesTheMarkOn) {
+  for (Call call : {Call::kOpen, Call::kWrite, Call::kMarkWrite, Call::kLock, Call::kLink,
+                    Call::kUnlink}) {
+    for (int skip = 0; skip < 4; ++skip) {
+      const std::string name =
+          "call " + std::to_string(static_cast<int>(call)) + ", after " + std::to_string(skip);
+      HookedDir at;
+      ASSERT_TRUE(KilledByFault(at.dir, {.call = Call::kChmod, .before = Kill}));
+      ASSERT_TRUE(at.dir.Has("MAIL.tmp") && at.dir.Has("MAIL.TXT.lock"));
+      // Not killed when the run makes fewer such calls: it then signs.
+      (void)KilledByFault(at.dir, {.call = call, .dot_lock = true, .before = Kill, .skip = skip});
+      std::string shown;
+      EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 0) << name << "\n" << shown;
+      EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew) << name;
+      EXPECT_EQ(at.Names(), kJustTheTwo) << name;
+    }
+  }
+}
+
 // Every call of the seam failing from each of its first calls on, with
 // each kind of error: the message file is the old or the new text, and
 // what the run leaves never stops the next run, but where removing it is

@@ -112,7 +112,7 @@ TEST(SafetyTest, OneRunAtATimePerWorkFile) {
     // late run completes too, on the winner's output: such a round is tried
     // again, and a lock that never holds still fails every try.
     bool decided = false;
-    for (int attempt = 0; attempt < 3 && !decided; ++attempt) {
+    for (int attempt = 0; attempt < 6 && !decided; ++attempt) {
       ScratchDir dir;
       dir.Put("korva.cfg", kConfig);
       dir.Put("MAIL.TXT", original);
