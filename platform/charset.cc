@@ -107,6 +107,8 @@ std::size_t IconvConverter::Convert(std::string_view in, std::string* out) {
 
 Charset::Charset(std::string codeset) {
   const std::string upper = UpperCodeset(codeset);
+  shift_jis_ = upper == "CP932" || upper == "SHIFT_JIS" || upper == "SJIS" ||
+               upper == "WINDOWS-31J" || upper == "SHIFT-JIS";
   if (IsCp932Codeset(upper)) return;
   codeset_ = std::move(codeset);
   utf8_ = upper == "UTF-8" || upper == "UTF8";

@@ -32,6 +32,9 @@ class Charset {
   bool passes_cp932_through() const { return !Converting(); }
   // True when the locale's set is UTF-8 (C.UTF-8 included).
   bool is_utf8() const { return utf8_; }
+  // True when the locale's set is Shift-JIS (CP932 and its other names):
+  // CP932 bytes show as they are.
+  bool is_shift_jis() const { return shift_jis_; }
 
   // Host text to CP932; false when a character has no CP932 form or the
   // bytes are not valid in the locale's set.
@@ -55,6 +58,7 @@ class Charset {
 
   std::string codeset_;  // as reported; empty when the bytes pass through as CP932
   bool utf8_ = false;
+  bool shift_jis_ = false;
   mutable bool set_up_ = false;
   mutable std::unique_ptr<IconvConverter> to_cp932_;    // null when passing through
   mutable std::unique_ptr<IconvConverter> from_cp932_;  // null when passing through

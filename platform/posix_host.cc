@@ -15,6 +15,7 @@
 
 #include "ground/dos_errors.h"
 #include "platform/dos_name.h"
+#include "platform/posix_catalogue.h"
 #include "platform/posix_errors.h"
 #include "platform/posix_files.h"
 #include "platform/posix_interrupt.h"
@@ -129,6 +130,8 @@ void Pause(long nanoseconds) {
 PosixHost::PosixHost(int argc, const char* const* argv)
     : PosixHost(argc, argv, TakeOverProcess()) {
   owns_process_ = true;
+  own_texts_ = std::make_unique<PosixCatalogue>(nl_langinfo(CODESET));
+  texts_ = own_texts_.get();
 }
 
 PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,

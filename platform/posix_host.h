@@ -34,6 +34,11 @@ class PosixHost final : public Host {
   PosixHost(int argc, const char* const* argv, std::string codeset,
             const PosixCalls& calls = PosixCalls());
 
+  // The process's host reads its texts through gettext; one made for a
+  // test speaks English unless given `texts` here (which must outlive it).
+  const Catalogue& Texts() const override { return texts_ ? *texts_ : EnglishTexts(); }
+  void UseTexts(const Catalogue* texts) { texts_ = texts; }
+
   // For a run, SIGPIPE is ignored: a write to a reader that has gone
   // fails with EPIPE, and the run goes on to its end and its clean-up.
   // Output only keeps SIGPIPE as the process found it.
@@ -70,6 +75,8 @@ class PosixHost final : public Host {
   std::string FoldedName(const Place& place);
 
   bool owns_process_ = false;  // signals are this host's to set
+  std::unique_ptr<Catalogue> own_texts_;  // the process's, through gettext
+  const Catalogue* texts_ = nullptr;
   std::vector<std::string> arguments_;  // as the OS gave them
   Charset charset_;
   PosixCalls calls_;

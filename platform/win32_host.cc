@@ -9,6 +9,7 @@
 
 #include "ground/dos_errors.h"
 #include "platform/system_host.h"
+#include "platform/win32_catalogue.h"
 #include "platform/win32_errors.h"
 #include "platform/win32_text.h"
 
@@ -335,13 +336,16 @@ int ErrorForExistingWorkName(const std::wstring& name) {
 }  // namespace
 
 Win32Host::Win32Host() : Win32Host(GetCommandLineW()) {
+  japanese_ = UserReadsJapanese();
   // A drive without a disk is an error number for the run to report, not
   // a dialog box for the user to answer.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 Win32Host::Win32Host(std::wstring command_line, const Win32Calls& calls)
-    : command_line_(std::move(command_line)), calls_(calls) {}
+    : command_line_(std::move(command_line)),
+      calls_(calls),
+      catalogue_(std::string_view(kJapaneseCatalogue, kJapaneseCatalogueSize)) {}
 
 int Win32Host::CommandArguments(std::string* text) {
   text->clear();

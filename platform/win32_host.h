@@ -9,6 +9,7 @@
 
 #include "platform/win32_calls.h"
 #include "text/host.h"
+#include "text/mo_catalogue.h"
 
 namespace korva {
 
@@ -21,6 +22,9 @@ class Win32Host final : public Host {
   // through `calls`.
   explicit Win32Host(std::wstring command_line, const Win32Calls& calls = Win32Calls());
 
+  // Japanese for a Japanese interface language, English otherwise; a
+  // host made for a test speaks English.
+  const Catalogue& Texts() const override { return japanese_ ? catalogue_ : EnglishTexts(); }
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
@@ -42,6 +46,8 @@ class Win32Host final : public Host {
  private:
   std::wstring command_line_;
   Win32Calls calls_;
+  MoCatalogue catalogue_;
+  bool japanese_ = false;
 };
 
 }  // namespace korva

@@ -17,6 +17,7 @@ expected=(
   share/doc/korva98/example/MAIL.TXT
   share/doc/korva98/example/korva.cfg
   share/doc/korva98/example/try.sh
+  share/locale/ja/LC_MESSAGES/korva98.mo
   share/man/man1/korva98.1.gz
   share/man/man5/korva.cfg.5.gz
 )

@@ -91,6 +91,9 @@ class MemoryHost final : public Host {
     interrupt_lines_told.push_back(
         {std::string(during), std::string(after_replace), inputs_opened.size()});
   }
+  // English unless given a catalogue (which must outlive the host).
+  const Catalogue& Texts() const override { return texts_ ? *texts_ : EnglishTexts(); }
+  void UseTexts(const Catalogue* texts) { texts_ = texts; }
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
@@ -121,6 +124,7 @@ class MemoryHost final : public Host {
   }
 
  private:
+  const Catalogue* texts_ = nullptr;
   friend class MemoryOutput;
 
   std::map<std::string, File> files_;  // keyed by the ASCII upper-cased name

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/fatal_error.h"
+#include "text/mo_catalogue.h"
 #include "text/sentence.h"
 
 namespace korva::testing {
@@ -89,6 +90,15 @@ bool Says(std::string_view text, std::string_view pattern,
     if (hole == std::string_view::npos) return true;
     begin = hole + 4;  // past "%N$s"
   }
+}
+
+const Catalogue& JapaneseTexts() {
+  static const std::string image = [] {
+    std::ifstream file(KORVA_JAPANESE_CATALOGUE, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }();
+  static const MoCatalogue catalogue(image);
+  return catalogue;
 }
 
 }  // namespace korva::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/scratch_dir.h"
+#include "text/catalogue.h"
 
 namespace korva::testing {
 
@@ -92,6 +93,10 @@ std::string ReportStart(int code, const std::string& module = "KORVA98 ");
 // in order.
 bool Says(std::string_view text, std::string_view pattern,
           std::initializer_list<std::string_view> values);
+
+// This build's Japanese catalogue (po/ja.po in CP932), read as a Windows
+// build reads the one it embeds.
+const Catalogue& JapaneseTexts();
 
 }  // namespace korva::testing
 

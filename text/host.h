@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ground/host_types.h"
+#include "text/catalogue.h"
 #include "text/file_system.h"
 
 namespace korva {
@@ -36,6 +37,9 @@ class Host : public FileSystem {
   // `after_replace` from then on. Told before the files it names are
   // opened; a host where no signal ends a run ignores it.
   virtual void SetInterruptLines(std::string_view /*during*/, std::string_view /*after_replace*/) {}
+
+  // The texts the project added, in the user's language (CP932).
+  virtual const Catalogue& Texts() const { return EnglishTexts(); }
 
   // The program's parameters joined with single blanks, in CP932. Fails
   // with 64 when a parameter holds a character CP932 cannot hold.
