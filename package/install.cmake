@@ -96,9 +96,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/package/staging.cmake)
 set(CPACK_KORVA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_KORVA_GZIP ${KORVA_GZIP})
+# SOURCE_DATE_EPOCH, for the packages' times, from the sources when unset.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/package/project_config.cmake)
 
-# cpack -G DEB: the files under /usr, the library dependencies found by
-# dpkg-shlibdeps.
+# cpack -G DEB (and a plain cpack): the files under /usr, the library
+# dependencies found by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs the examples of the README and the manual pages as they stand on
-# the pages, with the clock pinned, and compares what the pages show.
+# Runs the examples of the README, of the documents in docs/ and of the
+# manual pages as they stand on the pages, with the clock pinned, and
+# compares what the pages show.
 #
 #   page_examples_test.sh SOURCE_DIR KORVA98 [sanitized]
 #
 # An example is marked on the page, and the mark names the example and
 # says what the code block after it is:
 #
-#   README.md (the next indented block):  <!-- example NAME: KIND -->
-#   manual pages (the next .EX ... .EE):  .\" example NAME: KIND
+#   README.md, docs/*.md (the next indented block):  <!-- example NAME: KIND -->
+#   manual pages (the next .EX ... .EE):             .\" example NAME: KIND
 #
 #   file F               the file F of the example, shown in UTF-8; it is
 #                        put on disk in Shift-JIS with CR LF, as the pages say
@@ -201,9 +202,14 @@ AWK
 
 status=0
 checked=0
-for page in README.md man/korva98.1 man/korva.cfg.5; do
+pages=(README.md)
+for doc in "$source_dir"/docs/*.md; do
+  [ -f "$doc" ] && pages+=("docs/${doc##*/}")
+done
+pages+=(man/korva98.1 man/korva.cfg.5)
+for page in "${pages[@]}"; do
   format=man
-  [ "$page" = README.md ] && format=md
+  case $page in *.md) format=md ;; esac
   out="$work/pages/${page//\//_}"
   unmarked=$(extract "$source_dir/$page" "$format" "$out") || { status=1; continue; }
   while IFS= read -r line; do
