@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The manual pages format without a warning in groff and lint clean in
-# mandoc, and fit a terminal of 80 columns, as do the README's code blocks.
+# mandoc, and fit a terminal of 80 columns, as do the code blocks of the
+# README and the documents beside it.
 #
-#   man_lint_test.sh MAN_DIR [README]
+#   man_lint_test.sh MAN_DIR [MARKDOWN...]
 set -euo pipefail
 dir=$1
-readme=${2:-}
+shift
 for tool in groff mandoc man col; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup test)" >&2; exit 1; }
 done
@@ -33,15 +34,14 @@ for page in "$dir"/korva98.1 "$dir"/korva.cfg.5; do
   wider_than_80 "$page (mandoc)" < <(mandoc -T utf8 -O width=80 "$page" | col -bx)
   wider_than_80 "$page (man)" < <(MANWIDTH=80 man -l "$page" 2>/dev/null | col -bx)
 done
-if [ -n "$readme" ]; then
+for page in "$@"; do
+  # The performance document's tables are bench/run's output as printed,
+  # which is wider.
+  [ "$(basename "$page")" = performance.md ] && continue
   # Code blocks: indented lines after an empty line or another code line.
-  # The performance section is left out: its tables are bench/run's output
-  # as printed, which is wider.
-  wider_than_80 "$readme" < <(awk '
-    /^## / { skipped = ($0 == "## Performance") }
-    skipped { next }
+  wider_than_80 "$page" < <(awk '
     /^    / && (previous == "" || code) { code = 1; print; previous = $0; next }
     $0 != "" { code = 0 }
-    { previous = $0 }' "$readme")
-fi
+    { previous = $0 }' "$page")
+done
 exit "$status"
