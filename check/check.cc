@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "check/fix_command.h"
 #include "config/config_block.h"
 #include "config/keys.h"
 #include "config/loader.h"
+#include "text/catalogue.h"
 #include "text/encoding.h"
 #include "text/messages.h"
 #include "text/number.h"
+#include "text/sentence.h"
 
 namespace korva {
 namespace msg = messages::check;
@@ -218,6 +221,7 @@ void Checker::Reading(const TextLine& name, const LineFiles& files) {
   Judge();
   files_ = &files;
   file_ = findings_.AddFile(name);
+  file_name_ = name;
   candidates_.StartFile(file_);
   if (!ReadingMessages()) {
     config_name_ = name;
@@ -247,7 +251,7 @@ bool IsUtf8Text(std::string_view line) {
 void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (!lf_reported_ && line.find('\n') != TextLine::npos) {
     lf_reported_ = true;
-    Clued(Clue::kLfOnly, Line(), std::string(msg::kLfOnly.sjis));
+    Clued(Clue::kLfOnly, Line(), std::string(msg::kLfOnly.sjis) + " " + CrLfAdvice());
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
   if (nuls != nuls_seen_) {
@@ -262,10 +266,31 @@ void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (utf8_reported_) return;  // its lines are not judged as Shift-JIS
   if (IsUtf8Text(text)) {
     utf8_reported_ = true;
-    Warn(Line(), std::string(msg::kUtf8File.sjis));
+    Warn(Line(), Utf8Advice());
   } else if (shift_jis && !IsShiftJis(text)) {
     Warn(Line(), std::string(msg::kNotShiftJis.sjis));
   }
+}
+
+std::string Checker::Utf8Advice() const {
+  const Catalogue& texts = host_.Texts();
+  if (!host_.HasPosixShell()) {
+    return std::string(texts.Translate(
+        "The file is in UTF-8, but korva98 reads Shift-JIS. Save it in your editor as Shift-JIS "
+        "(ANSI) with CR LF line ends."));
+  }
+  return Sentence(texts.Translate("The file is in UTF-8, but korva98 reads Shift-JIS. This "
+                                  "converts it and ends its lines in CR LF: %1$s"),
+                  {Utf8FixCommand(file_name_)});
+}
+
+std::string Checker::CrLfAdvice() const {
+  const Catalogue& texts = host_.Texts();
+  if (!host_.HasPosixShell()) {
+    return std::string(texts.Translate("Save it in your editor with CR LF line ends."));
+  }
+  return Sentence(texts.Translate("This ends every line in CR LF: %1$s"),
+                  {CrLfFixCommand(file_name_)});
 }
 
 void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {

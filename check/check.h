@@ -105,6 +105,9 @@ class Checker final : public RunObserver {
   void MarkCauseOfCutOff(int file, int from_line);
 
   void CheckBytes(const TextLine& line, bool shift_jis);
+  // How to fix the file being read: UTF-8, or lines ended by LF alone.
+  std::string Utf8Advice() const;
+  std::string CrLfAdvice() const;
   void Judge();
   void JudgeLoadedBlock();
   void ListBlocks();
@@ -119,6 +122,7 @@ class Checker final : public RunObserver {
   Findings findings_;
   const LineFiles* files_ = nullptr;
   int file_ = Findings::kNoFile;
+  TextLine file_name_;  // of the file being read
   TextLine config_name_;
   int config_file_ = Findings::kNoFile;
   bool messages_done_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/load_observer.h"
@@ -17,14 +18,20 @@ class ConfigWarnings final : public LoadObserver {
   // Lines meant as section headers that are none are all told (the first
   // kHeadersKept of them): a run that drops a section is told why.
   static constexpr std::size_t kHeadersKept = 16;
+  // Other lines that change what the run does (a key misspelt, a key
+  // stored as text, a line beyond a signature's third) are told up to
+  // kSlipsShown, then `see_check` says where to see them all.
+  static constexpr std::size_t kSlipsShown = 5;
 
   void Slipped(const Slip& slip) override;
 
-  // "FILE:LINE: text" for each, in the order read.
-  std::vector<std::string> Lines(const TextLine& config_file) const;
+  // "FILE:LINE: text" for each, in the order read, and `see_check` after
+  // the others when there is one.
+  std::vector<std::string> Lines(const TextLine& config_file, std::string_view see_check) const;
 
  private:
   std::vector<Slip> headers_;
+  std::vector<Slip> slips_;
 };
 
 }  // namespace korva

@@ -254,7 +254,8 @@ class Run {
   void TellNotes(const TextLine& config_file, const TextLine& message_file,
                  const ConfigBlock& block, std::int64_t replaced) {
     if (observer_) return;
-    for (const std::string& line : config_warnings_.Lines(config_file)) {
+    const std::string see_check = Concat(msg::kSeeCheck.sjis, command_.parameters);
+    for (const std::string& line : config_warnings_.Lines(config_file, see_check)) {
       host_.ShowErrorLine(Concat(kProgramPrefix, line));
     }
     const std::string message_place = Concat(Concat(kProgramPrefix, message_file), ":");
