@@ -5,11 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "check/fix_command.h"
 #include "config/config_block.h"
+#include "config/keys.h"
 #include "config/loader.h"
+#include "text/catalogue.h"
 #include "text/encoding.h"
 #include "text/messages.h"
 #include "text/number.h"
+#include "text/sentence.h"
 
 namespace korva {
 namespace msg = messages::check;
@@ -80,161 +84,11 @@ bool IsShiftJis(std::string_view line) {
   return true;
 }
 
-bool IsBlankAt(std::string_view line, std::size_t pos) {
-  if (line[pos] == ' ' || line[pos] == '\t') return true;
-  return CharWidthAt(line, pos) == 2 && line.substr(pos, 2) == "\x81\x40";  // full-width blank
-}
-
-// The line without half-width, full-width blanks and TABs at either end.
-std::string_view Trim(std::string_view line) {
-  std::size_t start = 0;
-  std::size_t end = 0;  // after the last character that is not blank
-  for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
-    if (IsBlankAt(line, pos)) {
-      if (end == 0 && start == pos) start = pos + CharWidthAt(line, pos);
-    } else {
-      end = pos + CharWidthAt(line, pos);
-    }
-  }
-  return end <= start ? std::string_view() : line.substr(start, end - start);
-}
-
-// Full-width digits, letters and blanks as their half-width forms, for
-// telling that ＭＡＩＬ was meant as MAIL.
-std::string HalfWidth(std::string_view line) {
-  std::string half;
-  for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
-    if (CharWidthAt(line, pos) == 1) {
-      half.push_back(line[pos]);
-      continue;
-    }
-    auto lead = static_cast<unsigned char>(line[pos]);
-    auto second = static_cast<unsigned char>(line[pos + 1]);
-    if (lead == 0x82 && second >= 0x4F && second <= 0x58) {
-      half.push_back(static_cast<char>('0' + (second - 0x4F)));
-    } else if (lead == 0x82 && second >= 0x60 && second <= 0x79) {
-      half.push_back(static_cast<char>('A' + (second - 0x60)));
-    } else if (lead == 0x82 && second >= 0x81 && second <= 0x9A) {
-      half.push_back(static_cast<char>('a' + (second - 0x81)));
-    } else if (lead == 0x81 && second == 0x40) {
-      half.push_back(' ');
-    } else if (lead == 0x81 && second == 0x51) {
-      half.push_back('_');
-    } else {
-      half.append(line.substr(pos, 2));
-    }
-  }
-  return half;
-}
-
-// Whether one substitution, insertion, deletion or swap of two neighbours
-// turns a into b (a != b).
-bool OneEditApart(std::string_view a, std::string_view b) {
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1) return false;
-  std::size_t i = 0;
-  while (i < a.size() && a[i] == b[i]) ++i;
-  if (a.size() == b.size()) {
-    if (a.substr(i + 1) == b.substr(i + 1)) return true;  // substitution
-    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
-           a.substr(i + 2) == b.substr(i + 2);  // swap
-  }
-  return a.substr(i) == b.substr(i + 1);  // insertion
-}
-
-// How a line that was not taken for `key` may still have meant it.
-std::string_view Resemblance(std::string_view line, std::string_view key) {
-  if (line == key) return {};
-  std::string_view trimmed = Trim(line);
-  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key))
-    return msg::kReasonBlanks.sjis;
-  if (EqualIgnoringCase(line, key)) return msg::kReasonCase.sjis;
-  if (std::string half = HalfWidth(line); half != line && EqualIgnoringCase(Trim(half), key)) {
-    return msg::kReasonFullWidth.sjis;
-  }
-  TextLine upper = UpperCase(trimmed);
-  // Short keys only count a slip that keeps their first letter.
-  bool long_enough = key.size() >= 6 || (upper.size() >= 3 && upper[0] == key[0]);
-  if (long_enough && OneEditApart(upper, key)) return msg::kReasonSpelling.sjis;
-  return {};
-}
-
-struct HeaderPrefix {
-  std::string_view prefix;
-  int highest;
-  std::string_view range;
-};
-
-// The highest numbers are the block's limits; the texts name them.
-constexpr HeaderPrefix kHeaderPrefixes[] = {
-    {"SIGN_", kSignSections, msg::kReasonSignRange.sjis},
-    {"BOARD_", kBoardSections, msg::kReasonBoardRange.sjis},
-    {"LINE_", kLineSlots, msg::kReasonLineRange.sjis},
-};
-static_assert(kSignSections == 99 && kBoardSections == 20 && kLineSlots == 10,
-              "msg::kReasonSignRange, kReasonBoardRange and kReasonLineRange name the limits");
-static_assert(kBoardEntries == 20, "msg::kOutsideEntries names the entry numbers");
-
-// A line that looks like a section header it is not: the prefix misspelt,
-// another number of digits, a number beyond the range, blanks around it.
-// Returns the key it looks like ("SIGN_nn") and why it is not one, or an
-// empty key.
-std::pair<std::string, std::string_view> HeaderResemblance(std::string_view written) {
-  // Full-width letters, digits or underscore are judged as their half-width
-  // forms, and are the reason when those are right.
-  const std::string half = HalfWidth(written);
-  std::string_view line = half;
-  const bool full_width = half != written;
-  std::string_view trimmed = Trim(line);
-  TextLine upper = UpperCase(trimmed);
-  std::size_t digits = upper.size();
-  while (digits > 0 && upper[digits - 1] >= '0' && upper[digits - 1] <= '9') --digits;
-  if (digits == upper.size() || digits < 4) return {};
-  std::string_view head = std::string_view(upper).substr(0, digits);
-  std::string_view number = std::string_view(upper).substr(digits);
-  for (const HeaderPrefix& header : kHeaderPrefixes) {
-    if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
-    std::string key = std::string(header.prefix) + "nn";
-    if (head != header.prefix) return {key, msg::kReasonSpelling.sjis};
-    if (number.size() != 2) return {key, msg::kReasonDigits.sjis};
-    int n = (number[0] - '0') * 10 + (number[1] - '0');
-    if (n < 1 || n > header.highest) return {key, header.range};
-    if (trimmed.size() != line.size()) return {key, msg::kReasonBlanks.sjis};
-    if (full_width) return {key, msg::kReasonFullWidth.sjis};
-    return {};
-  }
-  return {};
-}
-
 // 「LINE」は KEY ではありません（REASON）。EFFECT
 std::string NotTheKey(std::string_view line, std::string_view key, std::string_view reason,
                       std::string_view effect) {
   return Join(
       {Quote(line), msg::kIs.sjis, key, msg::kIsNot.sjis, reason, msg::kReasonEnd.sjis, effect});
-}
-
-// The keys a block line can be, in the order a slip is looked for.
-constexpr std::string_view kBlockKeys[] = {"END", "DEF_SIGN"};
-
-// Lines that are keys somewhere in a block: stored as text, they are
-// probably a key where the loader did not expect one.
-constexpr std::string_view kAnyKeys[] = {"END", "DEF_SIGN", "SIGN_END", "BOARD_END", "LINE_END"};
-
-// A key, or a line that looks like a section header ("SIGN_2").
-bool IsSomeKey(std::string_view line) {
-  std::string_view trimmed = Trim(line);
-  for (std::string_view key : kAnyKeys) {
-    if (EqualIgnoringCase(trimmed, key)) return true;
-  }
-  TextLine upper = UpperCase(trimmed);
-  for (const HeaderPrefix& header : kHeaderPrefixes) {
-    if (upper.size() == header.prefix.size() + 2 && upper.starts_with(header.prefix) &&
-        std::isdigit(static_cast<unsigned char>(upper[upper.size() - 2])) &&
-        std::isdigit(static_cast<unsigned char>(upper.back()))) {
-      return true;
-    }
-  }
-  return !HeaderResemblance(line).first.empty();
 }
 
 bool IsEmptyRow(const SignatureLines& lines) {
@@ -258,7 +112,74 @@ std::vector<std::pair<int, int>> EmptyRuns(const Rows& rows, int count) {
   return runs;
 }
 
+// The words of a likeness, as a finding gives it.
+std::string_view LikenessText(Likeness likeness, const HeaderPrefix* header) {
+  switch (likeness) {
+    case Likeness::kNone:
+      return {};
+    case Likeness::kCase:
+      return msg::kReasonCase.sjis;
+    case Likeness::kBlanks:
+      return msg::kReasonBlanks.sjis;
+    case Likeness::kSpelling:
+      return msg::kReasonSpelling.sjis;
+    case Likeness::kDigits:
+      return msg::kReasonDigits.sjis;
+    case Likeness::kRange:
+      if (header && header->kind == SectionKind::kBoard) return msg::kReasonBoardRange.sjis;
+      if (header && header->kind == SectionKind::kLine) return msg::kReasonLineRange.sjis;
+      return msg::kReasonSignRange.sjis;
+    case Likeness::kFullWidth:
+      return msg::kReasonFullWidth.sjis;
+    case Likeness::kExtension:
+      return msg::kReasonExtension.sjis;
+  }
+  return {};
+}
+
+// What a line stored or read where it was does to the run.
+std::string_view EffectText(ConfigPlace place) {
+  switch (place) {
+    case ConfigPlace::kSign:
+      return msg::kStoredSign.sjis;
+    case ConfigPlace::kEntry:
+      return msg::kStoredEntry.sjis;
+    case ConfigPlace::kLine:
+      return msg::kStoredName.sjis;
+    case ConfigPlace::kEntryHeader:
+      return msg::kReadAsEntryHeader.sjis;
+    case ConfigPlace::kSearch:
+      return msg::kNotBlockName.sjis;
+    case ConfigPlace::kBlock:
+    case ConfigPlace::kPlaceholder:
+      break;
+  }
+  return msg::kSkipped.sjis;
+}
+
 }  // namespace
+
+std::string SlipText(const Slip& slip) {
+  switch (slip.kind) {
+    case Slip::Kind::kNotKey:
+    case Slip::Kind::kNotBlockName:
+      return NotTheKey(slip.line, slip.key, LikenessText(slip.likeness, slip.header),
+                       EffectText(slip.place));
+    case Slip::Kind::kNotHeader:
+      return NotTheKey(slip.line, std::string(slip.header->prefix) + "nn",
+                       LikenessText(slip.likeness, slip.header), EffectText(slip.place));
+    case Slip::Kind::kKeyAsText:
+      return Join({Quote(slip.line), msg::kIsStored.sjis, EffectText(slip.place),
+                   msg::kOpenParen.sjis, slip.key, msg::kBeforeClose.sjis});
+    case Slip::Kind::kEndAfterThreeLines:
+      return Join({Quote(slip.line), msg::kAfterThreeLines.sjis});
+    case Slip::Kind::kEndAsEntryHeader:
+      return Join({Quote(slip.line), msg::kIsStored.sjis, msg::kReadAsEntryHeader.sjis});
+    case Slip::Kind::kFourthSignLine:
+      return std::string(msg::kFourthSignLine.sjis);
+  }
+  return {};
+}
 
 int Checker::Line() const { return files_ ? files_->LineNumber(kInputChannel) : 0; }
 
@@ -300,6 +221,7 @@ void Checker::Reading(const TextLine& name, const LineFiles& files) {
   Judge();
   files_ = &files;
   file_ = findings_.AddFile(name);
+  file_name_ = name;
   candidates_.StartFile(file_);
   if (!ReadingMessages()) {
     config_name_ = name;
@@ -329,7 +251,7 @@ bool IsUtf8Text(std::string_view line) {
 void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (!lf_reported_ && line.find('\n') != TextLine::npos) {
     lf_reported_ = true;
-    Clued(Clue::kLfOnly, Line(), std::string(msg::kLfOnly.sjis));
+    Clued(Clue::kLfOnly, Line(), std::string(msg::kLfOnly.sjis) + " " + CrLfAdvice());
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
   if (nuls != nuls_seen_) {
@@ -344,17 +266,38 @@ void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (utf8_reported_) return;  // its lines are not judged as Shift-JIS
   if (IsUtf8Text(text)) {
     utf8_reported_ = true;
-    Warn(Line(), std::string(msg::kUtf8File.sjis));
+    Warn(Line(), Utf8Advice());
   } else if (shift_jis && !IsShiftJis(text)) {
     Warn(Line(), std::string(msg::kNotShiftJis.sjis));
   }
 }
 
+std::string Checker::Utf8Advice() const {
+  const Catalogue& texts = host_.Texts();
+  if (!host_.HasPosixShell()) {
+    return std::string(texts.Translate(
+        "The file is in UTF-8, but korva98 reads Shift-JIS. Save it in your editor as Shift-JIS "
+        "(ANSI) with CR LF line ends."));
+  }
+  return Sentence(texts.Translate("The file is in UTF-8, but korva98 reads Shift-JIS. This "
+                                  "converts it and ends its lines in CR LF: %1$s"),
+                  {Utf8FixCommand(file_name_)});
+}
+
+std::string Checker::CrLfAdvice() const {
+  const Catalogue& texts = host_.Texts();
+  if (!host_.HasPosixShell()) {
+    return std::string(texts.Translate("Save it in your editor with CR LF line ends."));
+  }
+  return Sentence(texts.Translate("This ends every line in CR LF: %1$s"),
+                  {CrLfFixCommand(file_name_)});
+}
+
 void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
   Judge();
   CheckBytes(line, place != ConfigPlace::kSearch);
-  pending_ = {true, place, {Line(), line}, false, false};
-  if (place == ConfigPlace::kPlaceholder && !Trim(line).empty() && Trim(line).size() != line.size()) {
+  pending_ = {true, place, {Line(), line}, false};
+  if (place == ConfigPlace::kPlaceholder && !TrimBlanks(line).empty() && TrimBlanks(line).size() != line.size()) {
     Warn(Line(), Join({Quote(line), msg::kPlaceholderBlanks.sjis}));
   }
 }
@@ -368,7 +311,6 @@ void Checker::BlockFound() {
 
 void Checker::KeyEnded(ConfigPlace place) {
   pending_.ended = true;
-  pending_.taken = true;
   if (place == ConfigPlace::kBlock) {
     Judge();
     JudgeLoadedBlock();
@@ -376,12 +318,10 @@ void Checker::KeyEnded(ConfigPlace place) {
 }
 
 void Checker::DefSignFound() {
-  pending_.taken = true;
   def_sign_seen_ = true;
 }
 
 void Checker::SectionOpened(SectionKind kind, int number) {
-  if (pending_.place == ConfigPlace::kBlock) pending_.taken = true;
   // The header is the current line: the line read last.
   Spot header = pending_.spot;
   candidates_.Opened(CauseCandidates::Depth::kSection, header.line);
@@ -395,17 +335,38 @@ void Checker::SectionOpened(SectionKind kind, int number) {
   seen.last = header;
   seen.last_number = number;
   seen.highest_number = std::max(seen.highest_number, number);
-  if (kind == SectionKind::kBoard) previous_entry_lines_ = 0;
-  overflowing_sign_ = {};
 }
 
 void Checker::EntryOpened(int, int) {
   candidates_.Opened(CauseCandidates::Depth::kEntry, Line());
-  previous_entry_lines_ = entry_lines_;
-  entry_lines_ = 0;
 }
 
-void Checker::SignSectionFull() { overflowing_sign_ = Seen(SectionKind::kSign).last; }
+void Checker::Slipped(const Slip& slip) {
+  std::string text = SlipText(slip);
+  switch (slip.kind) {
+    case Slip::Kind::kNotBlockName:
+      return Clued(Clue::kBlockName, slip.line_number, std::move(text));
+    case Slip::Kind::kNotHeader:
+    case Slip::Kind::kFourthSignLine:
+      return Warn(slip.line_number, std::move(text));
+    case Slip::Kind::kNotKey:
+      // A block's "END" not taken leaves the block running to the file's
+      // end; a DEF_SIGN not taken changes no block's end.
+      if (slip.place == ConfigPlace::kBlock && slip.key != kBlockEnd.name) {
+        return Warn(slip.line_number, std::move(text));
+      }
+      break;
+    case Slip::Kind::kKeyAsText:
+    case Slip::Kind::kEndAfterThreeLines:
+    case Slip::Kind::kEndAsEntryHeader:
+      break;
+  }
+  Clued(Clue::kKeySlip, slip.line_number, std::move(text));
+}
+
+void Checker::OtherBlockFound(int line_number, const TextLine& name) {
+  if (other_blocks_.size() < kBlocksListed) other_blocks_.push_back({line_number, name});
+}
 
 void Checker::Rejected(const Rejection& why) {
   // Loading stops at the line read last: it was not taken for anything.
@@ -434,12 +395,6 @@ void Checker::Rejected(const Rejection& why) {
                                             msg::kOutsideEntries.sjis}));
     case Rejection::Kind::kBlockCutOff:
       kind = msg::kBlockWord.sjis;
-      // The file's last line was read but not looked at; what a block
-      // line there may have meant ("ENDD") is worth telling all the same.
-      if (pending_.place == ConfigPlace::kBlock) {
-        pending_.held = true;
-        Judge();
-      }
       break;
     case Rejection::Kind::kSectionCutOff:
       kind = msg::kSectionKind.sjis;
@@ -457,92 +412,12 @@ void Checker::Judge() {
   if (!pending_.held) return;
   pending_.held = false;
   const Spot& spot = pending_.spot;
-  switch (pending_.place) {
-    case ConfigPlace::kBlock:
-      if (!pending_.taken) JudgeBlockLine(spot);
-      if (pending_.taken) overflowing_sign_ = {};
-      return;
-    case ConfigPlace::kSign:
-      if (!pending_.ended) JudgeStoredLine(spot, "SIGN_END", msg::kStoredSign.sjis);
-      return;
-    case ConfigPlace::kEntryHeader:
-      if (!pending_.ended) JudgeEntryHeader(spot);
-      return;
-    case ConfigPlace::kEntry:
-      if (!pending_.ended) {
-        ++entry_lines_;
-        JudgeStoredLine(spot, "END", msg::kStoredEntry.sjis);
-      }
-      return;
-    case ConfigPlace::kLine:
-      if (pending_.ended) return;
-      JudgeStoredLine(spot, "LINE_END", msg::kStoredName.sjis);
-      // One name per section; blanks inside it, full-width ones too, look
-      // like a second.
-      if (const std::string half = HalfWidth(spot.text); Trim(half).find(' ') != std::string_view::npos) {
-        Warn(spot.line, Join({Quote(spot.text), msg::kBlankInName.sjis}));
-      }
-      return;
-    case ConfigPlace::kSearch:
-    case ConfigPlace::kPlaceholder:
-      return;
-  }
-}
-
-// A block line that is neither "END", DEF_SIGN nor a header is ignored.
-void Checker::JudgeBlockLine(const Spot& spot) {
-  if (!overflowing_sign_.text.empty()) {
-    if (spot.text == "SIGN_END") {  // harmless after a third line
-      overflowing_sign_ = {};
-      return;
-    }
-    if (!spot.text.empty()) {
-      Warn(spot.line, std::string(msg::kFourthSignLine.sjis));
-      overflowing_sign_ = {};
-      return;
-    }
-  }
-  for (std::string_view key : kBlockKeys) {
-    std::string_view reason = Resemblance(spot.text, key);
-    if (reason.empty()) continue;
-    // A block's "END" not taken leaves the block running to the file's end.
-    if (key == "END")
-      return Clued(Clue::kKeySlip, spot.line,
-                   NotTheKey(spot.text, key, reason, msg::kSkipped.sjis));
-    Warn(spot.line, NotTheKey(spot.text, key, reason, msg::kSkipped.sjis));
-    return;
-  }
-  std::string text = IgnoredHeaderText(spot.text);
-  if (!text.empty()) Warn(spot.line, std::move(text));
-}
-
-// A line stored as text where `closing_key` would have closed the section.
-void Checker::JudgeStoredLine(const Spot& spot, std::string_view closing_key,
-                              std::string_view effect) {
-  std::string_view reason = Resemblance(spot.text, closing_key);
-  if (!reason.empty()) {
-    return Clued(Clue::kKeySlip, spot.line, NotTheKey(spot.text, closing_key, reason, effect));
-  }
-  if (IsSomeKey(spot.text)) {
-    Clued(Clue::kKeySlip, spot.line,
-          Join({Quote(spot.text), msg::kIsStored.sjis, effect, msg::kOpenParen.sjis, closing_key,
-                msg::kBeforeClose.sjis}));
-  }
-}
-
-// An entry header, where "BOARD_END" would have closed the section.
-void Checker::JudgeEntryHeader(const Spot& spot) {
-  if (EqualIgnoringCase(Trim(spot.text), "END")) {
-    Clued(Clue::kKeySlip, spot.line,
-          previous_entry_lines_ == 3
-              ? Join({Quote(spot.text), msg::kAfterThreeLines.sjis})
-              : Join({Quote(spot.text), msg::kIsStored.sjis, msg::kReadAsEntryHeader.sjis}));
-    return;
-  }
-  std::string_view reason = Resemblance(spot.text, "BOARD_END");
-  if (!reason.empty()) {
-    Clued(Clue::kKeySlip, spot.line,
-          NotTheKey(spot.text, "BOARD_END", reason, msg::kReadAsEntryHeader.sjis));
+  // One name per section; blanks inside it, full-width ones too, look
+  // like a second.
+  if (pending_.place != ConfigPlace::kLine || pending_.ended) return;
+  if (const std::string half = HalfWidth(spot.text);
+      TrimBlanks(half).find(' ') != std::string_view::npos) {
+    Warn(spot.line, Join({Quote(spot.text), msg::kBlankInName.sjis}));
   }
 }
 
@@ -583,108 +458,18 @@ void Checker::JudgeLoadedBlock() {
   }
 }
 
-namespace {
-
-// Whether the lines after a candidate name line read as a block: the
-// first of them is taken for a key, and the block ends with its "END".
-class BlockProbe final : public LoadObserver {
- public:
-  explicit BlockProbe(const LineFiles& files) : files_(files) {}
-
-  bool first_line_is_key() const { return first_line_is_key_; }
-  int end_line() const { return end_line_; }
-
-  void ConfigLineRead(ConfigPlace place, const TextLine&) override {
-    if (place == ConfigPlace::kBlock) ++block_lines_;
-  }
-  void DefSignFound() override { Taken(); }
-  void SectionOpened(SectionKind, int) override { Taken(); }
-  void KeyEnded(ConfigPlace place) override {
-    if (place != ConfigPlace::kBlock) return;
-    Taken();
-    end_line_ = files_.LineNumber(kInputChannel);
-  }
-
- private:
-  void Taken() {
-    if (block_lines_ == 1) first_line_is_key_ = true;
-  }
-
-  const LineFiles& files_;
-  int block_lines_ = 0;
-  bool first_line_is_key_ = false;
-  int end_line_ = 0;
-};
-
-// The blocks of korva.cfg, told apart from the comments around them by the
-// loader itself: a line is a block's name when the loader, reading on from
-// it, takes the next line for a key and comes to the block's "END".
-// Each candidate is read from the start of the file again; korva.cfg is
-// small.
-std::vector<std::pair<int, TextLine>> ListBlockNames(Host& host, const TextLine& config_name) {
-  std::vector<std::pair<int, TextLine>> names;
-  int next = 1;  // the first line not inside a block found
-  for (;;) {
-    bool candidate_read = false;
-    try {
-      LineFiles files(host);
-      files.OpenInput(config_name, kInputChannel);
-      TextLine line;
-      for (int skipped = 1; skipped < next; ++skipped) files.ReadLine(kInputChannel, line);
-      if (files.AtEnd(kInputChannel)) return names;
-      files.ReadLine(kInputChannel, line);
-      candidate_read = true;
-      ++next;
-      ConfigBlock scratch(kSignSections);
-      BlockProbe probe(files);
-      if (!files.AtEnd(kInputChannel) &&
-          LoadBlockAfterName(files, scratch, &probe) == LoadResult::kLoaded &&
-          probe.first_line_is_key()) {
-        names.push_back({next - 1, line});
-        next = probe.end_line() + 1;
-      }
-    } catch (const FatalError&) {
-      // Read as a block, the lines after this one run past the end: it is
-      // no block's name.
-      if (!candidate_read) return names;
-    }
-  }
-}
-
-}  // namespace
-
 // No block for the base name: the blocks there are, and one that was
 // probably meant.
 void Checker::ListBlocks() {
-  std::vector<Spot> names;
-  for (auto& [line, text] : ListBlockNames(host_, config_name_)) names.push_back({line, text});
   std::string text = Join({msg::kBlockWord.sjis, Quote(base_), msg::kIsMissing.sjis});
-  if (names.empty()) {
+  if (other_blocks_.empty()) {
     text += msg::kNoBlocks.sjis;
   } else {
     text += msg::kBlocksFound.sjis;
-    for (const Spot& name : names) text += Quote(name.text);
+    for (const Spot& name : other_blocks_) text += Quote(name.text);
     text += msg::kCloseParen.sjis;
   }
   Error(Findings::kNoLine, text);
-  for (const Spot& name : names) {
-    std::string_view reason;
-    std::string_view trimmed = Trim(name.text);
-    if (EqualIgnoringCase(trimmed, base_)) {
-      reason = msg::kReasonBlanks.sjis;
-    } else if (std::size_t dot = trimmed.find('.');
-               dot != std::string_view::npos && EqualIgnoringCase(trimmed.substr(0, dot), base_)) {
-      reason = msg::kReasonExtension.sjis;
-    } else if (EqualIgnoringCase(Trim(HalfWidth(name.text)), base_)) {
-      reason = msg::kReasonFullWidth.sjis;
-    } else if (base_.size() >= 4 && OneEditApart(UpperCase(trimmed), UpperCase(base_))) {
-      reason = msg::kReasonSpelling.sjis;
-    }
-    if (!reason.empty()) {
-      Clued(Clue::kBlockName, name.line,
-            NotTheKey(name.text, base_, reason, msg::kNotBlockName.sjis));
-    }
-  }
 }
 
 // Inside a body: the placeholders a run replaces, and lines that were
@@ -694,8 +479,8 @@ void Checker::MessageLineRead(const TextLine& line) {
   if (!in_body_) return;
   if (block_ && line == block_->PlaceholderLine) ++placeholders_seen_;
   const std::string half = HalfWidth(line);
-  if (EqualIgnoringCase(line, "/ES") || !EqualIgnoringCase(Trim(half), "/ES")) return;
-  std::string_view reason = half != line && Trim(half).size() == half.size()
+  if (EqualIgnoringCase(line, "/ES") || !EqualIgnoringCase(TrimBlanks(half), "/ES")) return;
+  std::string_view reason = half != line && TrimBlanks(half).size() == half.size()
                                 ? msg::kReasonFullWidth.sjis
                                 : msg::kReasonBlanks.sjis;
   Clued(Clue::kBodyEnd, Line(), NotTheKey(line, "/ES", reason, msg::kBodyGoesOn.sjis));
@@ -740,7 +525,7 @@ void Checker::ExplainPastEnd() {
   if (pending_.place == ConfigPlace::kEntryHeader) {
     // An "END" there is the block's, read as an entry header since no
     // BOARD_END closed the section before it.
-    if (!pending_.ended && EqualIgnoringCase(Trim(last.text), "END")) {
+    if (!pending_.ended && EqualIgnoringCase(TrimBlanks(last.text), "END")) {
       return (void)Error(last.line, Join({Quote(last.text), msg::kNoBoardEnd.sjis}));
     }
     return (void)Error(last.line, pending_.ended
@@ -781,11 +566,6 @@ void Checker::Failed(const FatalError& error) {
     return;
   }
   Error(Findings::kNoLine, ErrorMessage(error.code()));
-}
-
-std::string IgnoredHeaderText(std::string_view line) {
-  auto [key, reason] = HeaderResemblance(line);
-  return key.empty() ? std::string() : NotTheKey(line, key, reason, msg::kSkipped.sjis);
 }
 
 std::string_view LfOnlyText() { return msg::kLfOnly.sjis; }

@@ -19,10 +19,8 @@
 
 namespace korva {
 
-// The finding for a block line the loader ignored that looks like a
-// section header it is not ("SIGN_2"), as --check words it; "" when the
-// line looks like none.
-std::string IgnoredHeaderText(std::string_view line);
+// What the loader judged of a line of korva.cfg, as --check words it.
+std::string SlipText(const Slip& slip);
 
 // The finding for a message file whose lines end in LF alone.
 std::string_view LfOnlyText();
@@ -32,8 +30,6 @@ std::string NoPlaceholderText(std::string_view placeholder);
 
 class Checker final : public RunObserver {
  public:
-  // `host` serves a second reading of korva.cfg when no block is found, to
-  // list the blocks there are.
   explicit Checker(Host& host) : host_(host) {}
 
   // The findings so far, handed over: the checker is done with.
@@ -51,7 +47,8 @@ class Checker final : public RunObserver {
   void DefSignFound() override;
   void SectionOpened(SectionKind kind, int number) override;
   void EntryOpened(int section, int entry) override;
-  void SignSectionFull() override;
+  void Slipped(const Slip& slip) override;
+  void OtherBlockFound(int line_number, const TextLine& name) override;
   void Rejected(const Rejection& why) override;
 
   void MessageLineRead(const TextLine& line) override;
@@ -71,7 +68,6 @@ class Checker final : public RunObserver {
     bool held = false;
     ConfigPlace place = ConfigPlace::kSearch;
     Spot spot;
-    bool taken = false;  // read as a key or a header at block level
     bool ended = false;  // it ended what it was read in
   };
 
@@ -109,10 +105,10 @@ class Checker final : public RunObserver {
   void MarkCauseOfCutOff(int file, int from_line);
 
   void CheckBytes(const TextLine& line, bool shift_jis);
+  // How to fix the file being read: UTF-8, or lines ended by LF alone.
+  std::string Utf8Advice() const;
+  std::string CrLfAdvice() const;
   void Judge();
-  void JudgeBlockLine(const Spot& spot);
-  void JudgeStoredLine(const Spot& spot, std::string_view closing_key, std::string_view effect);
-  void JudgeEntryHeader(const Spot& spot);
   void JudgeLoadedBlock();
   void ListBlocks();
   void CheckEndMark();
@@ -126,6 +122,7 @@ class Checker final : public RunObserver {
   Findings findings_;
   const LineFiles* files_ = nullptr;
   int file_ = Findings::kNoFile;
+  TextLine file_name_;  // of the file being read
   TextLine config_name_;
   int config_file_ = Findings::kNoFile;
   bool messages_done_ = false;
@@ -141,9 +138,9 @@ class Checker final : public RunObserver {
   Spot block_name_;
   Pending pending_;
   bool def_sign_seen_ = false;
-  Spot overflowing_sign_;  // a SIGN_ section ended by its third line
-  int entry_lines_ = 0;
-  int previous_entry_lines_ = 0;
+  // The other blocks' names, as the loader found them looking for this one.
+  static constexpr std::size_t kBlocksListed = 32;
+  std::vector<Spot> other_blocks_;
   std::array<SectionsSeen, 3> sections_;
 
   // The message file

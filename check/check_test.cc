@@ -15,6 +15,8 @@ namespace {
 
 using testing::CrLf;
 using testing::Sjis;
+using testing::CrLfAdvice;
+using testing::Utf8Advice;
 
 // A block with no finding of its own, with `lines` before its "END".
 std::string Block(const std::vector<std::string>& lines) {
@@ -148,11 +150,11 @@ TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
   RunCheckCases({
       {"LF-only line ends in the message file", Block({}), "DW;FOO;x\n--\n/ES\n",
        {"MAIL.TXT: 警告: 本文に「--」の行がひとつもないので、署名は入りません",
-        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません）"},
+        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("MAIL.TXT")},
        1},
       {"LF-only line ends in korva.cfg", "MAIL\nDEF_SIGN\n--\nEND\n", kMessages,
        {"korva.cfg: エラー: ブロック「MAIL」がありません（ブロックがひとつもありません）",
-        "korva.cfg:1: 警告: 改行が LF だけです（CR がないので行が分かれません）"},
+        "korva.cfg:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("korva.cfg")},
        2},
       {"keys in the wrong case", Block({"end", "SIGN_02", "a", "Sign_End", "SIGN_END", "LINE_01",
                                         "BAR", "line_end", "LINE_END"}),
@@ -268,13 +270,13 @@ TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
       {"0x1A and NUL padding", Block({}), kMessages + std::string("\x1A\0\x1A\0", 4), {}, 0},
       {"a UTF-8 korva.cfg, a Shift-JIS message file", utf8_config,
        CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
-       {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください",
+       {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"),
         "korva.cfg:5: エラー: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
        2},
       {"a Shift-JIS korva.cfg, a UTF-8 message file", sjis_config,
        CrLf({"DW;FOO;x", "--", utf8, "/ES"}),
-       {"MAIL.TXT:3: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください",
+       {"MAIL.TXT:3: 警告: " + Utf8Advice("MAIL.TXT"),
         "MAIL.TXT:3: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
        2},
@@ -284,10 +286,10 @@ TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
         "korva.cfg:1: エラー: 1 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)"},
        2},
-      {"both UTF-8", utf8_config, CrLf({"DW;FOO;x", utf8, "--", "/ES"}), {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください", "MAIL.TXT:2: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください"}, 1},
+      {"both UTF-8", utf8_config, CrLf({"DW;FOO;x", utf8, "--", "/ES"}), {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"), "MAIL.TXT:2: 警告: " + Utf8Advice("MAIL.TXT")}, 1},
       {"an ASCII korva.cfg, a UTF-8 message file", Block({}), CrLf({"DW;FOO;x", utf8, "--", "/ES"}),
-       {"MAIL.TXT:2: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください"}, 1},
-      {"a UTF-8 korva.cfg, an ASCII message file", utf8_config, kMessages, {"korva.cfg:5: 警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください"}, 1},
+       {"MAIL.TXT:2: 警告: " + Utf8Advice("MAIL.TXT")}, 1},
+      {"a UTF-8 korva.cfg, an ASCII message file", utf8_config, kMessages, {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg")}, 1},
   };
   RunCheckCases(cases);
   // And each as a run: it fails exactly where --check finds an error.

@@ -4,22 +4,12 @@
 #ifndef KORVA_CONFIG_LOAD_OBSERVER_H_
 #define KORVA_CONFIG_LOAD_OBSERVER_H_
 
+#include <string_view>
+
+#include "config/keys.h"
 #include "text/text_line.h"
 
 namespace korva {
-
-// Where the loader was when it read a line, that is what the line can be.
-enum class ConfigPlace {
-  kSearch,       // looking for the block name line
-  kBlock,        // a block line: "END", DEF_SIGN, a section header, or ignored
-  kPlaceholder,  // the line after DEF_SIGN
-  kSign,         // in a SIGN_ section: a signature line or "SIGN_END"
-  kEntryHeader,  // in a BOARD_ section: an entry header or "BOARD_END"
-  kEntry,        // in a board entry: an entry line or "END"
-  kLine,         // in a LINE_ section: a name or "LINE_END"
-};
-
-enum class SectionKind { kSign, kBoard, kLine };
 
 // Why a configuration was rejected.
 struct Rejection {
@@ -35,6 +25,29 @@ struct Rejection {
   Kind kind = Kind::kNone;
   int line_number = 0;  // of `line`, counted from 1
   TextLine line;        // the block name, section or entry header line as written
+};
+
+// A line the loader read but did not take as it was probably meant, or
+// took as text where a key was probably meant. The loader judges these by
+// its grammar (config/keys.h) as it reads; --check and a run's warnings
+// both listen.
+struct Slip {
+  enum class Kind {
+    kNotKey,             // like `key` (by `likeness`), not taken for it
+    kKeyAsText,          // a key or header stored as text before `key` closed it
+    kNotHeader,          // a block line like a header of `header`, not one
+    kEndAfterThreeLines, // an entry's "END" after its third line, read as an entry header
+    kEndAsEntryHeader,   // "END" where an entry header or "BOARD_END" is read
+    kFourthSignLine,     // a line after a signature's third, ignored
+    kNotBlockName,       // a block name line like base (by `likeness`), not taken
+  };
+  Kind kind;
+  ConfigPlace place;  // where the line was read
+  int line_number = 0;
+  TextLine line;
+  std::string_view key;  // the key meant, or the one that closes the section
+  const HeaderPrefix* header = nullptr;
+  Likeness likeness = Likeness::kNone;
 };
 
 class LoadObserver {
@@ -57,6 +70,12 @@ class LoadObserver {
   virtual void EntryOpened(int /*section*/, int /*entry*/) {}
   // A SIGN_ section was ended by its third line, not by "SIGN_END".
   virtual void SignSectionFull() {}
+  // A line the loader judged: see Slip.
+  virtual void Slipped(const Slip&) {}
+  // While looking for the block: the line read last before the one read
+  // now names some block (it is followed by a block-level key and is none
+  // itself). Told once per block, at its first key line.
+  virtual void OtherBlockFound(int /*line_number*/, const TextLine& /*name*/) {}
   // Loading ends with "ＣＦＧファイルがおかしいです", for this reason.
   virtual void Rejected(const Rejection&) {}
 };

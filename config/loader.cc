@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "config/keys.h"
 #include "text/call_site.h"
 #include "text/messages.h"
 #include "text/number.h"
@@ -12,36 +13,26 @@ namespace msg = messages::config;
 
 namespace {
 
-constexpr std::string_view kSignPrefix = "SIGN_";
-constexpr std::string_view kBoardPrefix = "BOARD_";
-constexpr std::string_view kLinePrefix = "LINE_";
+const HeaderPrefix& Prefix(SectionKind kind) { return kHeaderPrefixes[static_cast<int>(kind)]; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The number n in from .. to for which UpperCase(line) is prefix +
-// TwoDigits(n), or 0 when there is none. For n in 1 .. 99 TwoDigits gives
-// exactly the two-digit texts "01" .. "99", so the test is on the digits
-// themselves and "SIGN_1", "SIGN_001" or "SIGN_00" never match. Nothing is
-// allocated: this runs for every line of the block.
-int HeaderNumber(std::string_view line, std::string_view prefix, int from, int to) {
-  if (line.size() != prefix.size() + 2) return 0;
-  if (!EqualIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
-  char tens = line[prefix.size()];
-  char ones = line[prefix.size() + 1];
-  if (!IsDigit(tens) || !IsDigit(ones)) return 0;
-  int n = (tens - '0') * 10 + (ones - '0');
-  return n >= from && n <= to ? n : 0;
-}
+// Names of other blocks kept while looking for the block, to be judged
+// against the base name when it is not found.
+constexpr std::size_t kNamesKept = 16;
 
 // The reading of one block. `line_` is the current line: a section reader
 // leaves the last line it read there, and the later header tests of the
 // same block line look at that line.
 class BlockReader {
  public:
+  // The block name line, or the header a section or entry reader starts
+  // on, kept for a rejection or a judging.
+  struct HeaderMark {
+    int line_number = 0;
+    TextLine line;
+  };
 
-  BlockReader(LineFiles& files, ConfigBlock& block, LoadObserver* observer,
-              std::vector<IgnoredLine>* ignored = nullptr)
-      : files_(files), block_(block), observer_(observer), ignored_(ignored) {}
+  BlockReader(LineFiles& files, ConfigBlock& block, LoadObserver* observer)
+      : files_(files), block_(block), observer_(observer) {}
 
   const Rejection& rejection() const { return rejection_; }
 
@@ -51,15 +42,18 @@ class BlockReader {
     for (;;) {
       bool more = ReadLineBeforeEnd(ConfigPlace::kSearch);
       bool found = EqualIgnoringCase(line_, base);
+      if (!found && observer_) NoteOtherBlock();
       if (!more) {
-        return found ? Reject(Rejection::Kind::kBlockCutOff)
-                     : Reject(Rejection::Kind::kNoBlock, 0, base);
+        if (found) return Reject(Rejection::Kind::kBlockCutOff);
+        JudgeOtherNames(base);
+        return Reject(Rejection::Kind::kNoBlock, 0, base);
       }
       if (found) {
         block_name_ = Mark();
         if (observer_) observer_->BlockFound();
         return true;
       }
+      previous_ = Mark();
     }
   }
 
@@ -67,18 +61,28 @@ class BlockReader {
     for (;;) {
       Read(ConfigPlace::kBlock, line_);
       // "END" is tested before the end of the file, so it may be the last line.
-      if (line_ == "END") {
+      if (IsKey(line_, kBlockEnd)) {
         KeyEnded(ConfigPlace::kBlock);
         return LoadResult::kLoaded;
       }
+      const bool key = OpensAtBlockLevel(line_);
       if (AtEnd()) {
+        // The file's last line is not looked at; what it may have meant
+        // ("ENDD") is worth telling all the same.
+        if (observer_ && !key) JudgeBlockLine();
         Reject(Rejection::Kind::kBlockCutOff, block_name_);
         return LoadResult::kMalformed;
       }
-      if (ignored_) NoteIfIgnored();
+      if (observer_) {
+        if (key) {
+          after_full_sign_ = false;
+        } else {
+          JudgeBlockLine();
+        }
+      }
       // The placeholder is taken without an end test; the DEF_SIGN line
       // stays the current line.
-      if (EqualIgnoringCase(line_, "DEF_SIGN")) {
+      if (IsKey(line_, kDefSign)) {
         if (observer_) observer_->DefSignFound();
         Read(ConfigPlace::kPlaceholder, block_.PlaceholderLine);
       }
@@ -87,41 +91,117 @@ class BlockReader {
   }
 
  private:
-  // Keeps the current block line when no key takes it and it holds an
-  // underscore, half-width or full-width (＿).
-  void NoteIfIgnored() {
-    if (ignored_->size() >= kIgnoredLinesKept) return;
-    if (EqualIgnoringCase(line_, "DEF_SIGN") || HeaderNumber(line_, kSignPrefix, 1, kSignSections) ||
-        HeaderNumber(line_, kBoardPrefix, 1, kBoardSections) ||
-        HeaderNumber(line_, kLinePrefix, 1, kLineSlots)) {
-      return;
+  // The judging of lines for the observer. None of it changes what is
+  // loaded, and none of it runs without one.
+
+  // The line before the current one names some block when the current one
+  // is a block-level key and it is none; a block's lines up to its "END"
+  // name none, unless a DEF_SIGN follows (a block cut off by the next).
+  void NoteOtherBlock() {
+    const bool end = IsKey(line_, kBlockEnd);
+    if (!end && !OpensAtBlockLevel(line_)) return;
+    const bool name = previous_.line_number > 0 && !OpensAtBlockLevel(previous_.line) &&
+                      !LooksLikeAnyKey(previous_.line) &&
+                      (!in_other_block_ || IsKey(line_, kDefSign));
+    in_other_block_ = !end;
+    if (!name) return;
+    observer_->OtherBlockFound(previous_.line_number, previous_.line);
+    if (other_names_.size() < kNamesKept) other_names_.push_back(previous_);
+  }
+
+  // No block is named `base`: the names that were probably meant as it.
+  void JudgeOtherNames(const TextLine& base) {
+    for (const HeaderMark& name : other_names_) {
+      Likeness likeness = BlockNameResemblance(name.line, base);
+      if (likeness == Likeness::kNone) continue;
+      Slip slip{Slip::Kind::kNotBlockName, ConfigPlace::kSearch, name.line_number, name.line, base,
+                nullptr, likeness};
+      observer_->Slipped(slip);
     }
-    if (line_.find('_') == TextLine::npos && line_.find("\x81\x51") == TextLine::npos) return;
-    ignored_->push_back({LineNumber(), line_});
+  }
+
+  void Slipped(Slip::Kind kind, ConfigPlace place, std::string_view key = {},
+               Likeness likeness = Likeness::kNone, const HeaderPrefix* header = nullptr) {
+    observer_->Slipped({kind, place, LineNumber(), line_, key, header, likeness});
+  }
+  void Slipped(const HeaderMark& at, Slip::Kind kind, ConfigPlace place, std::string_view key,
+               Likeness likeness = Likeness::kNone) {
+    observer_->Slipped({kind, place, at.line_number, at.line, key, nullptr, likeness});
+  }
+
+  // A block line that is neither "END", DEF_SIGN nor a header is ignored.
+  void JudgeBlockLine() {
+    if (after_full_sign_) {
+      if (line_ == kSignEnd.name) {  // harmless after a third line
+        after_full_sign_ = false;
+        return;
+      }
+      if (!line_.empty()) {
+        after_full_sign_ = false;
+        return Slipped(Slip::Kind::kFourthSignLine, ConfigPlace::kBlock);
+      }
+    }
+    for (const Key* key : {&kBlockEnd, &kDefSign}) {
+      Likeness likeness = Resemblance(line_, key->name);
+      if (likeness != Likeness::kNone) {
+        return Slipped(Slip::Kind::kNotKey, ConfigPlace::kBlock, key->name, likeness);
+      }
+    }
+    HeaderLikeness header = HeaderResemblance(line_);
+    if (header.prefix) {
+      Slipped(Slip::Kind::kNotHeader, ConfigPlace::kBlock, {}, header.likeness, header.prefix);
+    }
+  }
+
+  // A line stored as text where `closing` would have closed the section.
+  void JudgeStoredLine(const Key& closing) {
+    if (!observer_) return;
+    Likeness likeness = Resemblance(line_, closing.name);
+    if (likeness != Likeness::kNone) {
+      return Slipped(Slip::Kind::kNotKey, closing.place, closing.name, likeness);
+    }
+    if (LooksLikeAnyKey(line_)) Slipped(Slip::Kind::kKeyAsText, closing.place, closing.name);
+  }
+
+  // An entry header, where "BOARD_END" would have closed the section;
+  // judged once a line after it was read (a read past the file's end is
+  // its own failure).
+  void JudgeEntryHeader(const HeaderMark& header, int lines_before) {
+    if (!observer_) return;
+    if (EqualIgnoringCase(TrimBlanks(header.line), kEntryEnd.name)) {
+      return Slipped(header,
+                     lines_before == kSignatureSlots ? Slip::Kind::kEndAfterThreeLines
+                                                     : Slip::Kind::kEndAsEntryHeader,
+                     ConfigPlace::kEntryHeader, kBoardEnd.name);
+    }
+    Likeness likeness = Resemblance(header.line, kBoardEnd.name);
+    if (likeness != Likeness::kNone) {
+      Slipped(header, Slip::Kind::kNotKey, ConfigPlace::kEntryHeader, kBoardEnd.name, likeness);
+    }
   }
 
   // Headers are tested in increasing order against the current line, which
   // each section read replaces: the closing line of section n can start
   // section m of the same pass only when m > n.
   bool SignPass() {
-    for (int n = HeaderNumber(line_, kSignPrefix, 1, kSignSections); n != 0;
-         n = HeaderNumber(line_, kSignPrefix, n + 1, kSignSections)) {
+    for (int n = HeaderNumber(line_, Prefix(SectionKind::kSign)); n != 0;
+         n = HeaderNumber(line_, Prefix(SectionKind::kSign), n + 1)) {
       if (!ReadSignSection(n)) return false;
     }
     return true;
   }
 
   bool BoardPass() {
-    for (int n = HeaderNumber(line_, kBoardPrefix, 1, kBoardSections); n != 0;
-         n = HeaderNumber(line_, kBoardPrefix, n + 1, kBoardSections)) {
+    for (int n = HeaderNumber(line_, Prefix(SectionKind::kBoard)); n != 0;
+         n = HeaderNumber(line_, Prefix(SectionKind::kBoard), n + 1)) {
       if (!ReadBoardSection(n)) return false;
     }
     return true;
   }
 
   bool LinePass() {
-    for (int n = HeaderNumber(line_, kLinePrefix, 1, kLineSlots); n != 0;
-         n = HeaderNumber(line_, kLinePrefix, n + 1, kLineSlots)) {
+    for (int n = HeaderNumber(line_, Prefix(SectionKind::kLine)); n != 0;
+         n = HeaderNumber(line_, Prefix(SectionKind::kLine), n + 1)) {
       if (!ReadLineSection(n)) return false;
     }
     return true;
@@ -138,12 +218,14 @@ class BlockReader {
     HeaderMark header = Mark();
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
       if (!ReadLineBeforeEnd(ConfigPlace::kSign)) {
-        return RejectCutOff(line_ == "SIGN_END" || slot == kSignatureSlots,
+        return RejectCutOff(IsKey(line_, kSignEnd) || slot == kSignatureSlots,
                             Rejection::Kind::kSectionCutOff, header);
       }
-      if (line_ == "SIGN_END") return KeyEnded(ConfigPlace::kSign);
+      if (IsKey(line_, kSignEnd)) return KeyEnded(ConfigPlace::kSign);
+      JudgeStoredLine(kSignEnd);
       signature[static_cast<std::size_t>(slot)] = line_;
     }
+    after_full_sign_ = true;
     if (observer_) observer_->SignSectionFull();
     return true;
   }
@@ -152,10 +234,11 @@ class BlockReader {
   bool ReadBoardSection(int n) {
     Opened(SectionKind::kBoard, n);
     block_.LastBoard = n;
+    previous_entry_lines_ = 0;
     for (;;) {
       // No end test: a last line here leaves the next read to fail.
       Read(ConfigPlace::kEntryHeader, line_);
-      if (EqualIgnoringCase(line_, "BOARD_END")) return KeyEnded(ConfigPlace::kEntryHeader);
+      if (IsKey(line_, kBoardEnd)) return KeyEnded(ConfigPlace::kEntryHeader);
       if (!ReadBoardEntry(n)) return false;
     }
   }
@@ -178,13 +261,19 @@ class BlockReader {
     boards.last_entry[section] = entry;
     SignatureLines& lines = boards.entries[section][static_cast<std::size_t>(entry)];
     HeaderMark header = Mark();
+    const int lines_before = previous_entry_lines_;
+    previous_entry_lines_ = 0;
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
-      if (!ReadLineBeforeEnd(ConfigPlace::kEntry)) {
-        return RejectCutOff(EqualIgnoringCase(line_, "END") || slot == kSignatureSlots,
+      const bool more = ReadLineBeforeEnd(ConfigPlace::kEntry);
+      if (slot == 1) JudgeEntryHeader(header, lines_before);
+      if (!more) {
+        return RejectCutOff(IsKey(line_, kEntryEnd) || slot == kSignatureSlots,
                             Rejection::Kind::kEntryCutOff, header);
       }
-      if (EqualIgnoringCase(line_, "END")) return KeyEnded(ConfigPlace::kEntry);
+      if (IsKey(line_, kEntryEnd)) return KeyEnded(ConfigPlace::kEntry);
+      JudgeStoredLine(kEntryEnd);
       lines[static_cast<std::size_t>(slot)] = line_;
+      previous_entry_lines_ = slot;
     }
     return true;
   }
@@ -196,9 +285,10 @@ class BlockReader {
     HeaderMark header = Mark();
     for (;;) {
       if (!ReadLineBeforeEnd(ConfigPlace::kLine)) {
-        return RejectCutOff(line_ == "LINE_END", Rejection::Kind::kSectionCutOff, header);
+        return RejectCutOff(IsKey(line_, kLineEnd), Rejection::Kind::kSectionCutOff, header);
       }
-      if (line_ == "LINE_END") return KeyEnded(ConfigPlace::kLine);
+      if (IsKey(line_, kLineEnd)) return KeyEnded(ConfigPlace::kLine);
+      JudgeStoredLine(kLineEnd);
       block_.LineList[static_cast<std::size_t>(n)] = line_;
     }
   }
@@ -220,6 +310,7 @@ class BlockReader {
 
   // The observer's side of a decision.
   void Opened(SectionKind kind, int n) {
+    after_full_sign_ = false;
     if (observer_) observer_->SectionOpened(kind, n);
   }
   // The line read last ends what it was read in; true, for the readers.
@@ -228,12 +319,6 @@ class BlockReader {
     return true;
   }
 
-  // The block name line, or the header a section or entry reader starts
-  // on, kept for a rejection.
-  struct HeaderMark {
-    int line_number = 0;
-    TextLine line;
-  };
   HeaderMark Mark() const { return {LineNumber(), line_}; }
 
   // Records why the configuration is rejected; false, for the readers to
@@ -259,25 +344,25 @@ class BlockReader {
   LineFiles& files_;
   ConfigBlock& block_;
   LoadObserver* observer_;
-  std::vector<IgnoredLine>* ignored_;
   TextLine line_;
   HeaderMark block_name_;
+  // For the observer's judging only.
+  HeaderMark previous_;  // the search line before the current one
+  bool in_other_block_ = false;
+  std::vector<HeaderMark> other_names_;
+  bool after_full_sign_ = false;  // a SIGN_ section was ended by its third line
+  int previous_entry_lines_ = 0;  // the lines of the board entry read last
   Rejection rejection_;
 };
 
 }  // namespace
 
 LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block,
-                           Rejection* rejection, LoadObserver* observer,
-                           std::vector<IgnoredLine>* ignored) {
-  BlockReader reader(files, block, observer, ignored);
+                           Rejection* rejection, LoadObserver* observer) {
+  BlockReader reader(files, block, observer);
   LoadResult result = reader.FindBlock(base) ? reader.ReadBlock() : LoadResult::kMalformed;
   if (rejection) *rejection = reader.rejection();
   return result;
-}
-
-LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block, LoadObserver* observer) {
-  return BlockReader(files, block, observer).ReadBlock();
 }
 
 std::string_view ConfigFailureText() { return msg::kFailureText.sjis; }

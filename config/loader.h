@@ -15,15 +15,6 @@ namespace korva {
 
 enum class LoadResult { kLoaded, kMalformed };
 
-// A block line the loader ignored that holds an underscore, as every
-// section header does: perhaps a header written wrong ("SIGN_2"). A run
-// tells the user about it, which costs nothing for the lines it takes.
-struct IgnoredLine {
-  int line_number = 0;
-  TextLine line;
-};
-inline constexpr std::size_t kIgnoredLinesKept = 16;
-
 // Reads channel 1 of `files` from its current position: skips lines up to
 // the one equal to `base` ignoring case, then fills `block` from the lines
 // up to the block's "END". kMalformed covers a missing block, a block or
@@ -32,15 +23,9 @@ inline constexpr std::size_t kIgnoredLinesKept = 16;
 // FatalError 62 from `files`.
 // When `rejection` is given, a kMalformed result says there why (see
 // config/load_observer.h). `observer`, when given, hears what is read.
-// `ignored`, when given, gets the first kIgnoredLinesKept such lines.
+// It also hears what the loader judged of lines not taken as meant.
 LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& block,
-                           Rejection* rejection = nullptr, LoadObserver* observer = nullptr,
-                           std::vector<IgnoredLine>* ignored = nullptr);
-
-// Reads the rest of a block whose name line was the line read last on
-// channel 1, as LoadConfigBlock does after finding it.
-LoadResult LoadBlockAfterName(LineFiles& files, ConfigBlock& block,
-                              LoadObserver* observer = nullptr);
+                           Rejection* rejection = nullptr, LoadObserver* observer = nullptr);
 
 // The screen line shown when loading gives kMalformed (Shift-JIS).
 std::string_view ConfigFailureText();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "check/check.h"
+#include "check/config_warnings.h"
 #include "check/dry_run_host.h"
 #include "check/findings.h"
 #include "check/run_observer.h"
@@ -253,11 +254,9 @@ class Run {
   void TellNotes(const TextLine& config_file, const TextLine& message_file,
                  const ConfigBlock& block, std::int64_t replaced) {
     if (observer_) return;
-    for (const IgnoredLine& ignored : ignored_) {
-      std::string text = IgnoredHeaderText(ignored.line);
-      if (text.empty()) continue;
-      host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, config_file), ":"),
-                                 Concat(Concat(std::to_string(ignored.line_number), ": "), text)));
+    const std::string see_check = Concat(msg::kSeeCheck.sjis, command_.parameters);
+    for (const std::string& line : config_warnings_.Lines(config_file, see_check)) {
+      host_.ShowErrorLine(Concat(kProgramPrefix, line));
     }
     const std::string message_place = Concat(Concat(kProgramPrefix, message_file), ":");
     if (message_holds_no_cr_) {
@@ -275,8 +274,9 @@ class Run {
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
     reading_ = true;
-    LoadResult result = LoadConfigBlock(files_, base, block, &rejection, observer_,
-                                        observer_ ? nullptr : &ignored_);
+    LoadObserver* listener = observer_;
+    if (!observer_) listener = &config_warnings_;
+    LoadResult result = LoadConfigBlock(files_, base, block, &rejection, listener);
     reading_ = false;
     config_encoding_ = files_.EncodingSoFar(kInputChannel);
     files_.Close(kInputChannel);
@@ -352,7 +352,7 @@ class Run {
   FileEncoding config_encoding_;  // what the lines loaded showed
   TextLine work_file_;
   bool reading_ = false;  // korva.cfg or the message file is being read
-  std::vector<IgnoredLine> ignored_;
+  ConfigWarnings config_warnings_;  // what the loader judged, for a plain run
   bool message_holds_no_cr_ = false;
 };
 

@@ -25,6 +25,7 @@ class Win32Host final : public Host {
   // Japanese for a Japanese interface language, English otherwise; a
   // host made for a test speaks English.
   const Catalogue& Texts() const override { return japanese_ ? catalogue_ : EnglishTexts(); }
+  bool HasPosixShell() const override { return false; }
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;

@@ -21,8 +21,6 @@ std::string Config(const std::vector<std::string>& lines) {
 const std::vector<std::string> kSigned = {"DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END"};
 const std::string kMessages = CrLf({"DW;FOO;x", "--", "/ES"});
 const std::string kSeeCheck = "korva98: 詳しくは korva98 --check 20 MAIL.TXT";
-const std::string kUtf8File =
-    "警告: UTF-8 のファイルです。シフトJIS で読むので、iconv -f UTF-8 -t CP932 で変換してください";
 
 std::vector<std::string> With(std::vector<std::string> lines, const std::vector<std::string>& more) {
   lines.insert(lines.end(), more.begin(), more.end());
@@ -48,15 +46,15 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
       {"LF line ends in korva.cfg", "MAIL\nDEF_SIGN\n--\nSIGN_01\nS1\nSIGN_END\nEND\n", kMessages,
        "20",
        {"korva.cfg: エラー: ブロック「MAIL」がありません（ブロックがひとつもありません）",
-        "korva.cfg:1: 警告: 改行が LF だけです（CR がないので行が分かれません）",
+        "korva.cfg:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("korva.cfg"),
         "エラー 1 件、警告 1 件"},
        2,
-       {"korva98: korva.cfg:1: 改行が LF だけです（CR がないので行が分かれません）", kSeeCheck},
+       {"korva98: korva.cfg:1: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("korva.cfg"), kSeeCheck},
        1},
       {"LF line ends in the message file", Config(With(kSigned, {"END"})), "DW;FOO;x\n--\n/ES\n",
        "20",
        {"MAIL.TXT: 警告: 本文に「--」の行がひとつもないので、署名は入りません",
-        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません）",
+        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("MAIL.TXT"),
         "エラー 0 件、警告 2 件"},
        1,
        {"korva98: MAIL.TXT:1: 改行が LF だけです（CR がないので行が分かれません）",
@@ -120,7 +118,9 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
         "MAIL.TXT: 警告: 本文に空の行がひとつもないので、署名は入りません",
         "エラー 0 件、警告 3 件"},
        1,
-       {"korva98: MAIL.TXT: 本文に空の行がひとつもないので、署名は入りません"},
+       {"korva98: korva.cfg:2: 「ＤＥＦ＿ＳＩＧＮ」は DEF_SIGN ではありません（全角の文字）。"
+        "この行は読み飛ばされます",
+        kSeeCheck, "korva98: MAIL.TXT: 本文に空の行がひとつもないので、署名は入りません"},
        0},
       {"a full-width section number", Config({"DEF_SIGN", "--", Sjis("SIGN_０１"), "S1", "SIGN_END", "END"}),
        kMessages, "20",
@@ -172,7 +172,7 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
        1},
       {"a UTF-8 korva.cfg", Config({"DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"}),
        CrLf({"DW;FOO;x", Sjis("山"), "--", "/ES"}), "20",
-       {"korva.cfg:5: " + kUtf8File,
+       {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"),
         "korva.cfg:5: エラー: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
         "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)",
         "エラー 1 件、警告 1 件"},
@@ -183,7 +183,7 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
        2},
       {"both files UTF-8", Config({"DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"}),
        CrLf({"DW;FOO;x", utf8, "--", "/ES"}), "20",
-       {"korva.cfg:5: " + kUtf8File, "MAIL.TXT:2: " + kUtf8File, "エラー 0 件、警告 2 件"}, 1, {}, 0},
+       {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"), "MAIL.TXT:2: 警告: " + Utf8Advice("MAIL.TXT"), "エラー 0 件、警告 2 件"}, 1, {}, 0},
       {"a blank after /ES", Config(With(kSigned, {"END"})), CrLf({"DW;FOO;x", "--", "/ES "}), "20",
        {"MAIL.TXT:1: エラー: 本文が /ES の前にファイルの終わりで切れています(ERR=62)",
         "MAIL.TXT:3: 警告: 「/ES 」は /ES ではありません（前後の空白）。本文が続きます",

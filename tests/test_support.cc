@@ -4,11 +4,21 @@
 #include <iterator>
 #include <utility>
 
+#include "check/fix_command.h"
 #include "text/fatal_error.h"
 #include "text/mo_catalogue.h"
 #include "text/sentence.h"
 
 namespace korva::testing {
+
+std::string Utf8Advice(const std::string& file) {
+  return "The file is in UTF-8, but korva98 reads Shift-JIS. This converts it and ends its lines "
+         "in CR LF: " + Utf8FixCommand(file);
+}
+
+std::string CrLfAdvice(const std::string& file) {
+  return "This ends every line in CR LF: " + CrLfFixCommand(file);
+}
 
 bool ToolHasSanitizer() { return KORVA_TOOL_SANITIZED != 0; }
 

@@ -94,6 +94,11 @@ std::string ReportStart(int code, const std::string& module = "KORVA98 ");
 bool Says(std::string_view text, std::string_view pattern,
           std::initializer_list<std::string_view> values);
 
+// --check's English advice for a UTF-8 `file`, and for one whose lines end
+// in LF alone: a sentence and the shell command that fixes it.
+std::string Utf8Advice(const std::string& file);
+std::string CrLfAdvice(const std::string& file);
+
 // This build's Japanese catalogue (po/ja.po in CP932), read as a Windows
 // build reads the one it embeds.
 const Catalogue& JapaneseTexts();

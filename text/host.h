@@ -40,6 +40,9 @@ class Host : public FileSystem {
 
   // The texts the project added, in the user's language (CP932).
   virtual const Catalogue& Texts() const { return EnglishTexts(); }
+  // Whether the user has a POSIX shell to paste a fixing command into;
+  // where there is none, texts say what to choose in an editor instead.
+  virtual bool HasPosixShell() const { return true; }
 
   // The program's parameters joined with single blanks, in CP932. Fails
   // with 64 when a parameter holds a character CP932 cannot hold.

@@ -1,0 +1,115 @@
+// korva.cfg's grammar in one table: every key with its case rule, where it
+// is read and what it closes, and the section header prefixes with their
+// number ranges (the limits are ConfigBlock's). The loader reads by it, and
+// judges by it what a line it did not take for a key may have meant.
+#ifndef KORVA_CONFIG_KEYS_H_
+#define KORVA_CONFIG_KEYS_H_
+
+#include <string>
+#include <string_view>
+
+#include "config/config_block.h"
+
+namespace korva {
+
+// Where the loader was when it read a line, that is what the line can be.
+enum class ConfigPlace {
+  kSearch,       // looking for the block name line
+  kBlock,        // a block line: "END", DEF_SIGN, a section header, or ignored
+  kPlaceholder,  // the line after DEF_SIGN
+  kSign,         // in a SIGN_ section: a signature line or "SIGN_END"
+  kEntryHeader,  // in a BOARD_ section: an entry header or "BOARD_END"
+  kEntry,        // in a board entry: an entry line or "END"
+  kLine,         // in a LINE_ section: a name or "LINE_END"
+};
+
+enum class SectionKind { kSign, kBoard, kLine };
+
+enum class KeyCase { kExact, kIgnored };
+
+struct Key {
+  std::string_view name;
+  KeyCase case_rule;
+  ConfigPlace place;  // where it is recognised
+  bool closes;        // it ends what `place` is in (DEF_SIGN ends nothing)
+};
+
+inline constexpr Key kBlockEnd{"END", KeyCase::kExact, ConfigPlace::kBlock, true};
+inline constexpr Key kDefSign{"DEF_SIGN", KeyCase::kIgnored, ConfigPlace::kBlock, false};
+inline constexpr Key kSignEnd{"SIGN_END", KeyCase::kExact, ConfigPlace::kSign, true};
+inline constexpr Key kBoardEnd{"BOARD_END", KeyCase::kIgnored, ConfigPlace::kEntryHeader, true};
+inline constexpr Key kEntryEnd{"END", KeyCase::kIgnored, ConfigPlace::kEntry, true};
+inline constexpr Key kLineEnd{"LINE_END", KeyCase::kExact, ConfigPlace::kLine, true};
+
+// Every key, block-level ones first: the order a slip is looked for.
+inline constexpr const Key* kKeys[] = {&kBlockEnd, &kDefSign,  &kSignEnd,
+                                       &kBoardEnd, &kEntryEnd, &kLineEnd};
+
+// "SIGN_", "BOARD_", "LINE_" followed by two digits, 01 up to `highest`.
+struct HeaderPrefix {
+  SectionKind kind;
+  std::string_view prefix;
+  int highest;
+};
+inline constexpr HeaderPrefix kHeaderPrefixes[] = {
+    {SectionKind::kSign, "SIGN_", kSignSections},
+    {SectionKind::kBoard, "BOARD_", kBoardSections},
+    {SectionKind::kLine, "LINE_", kLineSlots},
+};
+
+// Board entry numbers that have a slot: 0 (what a stray "END" header reads
+// as) up to kBoardEntries.
+inline constexpr int kLowestEntry = 0;
+
+// Whether `line` is `key` by its case rule.
+bool IsKey(std::string_view line, const Key& key);
+
+// The number n in from .. prefix.highest for which UpperCase(line) is
+// prefix + TwoDigits(n), or 0 when there is none. "SIGN_1", "SIGN_001" and
+// "SIGN_00" are no headers.
+int HeaderNumber(std::string_view line, const HeaderPrefix& prefix, int from = 1);
+
+// Whether `line` is a block-level key: DEF_SIGN or a section header.
+bool OpensAtBlockLevel(std::string_view line);
+
+// How a line not taken for a key may still have been meant as it.
+enum class Likeness {
+  kNone,
+  kCase,       // letters in another case
+  kBlanks,     // blanks or TABs around it
+  kSpelling,   // one letter wrong, missing, added or swapped
+  kDigits,     // a header number not of two digits
+  kRange,      // a header number beyond the prefix's range
+  kFullWidth,  // full-width letters, digits or underscore
+  kExtension,  // a block name written with the file's extension
+};
+
+// How `line` resembles `key` ("END", "DEF_SIGN", a base name) without being
+// it; kNone when it does not, or is it.
+Likeness Resemblance(std::string_view line, std::string_view key);
+
+// A line that looks like a section header it is not: the prefix misspelt,
+// another number of digits, a number beyond the range, blanks around it,
+// full-width characters. `prefix` is null when it looks like none.
+struct HeaderLikeness {
+  const HeaderPrefix* prefix = nullptr;
+  Likeness likeness = Likeness::kNone;
+};
+HeaderLikeness HeaderResemblance(std::string_view line);
+
+// How a line that was not taken as the block's name line resembles `base`.
+Likeness BlockNameResemblance(std::string_view line, std::string_view base);
+
+// A key of any place, or a line that looks like a section header: stored as
+// text, it was probably meant as a key where the loader did not expect one.
+bool LooksLikeAnyKey(std::string_view line);
+
+// The line without half-width, full-width blanks and TABs at either end.
+std::string_view TrimBlanks(std::string_view line);
+
+// Full-width digits, letters, blanks and underscores as their half-width forms.
+std::string HalfWidth(std::string_view line);
+
+}  // namespace korva
+
+#endif  // KORVA_CONFIG_KEYS_H_
