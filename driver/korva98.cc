@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "signer/processor.h"
 #include "text/call_site.h"
+#include "text/catalogue.h"
 #include "text/clock.h"
 #include "text/command_tail.h"
 #include "text/fatal_error.h"
@@ -25,6 +26,7 @@
 #include "text/number.h"
 #include "text/random_source.h"
 #include "text/screen.h"
+#include "text/sentence.h"
 
 namespace korva {
 namespace msg = messages::screen;
@@ -34,15 +36,24 @@ constexpr std::string_view kUsage[] = {
     msg::kUsage1.sjis, "", msg::kUsage3.sjis, msg::kUsage4.sjis, msg::kUsage5.sjis,
 };
 
-constexpr std::string_view kOptionLines[] = {
-    msg::kOptionLines1.sjis,
-    msg::kOptionLines2.sjis,
-    msg::kOptionLines3.sjis,
-    msg::kOptionLines4.sjis,
+// --help's lines after the usage, each a message id; "" is an empty line.
+// Each fits in 80 columns in every language, a double-byte character
+// counting as two.
+constexpr const char* kHelpLines[] = {
+    "",
+    N_("Options:"),
+    N_("  --check cc name    shows the mistakes in korva.cfg and the message file"),
+    N_("  --dry-run cc name  shows the signed messages on standard output"),
+    N_("  --help, -h, /?     shows this help"),
+    N_("  --version          shows the version"),
+    N_("--check and --dry-run change no file."),
+    "",
+    // In place of the usage's line on the current directory: korva.cfg is
+    // read from the message file's directory, which is the current one
+    // only for a bare name.
+    N_("korva.cfg is read from the message file's directory."),
 };
-// The usage line that --help replaces by msg::kWhereConfig.sjis: korva.cfg is read
-// from the message file's directory, which is the current one only for a
-// bare name.
+// The usage line that --help leaves out for the last of kHelpLines.
 constexpr std::size_t kUsageCurrentDirectoryLine = 2;
 
 // Set by the build from the project's version and its licence.
@@ -64,7 +75,7 @@ int ShowBanner(Host& host) {
 
 // The banner, the usage, the options, where korva.cfg is read and the
 // copyright, as lines ended by LF.
-std::string HelpText() {
+std::string HelpText(const Catalogue& texts) {
   std::string text;
   auto line = [&text](std::string_view part) {
     text += part;
@@ -76,11 +87,7 @@ std::string HelpText() {
   for (std::size_t i = 0; i < std::size(kUsage); ++i) {
     if (i != kUsageCurrentDirectoryLine) line(kUsage[i]);
   }
-  line("");
-  line(msg::kOptionsHeading.sjis);
-  for (std::string_view option : kOptionLines) line(option);
-  line("");
-  line(msg::kWhereConfig.sjis);
+  for (const char* id : kHelpLines) line(*id ? texts.Translate(id) : std::string_view());
   line(kCopyright);
   return text;
 }
@@ -111,16 +118,22 @@ struct Diagnosis {
 
 Diagnosis Diagnose(Host& host, const Command& command);
 
-// "korva98: 標準出力: " and the error, for output that could not be written.
-std::string StandardOutputLine(int code) {
-  return Concat(Concat(Concat(kProgramPrefix, msg::kStandardOutput.sjis), ": "),
-                ErrorMessage(code));
+// The name standard output goes by on a standard-error line.
+std::string_view StandardOutputName(const Catalogue& texts) {
+  return texts.Translate("standard output");
+}
+
+// "korva98: standard output: " and the error, for output that could not
+// be written.
+std::string StandardOutputLine(const Host& host, int code) {
+  return Concat(Concat(Concat(kProgramPrefix, StandardOutputName(host.Texts())), ": "),
+                ErrorLineText(code, host.Texts()));
 }
 
 // Text for an option's output; a failure to write it fails the option.
 int ShowOptionText(Host& host, std::string_view text) {
   if (int code = host.ShowText(text)) {
-    host.ShowErrorLine(StandardOutputLine(code));
+    host.ShowErrorLine(StandardOutputLine(host, code));
     return kExitFatal;
   }
   return kExitDone;
@@ -129,7 +142,7 @@ int ShowOptionText(Host& host, std::string_view text) {
 // The banner a run starts with; every failure of a run comes after it.
 void ShowBannerForRun(Host& host) {
   // The screen is not what a run is for: it goes on without it.
-  if (int code = ShowBanner(host)) host.ShowErrorLine(StandardOutputLine(code));
+  if (int code = ShowBanner(host)) host.ShowErrorLine(StandardOutputLine(host, code));
 }
 
 // The line a signal ends a run with, naming the message file once it is
@@ -138,8 +151,10 @@ void ShowBannerForRun(Host& host) {
 void TellInterruptLines(Host& host, std::string_view message_file = {}) {
   const std::string subject =
       message_file.empty() ? std::string(kProgramPrefix) : Concat(Concat(kProgramPrefix, message_file), ": ");
-  host.SetInterruptLines(Concat(subject, messages::interrupt::kInterrupted.sjis),
-                         Concat(subject, messages::interrupt::kInterruptedAfterReplace.sjis));
+  const Catalogue& texts = host.Texts();
+  host.SetInterruptLines(
+      Concat(subject, texts.Translate("Interrupted by a signal.")),
+      Concat(subject, texts.Translate("Interrupted by a signal; the message file was already replaced.")));
 }
 
 // Nothing stays locked or open while the user is waited for.
@@ -180,7 +195,7 @@ class Run {
     Rejection rejection;
     if (!LoadConfiguration(config_file, argument.base, block, rejection)) {
       ShowLine(host_, ConfigFailureText());
-      TellFailure(RejectionLine(config_file, rejection, block.SignCapacity()), true);
+      TellFailure(RejectionLine(config_file, rejection, block.SignCapacity(), host_.Texts()), true);
       return kExitConfigRejected;
     }
     const TextLine message_file = Concat(argument.path, argument.file);
@@ -193,8 +208,8 @@ class Run {
     // A dry run's work file is standard output, and its failure is told so.
     const FatalError error =
         work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
-            ? FatalError(raised.code(), raised.where(), std::string(msg::kStandardOutput.sjis),
-                         raised.detail())
+            ? FatalError(raised.code(), raised.where(), std::string(StandardOutputName(host_.Texts())),
+                         raised.Detail(host_.Texts()))
             : raised;
     if (observer_) observer_->Failed(error);
     (void)host_.Show(FatalReport(error));
@@ -205,7 +220,7 @@ class Run {
                                        error.code() == err::kIllegalArgument ||
                                        files_.LastRefusal().has_value());
     files_.ReleaseAll();
-    TellFailure(FatalErrorLine(error), contents);
+    TellFailure(FatalErrorLine(error, host_.Texts()), contents);
     WaitForKeyIfInteractive(host_);
     return kExitFatal;
   }
@@ -238,7 +253,8 @@ class Run {
       cause = diagnosis.findings.CauseLine();
       if (cause.empty()) return false;
       cause = Concat(kProgramPrefix, cause);
-      see_check = Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters);
+      see_check = Concat(kProgramPrefix, Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"),
+                                                  {command_.parameters}));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -395,13 +411,13 @@ Diagnosis Diagnose(Host& host, const Command& command) {
 int CheckOnce(Host& host, const Command& command) {
   const Diagnosis diagnosis = Diagnose(host, command);
   if (int code = host.ShowText(diagnosis.findings.Report())) {
-    host.ShowErrorLine(StandardOutputLine(code));
+    host.ShowErrorLine(StandardOutputLine(host, code));
     return kExitFatal;
   }
   if (diagnosis.out_of_memory) {
     const FatalError error(err::kOutOfStringSpace, CallSite::current());
     (void)host.Show(FatalReport(error));
-    host.ShowErrorLine(FatalErrorLine(error));
+    host.ShowErrorLine(FatalErrorLine(error, host.Texts()));
     return kExitFatal;
   }
   return diagnosis.findings.ExitStatus();
@@ -462,10 +478,10 @@ int RunAsAsked(Host& host) {
     case Action::kVersion:
       return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));
     case Action::kHelp:
-      return ShowOptionText(host, HelpText());
+      return ShowOptionText(host, HelpText(host.Texts()));
     case Action::kUnknownOption:
       ShowUsageScreen(host);
-      host.ShowErrorLine(UnknownOptionLine(options.option));
+      host.ShowErrorLine(UnknownOptionLine(options.option, host.Texts()));
       return kExitBadOption;
     case Action::kRun:
     case Action::kCheck:
