@@ -1,5 +1,6 @@
 #include "driver/korva98.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -220,12 +221,38 @@ class Run {
                                        error.code() == err::kIllegalArgument ||
                                        files_.LastRefusal().has_value());
     files_.ReleaseAll();
-    TellFailure(FatalErrorLine(error, host_.Texts()), contents);
+    TellFailure(FatalErrorLine(WithOptionsAdvice(error), host_.Texts()), contents);
     WaitForKeyIfInteractive(host_);
     return kExitFatal;
   }
 
  private:
+  // A message file not found whose name took in an option written after
+  // it ("03 OUTBOX.TXT --dry-run" names OUTBOX.TXT--DRY-RUN): the line
+  // adds that options come first.
+  FatalError WithOptionsAdvice(const FatalError& error) const {
+    if (error.code() != err::kFileNotFound || message_file_.empty() ||
+        error.file() != message_file_ || !error.detail().empty() ||
+        !OptionAfterFile(command_.parameters)) {
+      return error;
+    }
+    return FatalError(error.code(), error.where(), error.file(),
+                      DetailText{N_("Options come before cc and the file name."), {}});
+  }
+
+  // Whether a parameter after the first two (cc and the file) starts with "-".
+  static bool OptionAfterFile(std::string_view parameters) {
+    int word = 0;
+    for (std::size_t at = 0; at < parameters.size();) {
+      const std::size_t start = parameters.find_first_not_of(' ', at);
+      if (start == std::string_view::npos) break;
+      const std::size_t end = std::min(parameters.find(' ', start), parameters.size());
+      if (++word > 2 && parameters[start] == '-') return true;
+      at = end;
+    }
+    return false;
+  }
+
   // The first two bytes of the tail, rounded; below 0 there is no table.
   static int SignCapacity(const TextLine& tail) {
     double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
@@ -312,6 +339,7 @@ class Run {
     // work file can show one file under both names to looks made before.
     const TextLine work_file = WorkFileFor(message_file);
     work_file_ = work_file;
+    message_file_ = message_file;
     if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     TellInterruptLines(host_, message_file);
@@ -367,6 +395,7 @@ class Run {
   bool work_file_shown_;
   FileEncoding config_encoding_;  // what the lines loaded showed
   TextLine work_file_;
+  TextLine message_file_;
   bool reading_ = false;  // korva.cfg or the message file is being read
   std::vector<IgnoredLine> ignored_;
   bool message_holds_no_cr_ = false;

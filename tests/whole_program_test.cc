@@ -156,6 +156,29 @@ TEST(WholeProgramTest, NoFileArgumentFailsOnTheEmptyName) {
   EXPECT_EQ(dir.Bytes("korva.cfg"), CrLf({"OTHER", "", "END"}));
 }
 
+// An option after the file becomes part of the file's name; the line for
+// the file not found then says that options come first. Only a parameter
+// after the file's counts.
+TEST(WholeProgramTest, AnOptionAfterTheFileIsToldToComeFirst) {
+  const std::string advice = ": Options come before cc and the file name.";
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--DRY-RUN: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-H: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTX: File not found(ERR=53)"},
+      {{"03", "OUTBOX.TXT"}, "korva98: OUTBOX.TXT: File not found(ERR=53)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", CrLf({"OUTBOX", "END"}));
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.errors;
+    EXPECT_EQ(run.errors, ErrorLine(c.errors));
+  }
+}
+
 TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
   struct Case {
     std::string config;
