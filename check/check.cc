@@ -541,7 +541,8 @@ void Checker::ExplainPastEnd() {
 // failure's detail says, in the file it names.
 void Checker::ExplainRefusal(const ReadRefusal& refusal, const FatalError& error) {
   const int file = refusal.file == config_name_ ? config_file_ : file_;
-  findings_.Add(file, refusal.line, Severity::kError, error.detail() + ErrorCodeMark(error.code()));
+  findings_.Add(file, refusal.line, Severity::kError,
+                error.Detail(host_.Texts()) + ErrorCodeMark(error.code()));
 }
 
 void Checker::Failed(const FatalError& error) {

@@ -10,6 +10,7 @@
 find_package(Gettext REQUIRED)  # msgfmt, msgmerge
 find_program(KORVA_MSGCONV msgconv REQUIRED)
 find_program(KORVA_XGETTEXT xgettext REQUIRED)
+find_program(KORVA_MSGATTRIB msgattrib REQUIRED)
 
 set(KORVA_PO ${CMAKE_SOURCE_DIR}/po/ja.po)
 set(KORVA_BUILT_LOCALE ${CMAKE_BINARY_DIR}/locale)
@@ -62,6 +63,7 @@ add_custom_target(pot
   COMMAND ${KORVA_XGETTEXT} ${KORVA_XGETTEXT_OPTIONS} -o po/korva98.pot ${KORVA_TRANSLATED_SOURCES}
   COMMAND ${GETTEXT_MSGMERGE_EXECUTABLE} --quiet --update --backup=none --no-fuzzy-matching
           po/ja.po po/korva98.pot
+  COMMAND ${KORVA_MSGATTRIB} --no-obsolete -o po/ja.po po/ja.po
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   VERBATIM)
 

@@ -1,15 +1,14 @@
 #include "driver/diagnostics.h"
 
 #include "config/config_block.h"
-#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva {
-namespace msg = messages::rejection;
 namespace {
 
 constexpr std::string_view kProgram = "korva98: ";
 
-static_assert(kBoardEntries == 20, "msg::kEntryNumberOutside names the entry numbers");
+static_assert(kBoardEntries == 20, "the entry numbers' sentence names 00 to 20");
 
 std::string Line(std::string_view subject, std::string_view text) {
   std::string line(kProgram);
@@ -21,25 +20,29 @@ std::string Line(std::string_view subject, std::string_view text) {
   return line;
 }
 
-std::string Reason(const Rejection& rejection, int sign_capacity) {
-  std::string at = std::to_string(rejection.line_number);
+std::string Reason(const Rejection& rejection, int sign_capacity, const Catalogue& texts) {
+  const std::string at = std::to_string(rejection.line_number);
   const std::string& line = rejection.line;
   using Kind = Rejection::Kind;
   switch (rejection.kind) {
     case Kind::kNoBlock:
-      return std::string(msg::kBlock.sjis) + line + std::string(msg::kIsMissing.sjis);
+      return Sentence(texts.Translate("There is no block %1$s."), {line});
     case Kind::kBlockCutOff:
-      return at + std::string(msg::kAtLineBlock.sjis) + line + std::string(msg::kIsCutOff.sjis);
+      return Sentence(texts.Translate("The block %2$s at line %1$s is cut off by the end of the file."),
+                      {at, line});
     case Kind::kSectionCutOff:
-      return at + std::string(msg::kAtLine.sjis) + line + std::string(msg::kIsCutOff.sjis);
+      return Sentence(texts.Translate("The section %2$s at line %1$s is cut off by the end of the file."),
+                      {at, line});
     case Kind::kEntryCutOff:
-      return at + std::string(msg::kAtLineEntry.sjis) + line + std::string(msg::kIsCutOff.sjis);
+      return Sentence(texts.Translate("The entry %2$s at line %1$s is cut off by the end of the file."),
+                      {at, line});
     case Kind::kSignBeyondCapacity:
-      return at + std::string(msg::kAtLine.sjis) + line + std::string(msg::kPassesCapacity.sjis) +
-             std::to_string(sign_capacity) + std::string(msg::kPassesCapacityEnd.sjis);
+      return Sentence(texts.Translate("The section %2$s at line %1$s is beyond the highest signature "
+                                      "number, %3$s."),
+                      {at, line, std::to_string(sign_capacity)});
     case Kind::kEntryNumberOutOfRange:
-      return at + std::string(msg::kAtLineEntry.sjis) + line +
-             std::string(msg::kEntryNumberOutside.sjis);
+      return Sentence(texts.Translate("The number of the entry %2$s at line %1$s is outside 00 to 20."),
+                      {at, line});
     case Kind::kNone:
       break;
   }
@@ -48,22 +51,27 @@ std::string Reason(const Rejection& rejection, int sign_capacity) {
 
 }  // namespace
 
-std::string FatalErrorLine(const FatalError& error) {
-  std::string text = ErrorMessage(error.code());
-  if (!error.detail().empty()) {
+std::string ErrorLineText(int code, const Catalogue& texts) {
+  return std::string(texts.Translate(ErrorLineId(code)));
+}
+
+std::string FatalErrorLine(const FatalError& error, const Catalogue& texts) {
+  std::string text = ErrorLineText(error.code(), texts);
+  const std::string detail = error.Detail(texts);
+  if (!detail.empty()) {
     text.append(": ");
-    text.append(error.detail());
+    text.append(detail);
   }
   return Line(error.file(), text);
 }
 
 std::string RejectionLine(std::string_view config_file, const Rejection& rejection,
-                          int sign_capacity) {
-  return Line(config_file, Reason(rejection, sign_capacity));
+                          int sign_capacity, const Catalogue& texts) {
+  return Line(config_file, Reason(rejection, sign_capacity, texts));
 }
 
-std::string UnknownOptionLine(std::string_view option) {
-  return Line(option, msg::kUnknownOption.sjis);
+std::string UnknownOptionLine(std::string_view option, const Catalogue& texts) {
+  return Line(option, texts.Translate("Unknown option."));
 }
 
 }  // namespace korva

@@ -8,20 +8,26 @@
 #include <string_view>
 
 #include "config/loader.h"
+#include "text/catalogue.h"
 #include "text/fatal_error.h"
 
 namespace korva {
 
-// "korva98: MAIL.TXT: ファイルが見つかりません(ERR=53)"; without the file
-// part when the failure concerns no file.
-std::string FatalErrorLine(const FatalError& error);
+// The text of error `code` on a standard-error line, in the language of
+// `texts`: "File not found(ERR=53)" in English.
+std::string ErrorLineText(int code, const Catalogue& texts);
+
+// "korva98: MAIL.TXT: File not found(ERR=53)", and ": " and the detail
+// when the error has one; without the file part when the failure concerns
+// no file. In the language of `texts`.
+std::string FatalErrorLine(const FatalError& error, const Catalogue& texts);
 
 // "korva98: korva.cfg: " and the reason the block was rejected.
 std::string RejectionLine(std::string_view config_file, const Rejection& rejection,
-                          int sign_capacity);
+                          int sign_capacity, const Catalogue& texts);
 
-// "korva98: --x: 不明なオプションです"
-std::string UnknownOptionLine(std::string_view option);
+// "korva98: --x: Unknown option."
+std::string UnknownOptionLine(std::string_view option, const Catalogue& texts);
 
 }  // namespace korva
 

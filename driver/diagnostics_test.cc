@@ -4,68 +4,81 @@
 
 #include <string>
 
+#include "tests/test_support.h"
+
 namespace korva {
 namespace {
 
-// ファイルが見つかりません(ERR=53)
-const std::string kNotFound =
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"
-    "(ERR=53)";
-
 TEST(DiagnosticsTest, FatalErrorLineNamesTheFileWhenThereIsOne) {
   CallSite here = CallSite::current();
-  EXPECT_EQ(FatalErrorLine(FatalError(53, here, "MAIL.TXT")), "korva98: MAIL.TXT: " + kNotFound);
-  EXPECT_EQ(FatalErrorLine(FatalError(53, here, "B:\\DATA\\korva.cfg")),
-            "korva98: B:\\DATA\\korva.cfg: " + kNotFound);
-  EXPECT_EQ(FatalErrorLine(FatalError(9, here)), "korva98: " + ErrorMessage(9));
+  const Catalogue& english = EnglishTexts();
+  EXPECT_EQ(FatalErrorLine(FatalError(53, here, "MAIL.TXT"), english),
+            "korva98: MAIL.TXT: File not found(ERR=53)");
+  EXPECT_EQ(FatalErrorLine(FatalError(53, here, "B:\\DATA\\korva.cfg"), english),
+            "korva98: B:\\DATA\\korva.cfg: File not found(ERR=53)");
+  EXPECT_EQ(FatalErrorLine(FatalError(9, here), english), "korva98: Subscript out of range(ERR=9)");
+  EXPECT_EQ(FatalErrorLine(FatalError(53, here, "MAIL.TXT"), testing::JapaneseTexts()),
+            "korva98: MAIL.TXT: " + testing::Sjis("ファイルが見つかりません(ERR=53)"));
+}
+
+// In Japanese, each error number's text is the one the screen report shows.
+TEST(DiagnosticsTest, ErrorLineTextInJapaneseIsTheScreensText) {
+  for (int code : {5, 9, 14, 25, 52, 53, 55, 57, 58, 61, 62, 64, 67, 68, 70, 71, 72, 75, 76, 99}) {
+    EXPECT_EQ(ErrorLineText(code, testing::JapaneseTexts()), ErrorMessage(code)) << code;
+    const std::string english = ErrorLineText(code, EnglishTexts());
+    EXPECT_TRUE(english.ends_with(code == 99 ? "(ERR=\?\?)" : "(ERR=" + std::to_string(code) + ")"))
+        << english;
+  }
 }
 
 TEST(DiagnosticsTest, FatalErrorLineEndsWithTheDetailWhenThereIsOne) {
   CallSite here = CallSite::current();
-  EXPECT_EQ(FatalErrorLine(FatalError(75, here, "MAIL.TXT", "NUL 12")),
-            "korva98: MAIL.TXT: " + ErrorMessage(75) + ": NUL 12");
+  EXPECT_EQ(FatalErrorLine(FatalError(75, here, "MAIL.TXT", "NUL 12"), EnglishTexts()),
+            "korva98: MAIL.TXT: Bad path name(ERR=75): NUL 12");
+  // A detail worded later is worded in the line's language.
+  const FatalError worded(75, here, "MAIL.TXT", DetailText{"Byte %1$s is a NUL character.", {"12"}});
+  EXPECT_EQ(FatalErrorLine(worded, EnglishTexts()),
+            "korva98: MAIL.TXT: Bad path name(ERR=75): Byte 12 is a NUL character.");
+  EXPECT_EQ(FatalErrorLine(worded, testing::JapaneseTexts()),
+            testing::Sjis("korva98: MAIL.TXT: パス名が不適切です(ERR=75): 12 バイト目に NUL 文字があります"));
 }
 
-TEST(DiagnosticsTest, RejectionLineSaysWhyInShiftJis) {
+TEST(DiagnosticsTest, RejectionLineSaysWhyInEitherLanguage) {
   using Kind = Rejection::Kind;
   struct Case {
     Rejection rejection;
-    std::string reason;
+    std::string english;
+    std::string japanese;  // UTF-8
   } cases[] = {
-      // ブロック MAIL がありません
-      {{Kind::kNoBlock, 0, "MAIL"},
-       "\x83u\x83\x8D\x83" "b\x83N MAIL \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1"},
-      // 3行目のブロック Mail がファイルの終わりで切れています
+      {{Kind::kNoBlock, 0, "MAIL"}, "There is no block MAIL.", "ブロック MAIL がありません"},
       {{Kind::kBlockCutOff, 3, "Mail"},
-       "3\x8Ds\x96\xDA\x82\xCC\x83u\x83\x8D\x83" "b\x83N Mail \x82\xAA\x83t\x83@\x83" "C\x83\x8B"
-       "\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"},
-      // 12行目の SIGN_01 がファイルの終わりで切れています
+       "The block Mail at line 3 is cut off by the end of the file.",
+       "3行目のブロック Mail がファイルの終わりで切れています"},
       {{Kind::kSectionCutOff, 12, "SIGN_01"},
-       "12\x8Ds\x96\xDA\x82\xCC SIGN_01 \x82\xAA\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x82\xED"
-       "\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"},
-      // 6行目のエントリ 02FOO がファイルの終わりで切れています
+       "The section SIGN_01 at line 12 is cut off by the end of the file.",
+       "12行目の SIGN_01 がファイルの終わりで切れています"},
       {{Kind::kEntryCutOff, 6, "02FOO"},
-       "6\x8Ds\x96\xDA\x82\xCC\x83G\x83\x93\x83g\x83\x8A 02FOO \x82\xAA\x83t\x83@\x83" "C\x83\x8B"
-       "\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"},
-      // 2行目の SIGN_06 が最大登録数 5 を超えています
+       "The entry 02FOO at line 6 is cut off by the end of the file.",
+       "6行目のエントリ 02FOO がファイルの終わりで切れています"},
       {{Kind::kSignBeyondCapacity, 2, "SIGN_06"},
-       "2\x8Ds\x96\xDA\x82\xCC SIGN_06 \x82\xAA\x8D\xC5\x91\xE5\x93o\x98^\x90\x94 5 \x82\xF0\x92"
-       "\xB4\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7"},
-      // 3行目のエントリ 21X の番号が 00～20 の外です
+       "The section SIGN_06 at line 2 is beyond the highest signature number, 5.",
+       "2行目の SIGN_06 が最大登録数 5 を超えています"},
       {{Kind::kEntryNumberOutOfRange, 3, "21X"},
-       "3\x8Ds\x96\xDA\x82\xCC\x83G\x83\x93\x83g\x83\x8A 21X \x82\xCC\x94\xD4\x8D\x86\x82\xAA 00"
-       "\x81`20 \x82\xCC\x8AO\x82\xC5\x82\xB7"},
+       "The number of the entry 21X at line 3 is outside 00 to 20.",
+       "3行目のエントリ 21X の番号が 00～20 の外です"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RejectionLine("korva.cfg", c.rejection, 5), "korva98: korva.cfg: " + c.reason)
-        << c.rejection.line;
+    EXPECT_EQ(RejectionLine("korva.cfg", c.rejection, 5, EnglishTexts()),
+              "korva98: korva.cfg: " + c.english);
+    EXPECT_EQ(RejectionLine("korva.cfg", c.rejection, 5, testing::JapaneseTexts()),
+              "korva98: korva.cfg: " + testing::Sjis(c.japanese));
   }
 }
 
 TEST(DiagnosticsTest, UnknownOptionLine) {
-  // 不明なオプションです
-  EXPECT_EQ(UnknownOptionLine("--x"),
-            "korva98: --x: \x95s\x96\xBE\x82\xC8\x83I\x83v\x83V\x83\x87\x83\x93\x82\xC5\x82\xB7");
+  EXPECT_EQ(UnknownOptionLine("--x", EnglishTexts()), "korva98: --x: Unknown option.");
+  EXPECT_EQ(UnknownOptionLine("--x", testing::JapaneseTexts()),
+            "korva98: --x: " + testing::Sjis("不明なオプションです"));
 }
 
 }  // namespace

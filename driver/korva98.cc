@@ -1,5 +1,6 @@
 #include "driver/korva98.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -18,6 +19,7 @@
 #include "driver/options.h"
 #include "signer/processor.h"
 #include "text/call_site.h"
+#include "text/catalogue.h"
 #include "text/clock.h"
 #include "text/command_tail.h"
 #include "text/fatal_error.h"
@@ -26,6 +28,7 @@
 #include "text/number.h"
 #include "text/random_source.h"
 #include "text/screen.h"
+#include "text/sentence.h"
 
 namespace korva {
 namespace msg = messages::screen;
@@ -35,15 +38,24 @@ constexpr std::string_view kUsage[] = {
     msg::kUsage1.sjis, "", msg::kUsage3.sjis, msg::kUsage4.sjis, msg::kUsage5.sjis,
 };
 
-constexpr std::string_view kOptionLines[] = {
-    msg::kOptionLines1.sjis,
-    msg::kOptionLines2.sjis,
-    msg::kOptionLines3.sjis,
-    msg::kOptionLines4.sjis,
+// --help's lines after the usage, each a message id; "" is an empty line.
+// Each fits in 80 columns in every language, a double-byte character
+// counting as two.
+constexpr const char* kHelpLines[] = {
+    "",
+    N_("Options:"),
+    N_("  --check cc name    shows the mistakes in korva.cfg and the message file"),
+    N_("  --dry-run cc name  shows the signed messages on standard output"),
+    N_("  --help, -h, /?     shows this help"),
+    N_("  --version          shows the version"),
+    N_("--check and --dry-run change no file."),
+    "",
+    // In place of the usage's line on the current directory: korva.cfg is
+    // read from the message file's directory, which is the current one
+    // only for a bare name.
+    N_("korva.cfg is read from the message file's directory."),
 };
-// The usage line that --help replaces by msg::kWhereConfig.sjis: korva.cfg is read
-// from the message file's directory, which is the current one only for a
-// bare name.
+// The usage line that --help leaves out for the last of kHelpLines.
 constexpr std::size_t kUsageCurrentDirectoryLine = 2;
 
 // Set by the build from the project's version and its licence.
@@ -65,7 +77,7 @@ int ShowBanner(Host& host) {
 
 // The banner, the usage, the options, where korva.cfg is read and the
 // copyright, as lines ended by LF.
-std::string HelpText() {
+std::string HelpText(const Catalogue& texts) {
   std::string text;
   auto line = [&text](std::string_view part) {
     text += part;
@@ -77,11 +89,7 @@ std::string HelpText() {
   for (std::size_t i = 0; i < std::size(kUsage); ++i) {
     if (i != kUsageCurrentDirectoryLine) line(kUsage[i]);
   }
-  line("");
-  line(msg::kOptionsHeading.sjis);
-  for (std::string_view option : kOptionLines) line(option);
-  line("");
-  line(msg::kWhereConfig.sjis);
+  for (const char* id : kHelpLines) line(*id ? texts.Translate(id) : std::string_view());
   line(kCopyright);
   return text;
 }
@@ -112,16 +120,22 @@ struct Diagnosis {
 
 Diagnosis Diagnose(Host& host, const Command& command);
 
-// "korva98: 標準出力: " and the error, for output that could not be written.
-std::string StandardOutputLine(int code) {
-  return Concat(Concat(Concat(kProgramPrefix, msg::kStandardOutput.sjis), ": "),
-                ErrorMessage(code));
+// The name standard output goes by on a standard-error line.
+std::string_view StandardOutputName(const Catalogue& texts) {
+  return texts.Translate("standard output");
+}
+
+// "korva98: standard output: " and the error, for output that could not
+// be written.
+std::string StandardOutputLine(const Host& host, int code) {
+  return Concat(Concat(Concat(kProgramPrefix, StandardOutputName(host.Texts())), ": "),
+                ErrorLineText(code, host.Texts()));
 }
 
 // Text for an option's output; a failure to write it fails the option.
 int ShowOptionText(Host& host, std::string_view text) {
   if (int code = host.ShowText(text)) {
-    host.ShowErrorLine(StandardOutputLine(code));
+    host.ShowErrorLine(StandardOutputLine(host, code));
     return kExitFatal;
   }
   return kExitDone;
@@ -130,7 +144,7 @@ int ShowOptionText(Host& host, std::string_view text) {
 // The banner a run starts with; every failure of a run comes after it.
 void ShowBannerForRun(Host& host) {
   // The screen is not what a run is for: it goes on without it.
-  if (int code = ShowBanner(host)) host.ShowErrorLine(StandardOutputLine(code));
+  if (int code = ShowBanner(host)) host.ShowErrorLine(StandardOutputLine(host, code));
 }
 
 // The line a signal ends a run with, naming the message file once it is
@@ -139,8 +153,10 @@ void ShowBannerForRun(Host& host) {
 void TellInterruptLines(Host& host, std::string_view message_file = {}) {
   const std::string subject =
       message_file.empty() ? std::string(kProgramPrefix) : Concat(Concat(kProgramPrefix, message_file), ": ");
-  host.SetInterruptLines(Concat(subject, messages::interrupt::kInterrupted.sjis),
-                         Concat(subject, messages::interrupt::kInterruptedAfterReplace.sjis));
+  const Catalogue& texts = host.Texts();
+  host.SetInterruptLines(
+      Concat(subject, texts.Translate("Interrupted by a signal.")),
+      Concat(subject, texts.Translate("Interrupted by a signal; the message file was already replaced.")));
 }
 
 // Nothing stays locked or open while the user is waited for.
@@ -181,7 +197,7 @@ class Run {
     Rejection rejection;
     if (!LoadConfiguration(config_file, argument.base, block, rejection)) {
       ShowLine(host_, ConfigFailureText());
-      TellFailure(RejectionLine(config_file, rejection, block.SignCapacity()), true);
+      TellFailure(RejectionLine(config_file, rejection, block.SignCapacity(), host_.Texts()), true);
       return kExitConfigRejected;
     }
     const TextLine message_file = Concat(argument.path, argument.file);
@@ -194,8 +210,8 @@ class Run {
     // A dry run's work file is standard output, and its failure is told so.
     const FatalError error =
         work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
-            ? FatalError(raised.code(), raised.where(), std::string(msg::kStandardOutput.sjis),
-                         raised.detail())
+            ? FatalError(raised.code(), raised.where(), std::string(StandardOutputName(host_.Texts())),
+                         raised.Detail(host_.Texts()))
             : raised;
     if (observer_) observer_->Failed(error);
     (void)host_.Show(FatalReport(error));
@@ -206,12 +222,38 @@ class Run {
                                        error.code() == err::kIllegalArgument ||
                                        files_.LastRefusal().has_value());
     files_.ReleaseAll();
-    TellFailure(FatalErrorLine(error), contents);
+    TellFailure(FatalErrorLine(WithOptionsAdvice(error), host_.Texts()), contents);
     WaitForKeyIfInteractive(host_);
     return kExitFatal;
   }
 
  private:
+  // A message file not found whose name took in an option written after
+  // it ("03 OUTBOX.TXT --dry-run" names OUTBOX.TXT--DRY-RUN): the line
+  // adds that options come first.
+  FatalError WithOptionsAdvice(const FatalError& error) const {
+    if (error.code() != err::kFileNotFound || message_file_.empty() ||
+        error.file() != message_file_ || !error.detail().empty() ||
+        !OptionAfterFile(command_.parameters)) {
+      return error;
+    }
+    return FatalError(error.code(), error.where(), error.file(),
+                      DetailText{N_("Options come before cc and the file name."), {}});
+  }
+
+  // Whether a parameter after the first two (cc and the file) starts with "-".
+  static bool OptionAfterFile(std::string_view parameters) {
+    int word = 0;
+    for (std::size_t at = 0; at < parameters.size();) {
+      const std::size_t start = parameters.find_first_not_of(' ', at);
+      if (start == std::string_view::npos) break;
+      const std::size_t end = std::min(parameters.find(' ', start), parameters.size());
+      if (++word > 2 && parameters[start] == '-') return true;
+      at = end;
+    }
+    return false;
+  }
+
   // The first two bytes of the tail, rounded; below 0 there is no table.
   static int SignCapacity(const TextLine& tail) {
     double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
@@ -239,7 +281,8 @@ class Run {
       cause = diagnosis.findings.CauseLine();
       if (cause.empty()) return false;
       cause = Concat(kProgramPrefix, cause);
-      see_check = Concat(Concat(kProgramPrefix, msg::kSeeCheck.sjis), command_.parameters);
+      see_check = Concat(kProgramPrefix, Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"),
+                                                  {command_.parameters}));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -254,7 +297,8 @@ class Run {
   void TellNotes(const TextLine& config_file, const TextLine& message_file,
                  const ConfigBlock& block, std::int64_t replaced) {
     if (observer_) return;
-    const std::string see_check = Concat(msg::kSeeCheck.sjis, command_.parameters);
+    const std::string see_check =
+        Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"), {command_.parameters});
     for (const std::string& line : config_warnings_.Lines(config_file, see_check)) {
       host_.ShowErrorLine(Concat(kProgramPrefix, line));
     }
@@ -296,6 +340,7 @@ class Run {
     // work file can show one file under both names to looks made before.
     const TextLine work_file = WorkFileFor(message_file);
     work_file_ = work_file;
+    message_file_ = message_file;
     if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     TellInterruptLines(host_, message_file);
@@ -351,6 +396,7 @@ class Run {
   bool work_file_shown_;
   FileEncoding config_encoding_;  // what the lines loaded showed
   TextLine work_file_;
+  TextLine message_file_;
   bool reading_ = false;  // korva.cfg or the message file is being read
   ConfigWarnings config_warnings_;  // what the loader judged, for a plain run
   bool message_holds_no_cr_ = false;
@@ -395,13 +441,13 @@ Diagnosis Diagnose(Host& host, const Command& command) {
 int CheckOnce(Host& host, const Command& command) {
   const Diagnosis diagnosis = Diagnose(host, command);
   if (int code = host.ShowText(diagnosis.findings.Report())) {
-    host.ShowErrorLine(StandardOutputLine(code));
+    host.ShowErrorLine(StandardOutputLine(host, code));
     return kExitFatal;
   }
   if (diagnosis.out_of_memory) {
     const FatalError error(err::kOutOfStringSpace, CallSite::current());
     (void)host.Show(FatalReport(error));
-    host.ShowErrorLine(FatalErrorLine(error));
+    host.ShowErrorLine(FatalErrorLine(error, host.Texts()));
     return kExitFatal;
   }
   return diagnosis.findings.ExitStatus();
@@ -462,10 +508,10 @@ int RunAsAsked(Host& host) {
     case Action::kVersion:
       return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));
     case Action::kHelp:
-      return ShowOptionText(host, HelpText());
+      return ShowOptionText(host, HelpText(host.Texts()));
     case Action::kUnknownOption:
       ShowUsageScreen(host);
-      host.ShowErrorLine(UnknownOptionLine(options.option));
+      host.ShowErrorLine(UnknownOptionLine(options.option, host.Texts()));
       return kExitBadOption;
     case Action::kRun:
     case Action::kCheck:

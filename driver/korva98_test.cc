@@ -76,7 +76,7 @@ TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
     EXPECT_EQ(RunKorva98(host), refused ? kExitFatal : kExitDone) << output;
     EXPECT_EQ(host.shown.find(kMessages) != std::string::npos, !refused) << output;
     if (refused) {
-      EXPECT_NE(host.errors.find(ErrorMessage(55)), std::string::npos) << output << host.errors;
+      EXPECT_NE(host.errors.find(std::string(ErrorLineId(55))), std::string::npos) << output << host.errors;
     }
   }
 }
@@ -107,7 +107,7 @@ TEST(RunKorva98Test, ACauseThatRunsOutOfMemoryIsDroppedForTheRunsOwnLine) {
     EXPECT_EQ(RunKorva98(host), kExitFatal);
     EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
     EXPECT_NE(host.shown.find(ErrorMessage(62)), std::string::npos) << host.shown;
-    EXPECT_EQ(host.errors, "korva98: MAIL.TXT: " + ErrorMessage(62) + "\n");
+    EXPECT_EQ(host.errors, "korva98: MAIL.TXT: " + std::string(ErrorLineId(62)) + "\n");
     EXPECT_EQ(host.inputs_opened.size(), input);
     EXPECT_EQ(host.Bytes("MAIL.TXT"), cut_off);
     EXPECT_FALSE(host.Has("MAIL.tmp"));
@@ -132,7 +132,7 @@ TEST(RunKorva98Test, ACheckThatRunsOutOfMemoryShowsItsFindingsThenTheReport) {
                           "この行は読み飛ばされます\n"
                           "エラー 0 件、警告 3 件\n"));
   EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
-  EXPECT_EQ(host.errors, "korva98: " + ErrorMessage(14) + "\n");
+  EXPECT_EQ(host.errors, "korva98: " + std::string(ErrorLineId(14)) + "\n");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 
@@ -152,8 +152,8 @@ TEST(RunKorva98Test, AWorkFileIsTheMessageFileByItsIdentityOnlyOnceHeld) {
     host.Find("MAIL.tmp")->inode = host.Find("MAIL.TXT")->inode;
     host.Find("MAIL.TXT")->locked = held_by_another;
     EXPECT_EQ(RunKorva98(host), kExitFatal);
-    EXPECT_EQ(host.errors, held_by_another ? "korva98: MAIL.TXT: " + ErrorMessage(70) + "\n"
-                                           : "korva98: MAIL.tmp: " + ErrorMessage(55) + "\n");
+    EXPECT_EQ(host.errors, held_by_another ? "korva98: MAIL.TXT: " + std::string(ErrorLineId(70)) + "\n"
+                                           : "korva98: MAIL.tmp: " + std::string(ErrorLineId(55)) + "\n");
     EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
     EXPECT_EQ(host.replacements, 0);
   }
@@ -167,7 +167,7 @@ TEST(RunKorva98Test, AWriteFailureKeepsTheMessageFile) {
   host.write_limit = 4;
   EXPECT_EQ(RunKorva98(host), kExitFatal);
   EXPECT_NE(host.shown.find(ErrorMessage(61)), std::string::npos);
-  EXPECT_EQ(host.errors, "korva98: MAIL.tmp: " + ErrorMessage(61) + "\n");
+  EXPECT_EQ(host.errors, "korva98: MAIL.tmp: " + std::string(ErrorLineId(61)) + "\n");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 
@@ -252,14 +252,13 @@ TEST(RunKorva98Test, TheHostIsToldTheInterruptLinesBeforeTheFilesTheyName) {
   host.Put("korva.cfg", kConfig);
   host.Put("MAIL.TXT", kMessages);
   ASSERT_EQ(RunKorva98(host), 0);
-  namespace msg = messages::interrupt;
   ASSERT_EQ(host.interrupt_lines_told.size(), 2u);
   const auto& first = host.interrupt_lines_told[0];
-  EXPECT_EQ(first.during, "korva98: " + std::string(msg::kInterrupted.sjis));
+  EXPECT_EQ(first.during, "korva98: " + std::string("Interrupted by a signal."));
   EXPECT_EQ(first.inputs_opened, 0u);
   const auto& named = host.interrupt_lines_told[1];
-  EXPECT_EQ(named.during, "korva98: MAIL.TXT: " + std::string(msg::kInterrupted.sjis));
-  EXPECT_EQ(named.after_replace, "korva98: MAIL.TXT: " + std::string(msg::kInterruptedAfterReplace.sjis));
+  EXPECT_EQ(named.during, "korva98: MAIL.TXT: " + std::string("Interrupted by a signal."));
+  EXPECT_EQ(named.after_replace, "korva98: MAIL.TXT: " + std::string("Interrupted by a signal; the message file was already replaced."));
   // korva.cfg had been read; the message file was opened after.
   EXPECT_EQ(named.inputs_opened, 1u);
   EXPECT_EQ(host.inputs_opened.back().name, "MAIL.TXT");

@@ -42,9 +42,9 @@ MemoryReserve::~MemoryReserve() {
 bool MemoryReserve::held() const { return reserve != nullptr; }
 
 int ReportOutOfMemoryWithoutHost() {
-  const std::string_view message = ErrorMessageText(err::kOutOfStringSpace);
+  // In English: looking up a translation could need the memory that ran out.
   std::fputs("korva98: ", stderr);
-  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputs(ErrorLineId(err::kOutOfStringSpace), stderr);
   std::fputs("\n", stderr);  // a text stream: the system's own line end
   return kExitFatal;
 }

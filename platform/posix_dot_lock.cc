@@ -16,7 +16,6 @@
 #include "platform/posix_interrupt.h"
 #include "platform/posix_lock_holders.h"
 #include "platform/posix_refusals.h"
-#include "text/messages.h"
 #include "text/sentence.h"
 
 namespace korva {
@@ -136,7 +135,7 @@ int MakeLock(const PosixCalls& calls, int directory, const std::string& name,
 // this user may not read.
 int NotJudged(FileReports& reports, const std::string& shown) {
   return reports.Fail(err::kWriteProtected,
-                      Sentence(messages::blocking::kDotLockNotJudged.sjis, {shown}));
+                      Sentence(reports.Translate("%1$s is not a regular file or cannot be read, so it was taken for another program's lock."), {shown}));
 }
 
 }  // namespace
@@ -194,7 +193,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
       return NotJudged(*reports_, shown());  // a link or something unreadable: not ours to judge
     }
     if (flock(found.get(), LOCK_EX | LOCK_NB) != 0) {  // a run holds it
-      return reports_->Fail(err::kWriteProtected, RunningRunHolder(shown(), found.get()));
+      return reports_->Fail(err::kWriteProtected, RunningRunHolder(*reports_, shown(), found.get()));
     }
     struct stat info;
     if (fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -206,7 +205,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     const time_t now = time(nullptr);
     if (!DotLockIsStale(content, info.st_mtim.tv_sec, now)) {
       return reports_->Fail(err::kWriteProtected,
-                            DotLockHolder(shown(), ProcessIdIn(content), now - info.st_mtim.tv_sec));
+                            DotLockHolder(*reports_, shown(), ProcessIdIn(content), now - info.st_mtim.tv_sec));
     }
     if (removed_stale > 0) return err::kWriteProtected;  // tried once more already
     struct stat named;
@@ -223,7 +222,7 @@ int DotLock::Create(const PosixCalls& calls, int directory, const std::string& l
     ++removed_stale;
   }
   return reports_->Fail(err::kWriteProtected,
-                        Sentence(messages::blocking::kDotLockComingAndGoing.sjis, {shown()}));
+                        Sentence(reports_->Translate("The lock file %1$s kept appearing and going, so the lock could not be taken."), {shown()}));
 }
 
 // A stale lock of this user's, one name only, becomes this run's lock in
@@ -277,7 +276,7 @@ void DotLock::Remove() {
   const bool other = found == 0 && looked && (mine.st_dev != named.st_dev || mine.st_ino != named.st_ino);
   if (!gone && !other && calls_.unlinkat(directory_, name_.c_str(), 0) != 0 && errno != ENOENT &&
       reports_) {
-    reports_->Note(Sentence(messages::leftover::kDotLockKept.sjis, {reports_->Name(name_)}));
+    reports_->Note(Sentence(reports_->Translate("The lock file %1$s of this run could not be removed: remove it by hand."), {reports_->Name(name_)}));
   }
   ForgetUndo(Undo::kDotLock);
   fd_ = Descriptor();

@@ -22,7 +22,6 @@
 #include "platform/posix_run_mark.h"
 #include "platform/posix_write_all.h"
 #include "platform/posix_xattrs.h"
-#include "text/messages.h"
 #include "text/sentence.h"
 
 namespace korva {
@@ -140,7 +139,7 @@ int GiveOwner(const PosixCalls& calls, int fd, const struct stat& target,
     if (calls.fchown(fd, target.st_uid, target.st_gid) == 0) return 0;
     if (errno != EPERM) return DosErrorForErrno(errno);
     return reports.Fail(err::kPathAccess,
-                        Sentence(messages::leftover::kNotOwner.sjis,
+                        Sentence(reports.Translate("%1$s belongs to %2$s: let its owner run this, or sign a copy."),
                                  {reports.Name(target_path), OwnerName(target.st_uid)}));
   }
   if (mine.st_gid != target.st_gid &&
@@ -286,23 +285,22 @@ class WorkFile final : public OutputFile {
 // read: its size, else its times, else the file under its name. Nothing
 // has been replaced, so running again is safe.
 int WorkFile::RefuseChanged() {
-  namespace msg = messages::leftover;
   const struct stat& read = hold_->read;
   const std::string name = MessageName();
   struct stat now;
   if (fstat(hold_->file.get(), &now) != 0) return err::kWriteProtected;
   if (!StillNames(target_directory(), hold_->target.leaf, read)) {
-    return reports_->Fail(err::kWriteProtected, Sentence(msg::kSavedAnew.sjis, {name}));
+    return reports_->Fail(err::kWriteProtected, Sentence(reports_->Translate("Another program saved %1$s anew during the run; it is safe to run again."), {name}));
   }
   if (now.st_size != read.st_size) {
     return reports_->Fail(err::kWriteProtected,
-                          Sentence(msg::kChangedSize.sjis, {name, std::to_string(read.st_size),
+                          Sentence(reports_->Translate("Another program changed %1$s during the run (from %2$s bytes to %3$s bytes); it is safe to run again."), {name, std::to_string(read.st_size),
                                                             std::to_string(now.st_size)}));
   }
   const bool modified = !SameTime(now.st_mtim, read.st_mtim);
   return reports_->Fail(
       err::kWriteProtected,
-      Sentence(msg::kChangedTime.sjis, {name, FileTime(modified ? read.st_mtim : read.st_ctim),
+      Sentence(reports_->Translate("Another program changed %1$s during the run (its time of change went from %2$s to %3$s); it is safe to run again."), {name, FileTime(modified ? read.st_mtim : read.st_ctim),
                                         FileTime(modified ? now.st_mtim : now.st_ctim)}));
 }
 
@@ -351,7 +349,7 @@ int WorkFile::Swap() {
     // The old text, not another program's save.
     displaced_kept_ = reports_->Fail(
         DosErrorForErrno(errno),
-        Sentence(messages::leftover::kOldTextKept.sjis, {MessageName(), WorkName()}));
+        Sentence(reports_->Translate("%1$s holds the result of this run, and %2$s the text %1$s held before it."), {MessageName(), WorkName()}));
   }
   return 0;
 }
@@ -363,13 +361,12 @@ int WorkFile::Swap() {
 // file's this run's work file, which then goes. Anything else stays for a
 // person to compare, and the line says what stands where.
 int WorkFile::PutBack(const struct stat* displaced) {
-  namespace msg = messages::leftover;
   if (calls_.renameat2(directory(), place_.leaf.c_str(), target_directory(), target_leaf(),
                        RENAME_EXCHANGE) != 0) {
     replaced_ = true;
     keep_ = true;
     return reports_->Fail(err::kWriteProtected,
-                          Sentence(msg::kPutBackFailed.sjis, {MessageName(), WorkName()}));
+                          Sentence(reports_->Translate("%1$s holds the result of this run, and %2$s what another program saved during the run: compare the two."), {MessageName(), WorkName()}));
   }
   struct stat named;
   const bool save_back = displaced &&
@@ -378,7 +375,7 @@ int WorkFile::PutBack(const struct stat* displaced) {
   if (save_back && StillNamed()) return RefuseChanged();
   keep_ = true;
   return reports_->Fail(err::kWriteProtected,
-                        Sentence(msg::kSavesDuringPutBack.sjis, {MessageName(), WorkName()}));
+                        Sentence(reports_->Translate("Both %1$s and %2$s hold what another program saved during the run: compare them without removing either."), {MessageName(), WorkName()}));
 }
 
 int WorkFile::MakeDurable() {
@@ -415,7 +412,7 @@ int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
   if (!TargetAsRead(expected)) return RefuseChanged();
   if (!StillNamed()) {
     return reports_->Fail(err::kWriteProtected,
-                          Sentence(messages::leftover::kWorkFileMoved.sjis, {WorkName()}));
+                          Sentence(reports_->Translate("Another program moved or replaced the work file %1$s during the run, so nothing was replaced."), {WorkName()}));
   }
   if (int error = Swap()) return error;
   if (int error = MakeDurable()) return error;
@@ -478,13 +475,12 @@ int MakeLockedWorkName(const PosixCalls& calls, int directory, const std::string
 // as it is, whatever it is.
 int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
                  FileReports& reports, Descriptor* fd) {
-  namespace msg = messages::leftover;
   const int directory = place.directory->fd.get();
   // Without a file it replaces, the caller words the refusal.
   const auto someones = [&] {
     if (!hold) return err::kFileExists;
     return reports.Fail(err::kFileExists,
-                        Sentence(msg::kNotThisRunsFile.sjis,
+                        Sentence(reports.Translate("%1$s was not made by this run, so it was left as it is: compare it with %2$s to see whether it is needed."),
                                  {reports.Name(place.path), reports.Name(hold->target.path)}));
   };
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -502,7 +498,7 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
       // Another run writes it under its exclusive flock.
       if (flock(look.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         return reports.Fail(err::kWriteProtected,
-                            Sentence(msg::kWorkFileInUse.sjis, {reports.Name(place.path)}));
+                            Sentence(reports.Translate("The work file %1$s is in use by another run of korva98."), {reports.Name(place.path)}));
       }
       return someones();
     } else if (errno != ENOENT) {
@@ -529,7 +525,6 @@ int MakeWorkName(const PosixCalls& calls, const Place& place, ReplaceHold* hold,
 // it). Only a file the name still holds when it is removed goes.
 int ClearKilledRun(const PosixCalls& calls, const Place& place, const ReplaceHold& hold,
                    FileReports& reports) {
-  namespace msg = messages::leftover;
   const std::optional<KilledRun>& killed = hold.dot_lock.killed_run();
   if (!killed || !killed->mark) return 0;
   const RunMark& mark = *killed->mark;
@@ -548,7 +543,7 @@ int ClearKilledRun(const PosixCalls& calls, const Place& place, const ReplaceHol
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (named.get() < 0 || !IsMarkedWorkFile(mark, named.get())) return 0;
     if (!IsMarkedMessageFile(mark, info)) {
-      return reports.Fail(err::kFileExists, Sentence(msg::kKilledRunSaveKept.sjis,
+      return reports.Fail(err::kFileExists, Sentence(reports.Translate("%1$s holds the result of a run (process %4$s) killed at %3$s, and %2$s what another program saved during that run: compare the two."),
                                                      {message_name, work_name, when, pid}));
     }
   }
@@ -556,7 +551,7 @@ int ClearKilledRun(const PosixCalls& calls, const Place& place, const ReplaceHol
   if (calls.unlinkat(directory, place.leaf.c_str(), 0) != 0) {
     return errno == ENOENT ? 0 : ErrorInPlace(errno, place);
   }
-  reports.Note(Sentence(work_file ? msg::kKilledWorkRemoved.sjis : msg::kKilledOldTextRemoved.sjis,
+  reports.Note(Sentence(work_file ? reports.Translate("Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.") : reports.Translate("A run (process %4$s) killed at %3$s had done its replace, so the old text it left, %1$s, and the lock file %2$s were removed."),
                         {work_name, lock_name, when, pid}));
   return 0;
 }
@@ -698,13 +693,13 @@ int OpenOrdinary(const Place& place, Descriptor* fd, struct stat* info) {
 // it is.
 int LockShared(const PosixCalls& calls, FileReports& reports, int fd) {
   if (calls.flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    return reports.Fail(err::kWriteProtected, FlockHolder(fd));
+    return reports.Fail(err::kWriteProtected, FlockHolder(reports, fd));
   }
   struct flock range {};
   range.l_type = F_RDLCK;
   range.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    return reports.Fail(err::kWriteProtected, RecordLockHolder(fd));
+    return reports.Fail(err::kWriteProtected, RecordLockHolder(reports, fd));
   }
   return 0;
 }
@@ -740,7 +735,7 @@ int OpenHeld(const PosixCalls& calls, const Place& place,
     *held = std::move(hold);
     return 0;
   }
-  return reports->Fail(err::kWriteProtected, std::string(messages::blocking::kKeptReplaced.sjis));
+  return reports->Fail(err::kWriteProtected, std::string(reports->Translate("This file was replaced by another file each time it was opened.")));
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
             // A name with no CP932 form is shown byte for byte.
             std::string cp932;
             return charset_.ToCp932(name, &cp932) ? cp932 : name;
-          })) {
+          },
+          [this]() -> const Catalogue& { return Texts(); })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 

@@ -270,7 +270,7 @@ TEST_F(PosixHostTest, ReplaceKeepsTheTargetsNameAndModeBits) {
 TEST_F(PosixHostTest, ReplaceRefusesAReadOnlyTargetAndRemovesTheWorkFile) {
   dir_.Put("MAIL.TXT", "old", 0444);
   EXPECT_EQ(ReplaceWith(Typed("MAIL.TMP"), "new", Typed("MAIL.TXT")), err::kPathAccess);
-  EXPECT_EQ(host_.TakeFailureCause().text, messages::blocking::kReadOnlyFile.sjis);
+  EXPECT_EQ(host_.TakeFailureCause().text, "This file has no write permission for its owner, so it was taken as read-only.");
   EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
   EXPECT_FALSE(dir_.Has("MAIL.TMP"));
 }

@@ -16,7 +16,6 @@
 #include "tests/posix_tool_process.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
-#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -24,11 +23,12 @@ namespace {
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGALRM,   SIGTERM,
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
-// Stored as Shift-JIS bytes; written here as UTF-8 and converted, so a
-// wrong byte on either side shows.
-TEST(InterruptTest, TheLinesTextsAreTheirBytes) {
-  EXPECT_EQ(messages::interrupt::kInterrupted.sjis, testing::Sjis("シグナルで中断しました"));
-  EXPECT_EQ(messages::interrupt::kInterruptedAfterReplace.sjis,
+// The Japanese catalogue's texts, written here as UTF-8 and converted, so
+// a wrong byte on either side shows.
+TEST(InterruptTest, TheLinesTextsInJapanese) {
+  const Catalogue& texts = testing::JapaneseTexts();
+  EXPECT_EQ(texts.Translate("Interrupted by a signal."), testing::Sjis("シグナルで中断しました"));
+  EXPECT_EQ(texts.Translate("Interrupted by a signal; the message file was already replaced."),
             testing::Sjis("シグナルで中断しました(置き換えは済んでいます)"));
 }
 

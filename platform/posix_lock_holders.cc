@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "platform/posix_descriptor.h"
-#include "text/messages.h"
 #include "text/sentence.h"
 
 namespace korva {
-namespace msg = messages::blocking;
 namespace {
 
 // Ages from this many seconds on are told in minutes.
@@ -96,44 +94,44 @@ bool ProcessExists(pid_t pid) {
   return state != 'Z' && state != 'X';
 }
 
-std::string DotLockHolder(const std::string& lock_name, pid_t pid, time_t age) {
+std::string DotLockHolder(const FileReports& reports, const std::string& lock_name, pid_t pid, time_t age) {
   if (age < 0) age = 0;  // a clock set back since the lock was made
   const bool minutes = age >= kMinute;
   const std::string when = Number(minutes ? age / kMinute : age);
   if (pid == 0) {
-    return Sentence(minutes ? msg::kDotLockWithoutProcessMinutes.sjis
-                            : msg::kDotLockWithoutProcessSeconds.sjis,
+    return Sentence(minutes ? reports.Translate("%1$s is a lock file whose process number cannot be read, there for %2$s minutes.")
+                            : reports.Translate("%1$s is a lock file whose process number cannot be read, there for %2$s seconds."),
                     {lock_name, when});
   }
-  return Sentence(minutes ? msg::kDotLockOfProcessMinutes.sjis : msg::kDotLockOfProcessSeconds.sjis,
+  return Sentence(minutes ? reports.Translate("%1$s is the lock file of process %2$s, there for %3$s minutes.") : reports.Translate("%1$s is the lock file of process %2$s, there for %3$s seconds."),
                   {lock_name, Number(pid), when});
 }
 
-std::string RunningRunHolder(const std::string& lock_name, int fd) {
+std::string RunningRunHolder(const FileReports& reports, const std::string& lock_name, int fd) {
   const pid_t pid = ProbableHolder(fd, "FLOCK");
-  if (pid == 0) return Sentence(msg::kDotLockOfUnnamedRun.sjis, {lock_name});
-  return Sentence(msg::kDotLockOfRunningRun.sjis, {lock_name, Number(pid)});
+  if (pid == 0) return Sentence(reports.Translate("%1$s is the lock file of a running korva98."), {lock_name});
+  return Sentence(reports.Translate("%1$s is the lock file of a running korva98 (process %2$s)."), {lock_name, Number(pid)});
 }
 
-std::string RecordLockHolder(int fd) {
+std::string RecordLockHolder(const FileReports& reports, int fd) {
   struct flock probe {};
   probe.l_type = F_RDLCK;  // what was asked for, so that only a writer's lock is found
   probe.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) {
-    return std::string(msg::kLockReleased.sjis);  // let go since
+    return std::string(reports.Translate("Another process held a lock on this file."));  // let go since
   }
-  if (probe.l_pid > 0) return Sentence(msg::kRecordLockOf.sjis, {Number(probe.l_pid)});
+  if (probe.l_pid > 0) return Sentence(reports.Translate("Process %1$s holds an fcntl lock on this file."), {Number(probe.l_pid)});
   // 0: a process of another pid namespace, which has no number here.
-  if (probe.l_pid == 0) return std::string(msg::kRecordLock.sjis);
+  if (probe.l_pid == 0) return std::string(reports.Translate("An fcntl lock is held on this file."));
   const pid_t probable = ProbableHolder(fd, "OFDLCK");
-  if (probable == 0) return std::string(msg::kOfdLock.sjis);
-  return Sentence(msg::kOfdLockProbablyOf.sjis, {Number(probable)});
+  if (probable == 0) return std::string(reports.Translate("An open file description (OFD) lock is held on this file."));
+  return Sentence(reports.Translate("An open file description (OFD) lock is held on this file, probably by process %1$s."), {Number(probable)});
 }
 
-std::string FlockHolder(int fd) {
+std::string FlockHolder(const FileReports& reports, int fd) {
   const pid_t probable = ProbableHolder(fd, "FLOCK");
-  if (probable == 0) return std::string(msg::kFlockLock.sjis);
-  return Sentence(msg::kFlockLockProbablyOf.sjis, {Number(probable)});
+  if (probable == 0) return std::string(reports.Translate("A flock lock is held on this file."));
+  return Sentence(reports.Translate("A flock lock is held on this file, probably by process %1$s."), {Number(probable)});
 }
 
 pid_t WriteLockHolderIn(std::string_view locks, std::string_view kind, dev_t device,

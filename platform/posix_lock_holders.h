@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix_reports.h"
+
 namespace korva {
 
 // The bytes of a small file of /proc ("" when it cannot be read).
@@ -25,21 +27,21 @@ bool ProcessExists(pid_t pid);
 
 // A live dot-lock `lock_name` holding process `pid` (0: none could be
 // read from it), standing for `age` seconds.
-std::string DotLockHolder(const std::string& lock_name, pid_t pid, time_t age);
+std::string DotLockHolder(const FileReports& reports, const std::string& lock_name, pid_t pid, time_t age);
 
 // The dot-lock `lock_name`, open at `fd`, whose flock a running korva98
 // holds. That run is named by its flock, not by the process id in the
 // lock: a run judging a stale lock holds the flock of a lock it did not
 // make.
-std::string RunningRunHolder(const std::string& lock_name, int fd);
+std::string RunningRunHolder(const FileReports& reports, const std::string& lock_name, int fd);
 
 // The holder of the lock that a shared fcntl lock on `fd` ran into: the
 // process of an fcntl lock, or an open-file-description lock, which
 // belongs to no process (/proc/locks may name the one that took it).
-std::string RecordLockHolder(int fd);
+std::string RecordLockHolder(const FileReports& reports, int fd);
 
 // The same for the exclusive flock that a shared flock on `fd` ran into.
-std::string FlockHolder(int fd);
+std::string FlockHolder(const FileReports& reports, int fd);
 
 // The process that `locks` (the text of /proc/locks) gives for a write
 // lock of `kind` ("FLOCK", "OFDLCK", "POSIX") held on the file `inode` of

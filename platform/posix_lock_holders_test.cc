@@ -59,22 +59,21 @@ TEST(LockHoldersTest, ProcLocksNamesTheWriterOfThatFileOnly) {
 // Under a minute the age is told in seconds, from one on in whole
 // minutes; a lock from the future (the clock set back) is 0 seconds old.
 TEST(LockHoldersTest, ADotLocksAgeIsInSecondsThenMinutes) {
-  namespace msg = messages::blocking;
   struct Case {
     pid_t pid;
     time_t age;
     std::string sentence;
   } cases[] = {
-      {42, 0, Sentence(msg::kDotLockOfProcessSeconds.sjis, {"L", "42", "0"})},
-      {42, 59, Sentence(msg::kDotLockOfProcessSeconds.sjis, {"L", "42", "59"})},
-      {42, 60, Sentence(msg::kDotLockOfProcessMinutes.sjis, {"L", "42", "1"})},
-      {42, 3599, Sentence(msg::kDotLockOfProcessMinutes.sjis, {"L", "42", "59"})},
-      {42, -5, Sentence(msg::kDotLockOfProcessSeconds.sjis, {"L", "42", "0"})},
-      {0, 30, Sentence(msg::kDotLockWithoutProcessSeconds.sjis, {"L", "30"})},
-      {0, 300, Sentence(msg::kDotLockWithoutProcessMinutes.sjis, {"L", "5"})},
+      {42, 0, Sentence("%1$s is the lock file of process %2$s, there for %3$s seconds.", {"L", "42", "0"})},
+      {42, 59, Sentence("%1$s is the lock file of process %2$s, there for %3$s seconds.", {"L", "42", "59"})},
+      {42, 60, Sentence("%1$s is the lock file of process %2$s, there for %3$s minutes.", {"L", "42", "1"})},
+      {42, 3599, Sentence("%1$s is the lock file of process %2$s, there for %3$s minutes.", {"L", "42", "59"})},
+      {42, -5, Sentence("%1$s is the lock file of process %2$s, there for %3$s seconds.", {"L", "42", "0"})},
+      {0, 30, Sentence("%1$s is a lock file whose process number cannot be read, there for %2$s seconds.", {"L", "30"})},
+      {0, 300, Sentence("%1$s is a lock file whose process number cannot be read, there for %2$s minutes.", {"L", "5"})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DotLockHolder("L", c.pid, c.age), c.sentence) << c.pid << " " << c.age;
+    EXPECT_EQ(DotLockHolder(FileReports(nullptr), "L", c.pid, c.age), c.sentence) << c.pid << " " << c.age;
   }
 }
 

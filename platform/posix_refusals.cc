@@ -10,11 +10,9 @@
 #include "ground/dos_errors.h"
 #include "platform/dos_name.h"
 #include "platform/posix_errors.h"
-#include "text/messages.h"
 #include "text/sentence.h"
 
 namespace korva {
-namespace msg = messages::blocking;
 namespace {
 
 // The marks of `fd` that forbid replacing it; none where the file system
@@ -44,11 +42,11 @@ int CreateFailure(FileReports& reports, int code, int error, const std::string& 
                   const std::string& leaf) {
   if (error == EROFS) {
     const std::string created = reports.Name(PathIn(directory, leaf));
-    return reports.Fail(code, Sentence(msg::kReadOnlyFileSystemCreating.sjis, {created}));
+    return reports.Fail(code, Sentence(reports.Translate("The file system is read-only, so %1$s cannot be made."), {created}));
   }
   if (error == EACCES || error == EPERM) {
     const std::string subject = reports.Name(directory == "." ? AbsolutePath(".") : directory);
-    return reports.Fail(code, Sentence(msg::kNoRightToCreate.sjis, {reports.Name(leaf)}),
+    return reports.Fail(code, Sentence(reports.Translate("There is no permission to make %1$s in this directory."), {reports.Name(leaf)}),
                         subject);
   }
   return code;
@@ -56,20 +54,20 @@ int CreateFailure(FileReports& reports, int code, int error, const std::string& 
 
 int RenameFailure(FileReports& reports, int error) {
   const int code = DosErrorForRenameErrno(error);
-  if (error == EROFS) return reports.Fail(code, std::string(msg::kReadOnlyFileSystemReplacing.sjis));
-  if (error == EBUSY) return reports.Fail(code, std::string(msg::kMountPoint.sjis));
+  if (error == EROFS) return reports.Fail(code, std::string(reports.Translate("The file system is read-only, so this file cannot be replaced.")));
+  if (error == EBUSY) return reports.Fail(code, std::string(reports.Translate("This file is a mount point (a bind mount or the like), so it cannot be replaced.")));
   return code;
 }
 
 int ReadOnlyFileFailure(FileReports& reports) {
-  return reports.Fail(err::kPathAccess, std::string(msg::kReadOnlyFile.sjis));
+  return reports.Fail(err::kPathAccess, std::string(reports.Translate("This file has no write permission for its owner, so it was taken as read-only.")));
 }
 
 int UnchangeableFileFailure(FileReports& reports, int fd) {
   const Marks marks = MarksOf(fd);
-  if (marks.immutable) return reports.Fail(err::kPathAccess, std::string(msg::kImmutableFile.sjis));
+  if (marks.immutable) return reports.Fail(err::kPathAccess, std::string(reports.Translate("This file has the immutable attribute (chattr +i).")));
   if (marks.append_only) {
-    return reports.Fail(err::kPathAccess, std::string(msg::kAppendOnlyFile.sjis));
+    return reports.Fail(err::kPathAccess, std::string(reports.Translate("This file has the append-only attribute (chattr +a).")));
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ground/host_types.h"
+#include "text/catalogue.h"
 
 namespace korva {
 
@@ -17,10 +18,19 @@ class FileReports {
  public:
   // `show_note` writes one line of CP932 text to standard error;
   // `cp932_name` gives a host name (a path, a lock's name) as it goes into
-  // such a line, and names pass as they are without it.
+  // such a line, and names pass as they are without it; `texts` gives the
+  // catalogue the sentences are looked up in (English without it).
   explicit FileReports(std::function<void(const std::string&)> show_note,
-                       std::function<std::string(const std::string&)> cp932_name = {})
-      : show_note_(std::move(show_note)), cp932_name_(std::move(cp932_name)) {}
+                       std::function<std::string(const std::string&)> cp932_name = {},
+                       std::function<const Catalogue&()> texts = {})
+      : show_note_(std::move(show_note)),
+        cp932_name_(std::move(cp932_name)),
+        texts_(std::move(texts)) {}
+
+  // The sentence `english` in the user's language (text/catalogue.h).
+  std::string_view Translate(const char* english) const {
+    return (texts_ ? texts_() : EnglishTexts()).Translate(english);
+  }
 
   // Returns `code`, with `text` (a sentence about `subject`, when that is
   // not the file the call was given) as its cause.
@@ -42,6 +52,7 @@ class FileReports {
  private:
   std::function<void(const std::string&)> show_note_;
   std::function<std::string(const std::string&)> cp932_name_;
+  std::function<const Catalogue&()> texts_;
   FailureCause cause_;
 };
 

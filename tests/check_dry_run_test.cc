@@ -135,7 +135,7 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
 // met, with the byte (counted from 1) as the run's standard-error line has
 // it; what a run accepts is none.
 TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
-  const std::string iconv = " なので、iconv -f UTF-8 -t CP932 で変換してください(ERR=75)";
+  const std::string iconv = ": convert this file with iconv -f UTF-8 -t CP932.(ERR=75)";
   struct Case {
     std::string name;
     std::string config;
@@ -144,21 +144,21 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
     int status;
   } cases[] = {
       {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
-       {"MAIL.TXT:2: エラー: 13 バイト目に NUL 文字があります(ERR=75)", "エラー 1 件、警告 0 件"}, 2},
+       {"MAIL.TXT:2: エラー: Byte 13 is a NUL character.(ERR=75)", "エラー 1 件、警告 0 件"}, 2},
       {"text after 0x1A", ExampleFile("korva.cfg"),
        "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"),
-       {"MAIL.TXT:4: エラー: 0x1A より後ろの 22 バイト目に文字があります(ERR=75)",
+       {"MAIL.TXT:4: エラー: Byte 22, after the 0x1A that ends the file, holds text.(ERR=75)",
         "エラー 1 件、警告 0 件"},
        2},
       {"a UTF-8 korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"}),
        ExampleFile("MAIL.TXT"),
        {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: エラー: 33 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv,
+        "korva.cfg:5: エラー: Byte 33 holds a UTF-8 character, and MAIL.TXT is Shift-JIS" + iconv,
         "エラー 1 件、警告 1 件"},
        2},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), CrLf({"memo", "DW;NEWS;新製品", "--", "/ES"}),
        {"MAIL.TXT:2: 警告: " + Utf8Advice("MAIL.TXT"),
-        "MAIL.TXT:2: エラー: 15 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv,
+        "MAIL.TXT:2: エラー: Byte 15 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv,
         "エラー 1 件、警告 1 件"},
        2},
       {"0x1A and NUL padding", ExampleFile("korva.cfg"),

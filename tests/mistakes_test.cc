@@ -20,7 +20,7 @@ std::string Config(const std::vector<std::string>& lines) {
 
 const std::vector<std::string> kSigned = {"DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END"};
 const std::string kMessages = CrLf({"DW;FOO;x", "--", "/ES"});
-const std::string kSeeCheck = "korva98: 詳しくは korva98 --check 20 MAIL.TXT";
+const std::string kSeeCheck = "korva98: To see more: korva98 --check 20 MAIL.TXT";
 
 std::vector<std::string> With(std::vector<std::string> lines, const std::vector<std::string>& more) {
   lines.insert(lines.end(), more.begin(), more.end());
@@ -168,17 +168,15 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
        2,
        {"korva98: 容量は 2 文字で書きます（「5」ではなく「05」）。4 文字目からがファイル名で、"
         "いまは「AIL.TXT」です",
-        "korva98: 詳しくは korva98 --check 5 MAIL.TXT"},
+        "korva98: To see more: korva98 --check 5 MAIL.TXT"},
        1},
       {"a UTF-8 korva.cfg", Config({"DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"}),
        CrLf({"DW;FOO;x", Sjis("山"), "--", "/ES"}), "20",
        {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: エラー: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
-        "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)",
+        "korva.cfg:5: エラー: Byte 30 holds a UTF-8 character, and MAIL.TXT is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)",
         "エラー 1 件、警告 1 件"},
        2,
-       {"korva98: korva.cfg:5: 30 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS なので、"
-        "iconv -f UTF-8 -t CP932 で変換してください(ERR=75)",
+       {"korva98: korva.cfg:5: Byte 30 holds a UTF-8 character, and MAIL.TXT is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)",
         kSeeCheck},
        2},
       {"both files UTF-8", Config({"DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"}),
@@ -219,7 +217,7 @@ TEST(MistakesTest, AFailureOutsideTheFilesPointsNowhere) {
   dir.Put("korva.cfg", Config(With(kSigned, {"END"})));
   ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, ErrorLine("korva98: MAIL.TXT: " + Sjis("ファイルが見つかりません(ERR=53)")));
+  EXPECT_EQ(run.errors, ErrorLine("korva98: MAIL.TXT: File not found(ERR=53)"));
 }
 
 }  // namespace

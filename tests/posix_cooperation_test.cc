@@ -36,7 +36,6 @@
 
 namespace korva::testing {
 namespace {
-namespace msg = messages::blocking;
 
 const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END"});
 
@@ -63,7 +62,7 @@ bool BlockedBy(const ToolRun& run, const std::vector<std::string>& causes,
                const std::string& file = "MAIL.TXT") {
   for (const std::string& cause : causes) {
     const std::string line =
-        "korva98: " + file + ": " + ErrorMessage(err::kWriteProtected) + ": " + cause + "\n";
+        "korva98: " + file + ": " + std::string(ErrorLineId(err::kWriteProtected)) + ": " + cause + "\n";
     if (run.errors.find(line) != std::string::npos) return true;
   }
   return false;
@@ -76,8 +75,8 @@ std::string Id(pid_t pid) { return std::to_string(pid); }
 std::vector<std::string> FreshDotLock(const std::string& lock, pid_t pid) {
   std::vector<std::string> causes;
   for (const char* seconds : {"0", "1", "2"}) {
-    causes.push_back(pid == 0 ? Sentence(msg::kDotLockWithoutProcessSeconds.sjis, {lock, seconds})
-                              : Sentence(msg::kDotLockOfProcessSeconds.sjis, {lock, Id(pid), seconds}));
+    causes.push_back(pid == 0 ? Sentence("%1$s is a lock file whose process number cannot be read, there for %2$s seconds.", {lock, seconds})
+                              : Sentence("%1$s is the lock file of process %2$s, there for %3$s seconds.", {lock, Id(pid), seconds}));
   }
   return causes;
 }
@@ -177,10 +176,10 @@ std::string Appended(int count) {
 // /proc/locks names one.
 std::vector<std::string> CausesOf(Lock lock, pid_t holder) {
   switch (lock) {
-    case Lock::kFlock: return {Sentence(msg::kFlockLockProbablyOf.sjis, {Id(holder)})};
-    case Lock::kFcntl: return {Sentence(msg::kRecordLockOf.sjis, {Id(holder)})};
+    case Lock::kFlock: return {Sentence("A flock lock is held on this file, probably by process %1$s.", {Id(holder)})};
+    case Lock::kFcntl: return {Sentence("Process %1$s holds an fcntl lock on this file.", {Id(holder)})};
     case Lock::kOfd:
-      return {std::string(msg::kOfdLock.sjis), Sentence(msg::kOfdLockProbablyOf.sjis, {Id(holder)})};
+      return {std::string("An open file description (OFD) lock is held on this file."), Sentence("An open file description (OFD) lock is held on this file, probably by process %1$s.", {Id(holder)})};
     case Lock::kDotLock: return FreshDotLock("MAIL.TXT.lock", holder);
   }
   return {};
@@ -383,7 +382,7 @@ TEST(CooperationTest, StaleDotLocksAreRemovedAndLiveOnesStopTheRun) {
       {"its process started after it", std::to_string(alive) + "\n", 3600, true, {}},
       {"no process named, fresh", "", 0, false, FreshDotLock(kLock, 0)},
       {"no process named, four minutes old", "garbage", 240, false,
-       {Sentence(msg::kDotLockWithoutProcessMinutes.sjis, {kLock, "4"})}},
+       {Sentence("%1$s is a lock file whose process number cannot be read, there for %2$s minutes.", {kLock, "4"})}},
       {"no process named, six minutes old", "", 360, true, {}},
       {"alive, another user's process", std::to_string(alive) + "\n", 0, false,
        FreshDotLock(kLock, alive), true},
@@ -453,7 +452,7 @@ TEST(CooperationTest, ADotLockThatCannotBeJudgedStopsTheRun) {
     c.plant(dir);
     ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
     EXPECT_EQ(run.status, 2) << c.what << "\n" << run.output;
-    EXPECT_TRUE(BlockedBy(run, {Sentence(msg::kDotLockNotJudged.sjis, {"MAIL.TXT.lock"})}))
+    EXPECT_TRUE(BlockedBy(run, {Sentence("%1$s is not a regular file or cannot be read, so it was taken for another program's lock.", {"MAIL.TXT.lock"})}))
         << c.what << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), text) << c.what;
     EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "MAIL.TXT.lock", "korva.cfg"}))
@@ -556,7 +555,7 @@ TEST(CooperationTest, TwoRunsMeetingOneStaleDotLockNeverBothProceed) {
     EXPECT_EQ(first.Create(calls, directory.get(), "MAIL.TXT"), 0);
     EXPECT_EQ(second_result, err::kWriteProtected);
     EXPECT_EQ(second_reports->Take().text,
-              Sentence(msg::kDotLockOfRunningRun.sjis, {"MAIL.TXT.lock", Id(getpid())}));
+              Sentence("%1$s is the lock file of a running korva98 (process %2$s).", {"MAIL.TXT.lock", Id(getpid())}));
     EXPECT_EQ(scratch.Bytes("MAIL.TXT.lock"), std::to_string(getpid()) + "\n");
     first.Remove();
     EXPECT_FALSE(scratch.Has("MAIL.TXT.lock"));
@@ -576,9 +575,9 @@ TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
   const double started = Now();
   ASSERT_EQ(RunIn(dir, {"20", "MAIL.TXT"}).status, 0);
   const double whole_run = Now() - started;
-  const std::string line = "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterrupted.sjis) + "\n";
+  const std::string line = "korva98: MAIL.TXT: " + std::string("Interrupted by a signal.") + "\n";
   const std::string line_after =
-      "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterruptedAfterReplace.sjis) + "\n";
+      "korva98: MAIL.TXT: " + std::string("Interrupted by a signal; the message file was already replaced.") + "\n";
   constexpr int kMoments = 24;
   int stopped = 0;
   for (int moment = 0; moment < kMoments; ++moment) {
@@ -603,7 +602,7 @@ TEST(CooperationTest, AnInterruptedRunLeavesOnlyTheMessageFile) {
     // Before the tool has set its handlers the signal ends it at once,
     // with nothing made yet.
     if (run.errors.empty()) continue;
-    const std::string before_open = "korva98: " + std::string(messages::interrupt::kInterrupted.sjis) + "\n";
+    const std::string before_open = "korva98: " + std::string("Interrupted by a signal.") + "\n";
     EXPECT_TRUE(run.errors.ends_with(line) || run.errors.ends_with(line_after) ||
                 run.errors == before_open)
         << moment << ": " << run.errors;

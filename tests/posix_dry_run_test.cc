@@ -26,7 +26,7 @@ TEST(PosixDryRunTest, AFailedWriteToStandardOutputIsReported) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   const std::string errors = dir.Bytes("errors");
-  EXPECT_NE(errors.find(ErrorLine("korva98: " + Sjis("標準出力: ディスクに書き込むスペースがありません(ERR=61)"))),
+  EXPECT_NE(errors.find(ErrorLine("korva98: standard output: Disk full(ERR=61)")),
             std::string::npos)
       << errors;
   EXPECT_EQ(errors.find("MAIL.tmp"), std::string::npos) << errors;
@@ -39,7 +39,7 @@ TEST(PosixDryRunTest, AFailedWriteToStandardOutputIsReported) {
 // says so.
 TEST(PosixDryRunTest, OutputThatCannotBeWrittenIsToldOnStandardError) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  const std::string full = ErrorLine("korva98: " + Sjis("標準出力: ディスクに書き込むスペースがありません(ERR=61)"));
+  const std::string full = ErrorLine("korva98: standard output: Disk full(ERR=61)");
   const struct {
     std::string args;
     int status;

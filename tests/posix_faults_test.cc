@@ -35,7 +35,6 @@
 
 namespace korva::testing {
 namespace {
-namespace msg = messages::blocking;
 
 enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute, kMarkWrite };
 
@@ -275,7 +274,7 @@ std::string ExpectedLine(const ScratchDir& dir, const FaultCase& c) {
   std::string subject = UpperCase(dir / "MAIL.TXT");
   if (c.about == About::kWorkFile) subject = UpperCase(dir / "") + "MAIL.tmp";
   if (c.about == About::kDirectory) subject = dir.path();
-  return "korva98: " + subject + ": " + ErrorMessage(c.code) + ": " + InDir(dir, c.cause) + "\n";
+  return "korva98: " + subject + ": " + std::string(ErrorLineId(c.code)) + ": " + InDir(dir, c.cause) + "\n";
 }
 
 // A failure that leaves the message file as it was removes the work file;
@@ -284,22 +283,22 @@ std::string ExpectedLine(const ScratchDir& dir, const FaultCase& c) {
 // dot-lock.
 TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
   const std::string kMissing = "<missing>";
-  const std::string kReadOnlyReplacing(msg::kReadOnlyFileSystemReplacing.sjis);
-  const std::string kMountPoint(msg::kMountPoint.sjis);
+  const std::string kReadOnlyReplacing("The file system is read-only, so this file cannot be replaced.");
+  const std::string kMountPoint("This file is a mount point (a bind mount or the like), so it cannot be replaced.");
   const std::vector<FaultCase> cases = {
       // A directory the user may not write in is what the line is about.
       {"dot-lock: not permitted", {Call::kOpen, EACCES, Call::kNone, true}, err::kPathAccess, kOld, kMissing,
-       Sentence(msg::kNoRightToCreate.sjis, {"MAIL.TXT.lock"}), About::kDirectory},
+       Sentence("There is no permission to make %1$s in this directory.", {"MAIL.TXT.lock"}), About::kDirectory},
       {"dot-lock: read-only file system", {Call::kOpen, EROFS, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
-       Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.TXT.lock"})},
+       Sentence("The file system is read-only, so %1$s cannot be made.", {"@/MAIL.TXT.lock"})},
       {"dot-lock: disk full", {Call::kWrite, ENOSPC, Call::kNone, true}, err::kDiskFull, kOld, kMissing},
       // Taken each time, and gone each time it is looked at.
       {"dot-lock: a lock that comes and goes", {Call::kLink, EEXIST, Call::kNone, true}, err::kWriteProtected, kOld, kMissing,
-       Sentence(msg::kDotLockComingAndGoing.sjis, {"@/MAIL.TXT.lock"})},
+       Sentence("The lock file %1$s kept appearing and going, so the lock could not be taken.", {"@/MAIL.TXT.lock"})},
       {"create: not permitted", {Call::kOpen, EACCES}, err::kPathAccess, kOld, kMissing,
-       Sentence(msg::kNoRightToCreate.sjis, {"MAIL.tmp"}), About::kDirectory},
+       Sentence("There is no permission to make %1$s in this directory.", {"MAIL.tmp"}), About::kDirectory},
       {"create: read-only file system", {Call::kOpen, EROFS}, err::kWriteProtected, kOld, kMissing,
-       Sentence(msg::kReadOnlyFileSystemCreating.sjis, {"@/MAIL.tmp"}), About::kWorkFile},
+       Sentence("The file system is read-only, so %1$s cannot be made.", {"@/MAIL.tmp"}), About::kWorkFile},
       {"create: too many open files", {Call::kOpen, EMFILE}, err::kTooManyFiles, kOld, kMissing},
       {"create: disk full", {Call::kOpen, ENOSPC}, err::kDiskFull, kOld, kMissing},
       {"create: name too long", {Call::kOpen, ENAMETOOLONG}, err::kMalformedName, kOld, kMissing},
@@ -353,7 +352,7 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
     EXPECT_EQ(shown.find(ReplacedNotDurableDetail()) != std::string::npos, replaced && !old_text_left)
         << c.name << shown;
     const std::string old_text_line =
-        Sentence(messages::leftover::kOldTextKept.sjis, {dir / "MAIL.TXT", dir / "MAIL.tmp"});
+        Sentence("%1$s holds the result of this run, and %2$s the text %1$s held before it.", {dir / "MAIL.TXT", dir / "MAIL.tmp"});
     EXPECT_EQ(shown.find(old_text_line) != std::string::npos, old_text_left) << c.name << shown;
   }
   // Nothing injected: the same run completes.
@@ -437,7 +436,7 @@ TEST(PosixFaultTest, WithoutTheExchangeThePlainRenameReplaces) {
 // ends by the signal with the line that says the replace was done. Runs
 // in a child, which the signal ends, with the handlers of a real run.
 TEST(PosixFaultTest, ASignalWaitsUntilTheReplaceStepHasEnded) {
-  const std::string line_end = "MAIL.TXT: " + std::string(messages::interrupt::kInterruptedAfterReplace.sjis) + "\n";
+  const std::string line_end = "MAIL.TXT: " + std::string("Interrupted by a signal; the message file was already replaced.") + "\n";
   for (Call call : {Call::kExchange, Call::kUnlink}) {
     SCOPED_TRACE(call == Call::kExchange ? "at the exchange" : "at the removal of the old text");
     ScratchDir dir;
@@ -534,11 +533,11 @@ TEST(PosixFaultTest, WhatAnotherProgramDoesAtTheWorstMomentIsKept) {
       // korva.cfg is locked first.
       {"a save between the open and the lock", Call::kLock, 1, SaveByRename, 0, kSavedSigned, ""},
       {"a save just before the exchange", Call::kExchange, 0, SaveByRename, 2, kSaved,
-       messages::leftover::kSavedAnew.sjis},
+       "Another program saved %1$s anew during the run; it is safe to run again."},
       {"a link planted before the work file is made", Call::kOpen, 0, PlantLink, 2, kOld, ""},
       // Between the first look at the target and the last, at the mode.
       {"a same-size edit with its time put back", Call::kChmod, 0, EditKeepingTheTime, 2, kEdited,
-       messages::leftover::kChangedTime.sjis},
+       "Another program changed %1$s during the run (its time of change went from %2$s to %3$s); it is safe to run again."},
   };
   for (const Case& c : cases) {
     HookedDir at;
@@ -577,8 +576,8 @@ TEST(PosixFaultTest, AFileReplacedAtEveryOpenIsLeft) {
   std::string shown;
   EXPECT_EQ(RunWithFault(dir, fault, &shown), 2) << shown;
   const std::string line = "korva98: " + UpperCase(dir / "MAIL.TXT") + ": " +
-                           ErrorMessage(err::kWriteProtected) + ": " +
-                           std::string(msg::kKeptReplaced.sjis) + "\n";
+                           std::string(ErrorLineId(err::kWriteProtected)) + ": " +
+                           std::string("This file was replaced by another file each time it was opened.") + "\n";
   EXPECT_NE(shown.find(line), std::string::npos) << shown;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kSaved);
   EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
@@ -649,7 +648,7 @@ TEST(PosixFaultTest, OwnerChangeFailures) {
     }
     if (c.fault.error == EPERM) {
       EXPECT_NE(shown.find(ErrorMessage(err::kPathAccess)), std::string::npos) << c.name;
-      EXPECT_NE(shown.find(Sentence(messages::leftover::kNotOwner.sjis,
+      EXPECT_NE(shown.find(Sentence("%1$s belongs to %2$s: let its owner run this, or sign a copy.",
                                     {dir / "MAIL.TXT", "nobody"})),
                 std::string::npos)
           << c.name << "\n" << shown;
@@ -696,7 +695,6 @@ const std::vector<std::string> kWithWorkFile = {"MAIL.TXT", "MAIL.tmp", "korva.c
 // exists nowhere else, and then the line says what stands under each name
 // and the next run leaves both alone.
 TEST(PosixFaultTest, NothingAFailedRunLeavesStopsTheNextRun) {
-  namespace msg = messages::leftover;
   struct Case {
     std::string name;
     Fault fault;
@@ -709,18 +707,18 @@ TEST(PosixFaultTest, NothingAFailedRunLeavesStopsTheNextRun) {
   const std::string kMissing = "<missing>";
   const std::vector<Case> cases = {
       {"a writer appends before the exchange",
-       {.call = Call::kChmod, .before = AppendMessage}, msg::kChangedSize.sjis, false, kOld + kAdded,
+       {.call = Call::kChmod, .before = AppendMessage}, "Another program changed %1$s during the run (from %2$s bytes to %3$s bytes); it is safe to run again.", false, kOld + kAdded,
        kMissing, 0},
       {"a save by rename just before the exchange is put back",
-       {.call = Call::kExchange, .before = SaveNumbered}, msg::kSavedAnew.sjis, false, NumberedSave(1),
+       {.call = Call::kExchange, .before = SaveNumbered}, "Another program saved %1$s anew during the run; it is safe to run again.", false, NumberedSave(1),
        kMissing, 0},
       {"the exchange fails", {.call = Call::kExchange, .error = EIO}, "", false, kOld, kMissing, 0},
       {"the put-back fails",
        {.call = Call::kExchange, .error = EIO, .before = SaveNumbered, .fail_from = 1},
-       msg::kPutBackFailed.sjis, true, kNew, NumberedSave(1), 2},
+       "%1$s holds the result of this run, and %2$s what another program saved during the run: compare the two.", true, kNew, NumberedSave(1), 2},
       {"a second save during the put-back",
        {.call = Call::kExchange, .before = SaveNumbered, .again = true},
-       msg::kSavesDuringPutBack.sjis, true, NumberedSave(1), NumberedSave(2), 2},
+       "Both %1$s and %2$s hold what another program saved during the run: compare them without removing either.", true, NumberedSave(1), NumberedSave(2), 2},
   };
   for (const Case& c : cases) {
     HookedDir at;
@@ -775,7 +773,6 @@ bool KilledByFault(const ScratchDir& dir, const Fault& fault) {
 // dot-lock before its work file had a name lets the next run tell what
 // it left, remove what holds nothing of anyone's, and keep the rest.
 TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
-  namespace msg = messages::leftover;
   const std::string kSavedSigned = CrLf({"DW;FOO;saved 1", "S1", "/ES"});
   const std::string kAny = "<any>";
   const std::string kMissing = "<missing>";
@@ -792,16 +789,16 @@ TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
       {"after the dot-lock, before the work file is named",
        {.call = Call::kLink, .before = Kill}, kOld, kMissing, 0, "", kNew},
       {"while the work file is written",
-       {.call = Call::kWrite, .before = Kill}, kOld, kAny, 0, msg::kKilledWorkRemoved.sjis, kNew},
+       {.call = Call::kWrite, .before = Kill}, kOld, kAny, 0, "Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.", kNew},
       {"after the work file is synced",
-       {.call = Call::kChmod, .before = Kill}, kOld, kNew, 0, msg::kKilledWorkRemoved.sjis, kNew},
+       {.call = Call::kChmod, .before = Kill}, kOld, kNew, 0, "Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.", kNew},
       {"between the exchange and the check of the displaced file",
        {.after_call = Call::kExchange, .after = Kill}, kNew, kOld, 0,
-       msg::kKilledOldTextRemoved.sjis, kNew},
+       "A run (process %4$s) killed at %3$s had done its replace, so the old text it left, %1$s, and the lock file %2$s were removed.", kNew},
       {"right after putting back a save made during the run",
        {.call = Call::kExchange, .before = SaveNumbered, .after_call = Call::kExchange,
         .after = Kill, .after_skip = 1},
-       NumberedSave(1), kNew, 0, msg::kKilledWorkRemoved.sjis, kSavedSigned},
+       NumberedSave(1), kNew, 0, "Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.", kSavedSigned},
       {"after the displaced file is removed",
        {.after_call = Call::kUnlink, .after = Kill}, kNew, kMissing, 0, "", kNew},
       {"after a plain rename",
@@ -838,7 +835,7 @@ TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
     if (!c.note.empty()) {
       EXPECT_TRUE(Says(shown, c.note, {at.work_file, at.lock})) << c.name << "\n" << shown;
     }
-    for (std::string_view removed : {msg::kKilledWorkRemoved.sjis, msg::kKilledOldTextRemoved.sjis}) {
+    for (std::string_view removed : {"Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.", "A run (process %4$s) killed at %3$s had done its replace, so the old text it left, %1$s, and the lock file %2$s were removed."}) {
       if (removed != c.note) {
         EXPECT_FALSE(Says(shown, removed, {})) << c.name << "\n" << shown;
       }
@@ -855,8 +852,8 @@ TEST(PosixFaultTest, AKilledRunsLeftoversAreRecognised) {
     // An unmarked file is someone's; a save displaced by the killed run
     // is another program's.
     EXPECT_TRUE(c.work_file == kAny
-                    ? Says(shown, msg::kNotThisRunsFile.sjis, {at.work_file, at.message_file})
-                    : Says(shown, msg::kKilledRunSaveKept.sjis, {at.message_file, at.work_file}))
+                    ? Says(shown, "%1$s was not made by this run, so it was left as it is: compare it with %2$s to see whether it is needed.", {at.work_file, at.message_file})
+                    : Says(shown, "%1$s holds the result of a run (process %4$s) killed at %3$s, and %2$s what another program saved during that run: compare the two.", {at.message_file, at.work_file}))
         << c.name << "\n" << shown;
   }
 }
@@ -875,7 +872,7 @@ TEST(PosixFaultTest, AKillWhileClearingAKilledRunsFilesPassesTheMarkOn) {
   ASSERT_TRUE(at.dir.Has("MAIL.TXT.lock"));
   std::string shown;
   EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 0) << shown;
-  EXPECT_TRUE(Says(shown, messages::leftover::kKilledWorkRemoved.sjis, {at.work_file, at.lock}))
+  EXPECT_TRUE(Says(shown, "Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.", {at.work_file, at.lock}))
       << shown;
   EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew);
   EXPECT_EQ(at.Names(), kJustTheTwo);
@@ -929,7 +926,7 @@ TEST(PosixFaultTest, NoFailureAnywhereLeavesWhatStopsTheNextRun) {
           // What could not be removed stays, and the line says so; the
           // test removes it as the user would.
           if (at.dir.Has("MAIL.TXT.lock")) {
-            EXPECT_TRUE(Says(shown, messages::leftover::kDotLockKept.sjis, {})) << name << shown;
+            EXPECT_TRUE(Says(shown, "The lock file %1$s of this run could not be removed: remove it by hand.", {})) << name << shown;
             ASSERT_EQ(unlink(at.lock.c_str()), 0);
           }
           if (at.dir.Has("MAIL.tmp")) {
@@ -1014,7 +1011,7 @@ TEST(PosixFaultTest, AMarkIsTrustedOnlyWhereItHolds) {
     std::string shown;
     EXPECT_EQ(RunWithFault(at.dir, Fault(), &shown), 2) << shown;
     EXPECT_NE(shown.find(ErrorMessage(err::kFileExists)), std::string::npos) << shown;
-    EXPECT_TRUE(Says(shown, messages::leftover::kNotThisRunsFile.sjis, {at.work_file, at.message_file}))
+    EXPECT_TRUE(Says(shown, "%1$s was not made by this run, so it was left as it is: compare it with %2$s to see whether it is needed.", {at.work_file, at.message_file}))
         << shown;
     EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), "the user's own\n");
     EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
@@ -1048,7 +1045,7 @@ TEST(PosixFaultTest, OnlyThisRunsWorkFileEverReplaces) {
               2)
         << shown;
     EXPECT_NE(shown.find(ErrorMessage(err::kWriteProtected)), std::string::npos) << shown;
-    EXPECT_TRUE(Says(shown, messages::leftover::kWorkFileMoved.sjis, {at.work_file})) << shown;
+    EXPECT_TRUE(Says(shown, "Another program moved or replaced the work file %1$s during the run, so nothing was replaced.", {at.work_file})) << shown;
     EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kOld);
     EXPECT_EQ(at.dir.Bytes("MAIL.tmp"), "a 15-byte file\n");
     EXPECT_FALSE(at.dir.Has("MAIL.TXT.lock"));
@@ -1103,7 +1100,7 @@ TEST(PosixFaultTest, ADotLockThatCannotBeRemovedIsNoted) {
       << shown;
   EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew);
   EXPECT_TRUE(at.dir.Has("MAIL.TXT.lock"));
-  EXPECT_TRUE(Says(shown, messages::leftover::kDotLockKept.sjis, {"MAIL.TXT.lock"})) << shown;
+  EXPECT_TRUE(Says(shown, "The lock file %1$s of this run could not be removed: remove it by hand.", {"MAIL.TXT.lock"})) << shown;
 }
 
 }  // namespace

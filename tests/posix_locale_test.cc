@@ -105,12 +105,16 @@ TEST(PosixLocaleTest, FindingsAndErrorLinesFollowTheLocaleOnATerminalAndThroughA
   const std::string finding = "korva.cfg:5: エントリ見出し「25FOO」の番号が 0\uFF5E20 の外です";
   const std::string check = "korva.cfg:5: エラー: エントリ見出し「25FOO」の番号が 0\uFF5E20 の外です\n"
                             "エラー 1 件、警告 0 件\n";
-  const std::string errors = "korva98: " + finding + "\n" +
-                             "korva98: 詳しくは korva98 --check 20 MAIL.TXT\n";
+  const std::string see_check_english = "korva98: To see more: korva98 --check 20 MAIL.TXT\n";
+  const std::string see_check_japanese = "korva98: 詳しくは korva98 --check 20 MAIL.TXT\n";
   const struct {
     const char* locale;
     bool utf8;
-  } locales[] = {{"C", false}, {"C.UTF-8", true}, {"ja_JP.UTF-8", true}, {"ja_JP.SJIS", false}};
+    bool japanese;
+  } locales[] = {{"C", false, false},
+                 {"C.UTF-8", true, false},
+                 {"ja_JP.UTF-8", true, true},
+                 {"ja_JP.SJIS", false, true}};
   for (const auto& l : locales) {
     SCOPED_TRACE(l.locale);
     if (!LocaleAvailable(l.locale)) {
@@ -137,7 +141,8 @@ TEST(PosixLocaleTest, FindingsAndErrorLinesFollowTheLocaleOnATerminalAndThroughA
       EXPECT_EQ(report.bytes, encoded(check));
       Sink error = RunTo(dir, l.locale, {"20", "MAIL.TXT"}, 2, terminal);
       EXPECT_EQ(error.status, 1);
-      EXPECT_EQ(error.bytes, encoded(errors));
+      EXPECT_EQ(error.bytes,
+                encoded("korva98: " + finding + "\n" + (l.japanese ? see_check_japanese : see_check_english)));
     }
   }
 }

@@ -30,8 +30,10 @@ const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SI
 const std::string kOld = "DW;FOO;x\rhello\r--\r/ES\r";
 const std::string kNew = CrLf({"DW;FOO;x", "hello", "S1", "/ES"});
 
+// On the screen report (standard output) or on the standard-error line.
 bool Reported(const std::string& text, int code) {
-  return text.find(ErrorMessage(code)) != std::string::npos;
+  return text.find(ErrorMessage(code)) != std::string::npos ||
+         text.find(ErrorLineId(code)) != std::string::npos;
 }
 
 // A read-only message file: the run comes to the replace, is refused
@@ -280,7 +282,7 @@ TEST(ToolProcessTest, RunningOutOfMemoryIsReportedWithTheFilesAsTheyWere) {
     completed = 0;
     if (run.status == 127 && run.output.empty()) continue;  // the loader gave up
     ASSERT_EQ(run.status, 2) << what;
-    EXPECT_EQ(run.errors, ErrorLine("korva98: " + ErrorMessage(err::kOutOfStringSpace))) << what;
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + std::string(ErrorLineId(err::kOutOfStringSpace)))) << what;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"})) << what;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld) << what;
     ++reported;
@@ -331,7 +333,7 @@ TEST(ToolProcessTest, AHugeFileWithAFindingOnEveryLineIsDiagnosedInLittleMemory)
     EXPECT_EQ(run.output.rfind(BannerScreen() + ReportStart(err::kInputPastEnd), 0), 0u) << run.output;
     EXPECT_EQ(run.output.find("module=", BannerScreen().size() + 4),
               run.output.rfind("module="))  << run.output;  // one report
-    EXPECT_EQ(run.errors, TextLines({c.cause, "korva98: 詳しくは korva98 --check 20 MAIL.TXT"}));
+    EXPECT_EQ(run.errors, TextLines({c.cause, "korva98: To see more: korva98 --check 20 MAIL.TXT"}));
 
     const ToolRun check = run_limited({"--check", "20", "MAIL.TXT"});
     EXPECT_EQ(check.status, 2) << check.errors;

@@ -31,7 +31,6 @@
 
 namespace korva::testing {
 namespace {
-namespace msg = messages::blocking;
 
 const std::string kConfig = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "SIGN_02",
                                   "S2a", "S2b", "SIGN_END", "SIGN_03", "S3", "SIGN_END", "END"});
@@ -234,7 +233,7 @@ TEST(SafetyTest, AKilledRunLeavesTheOldOrTheNewText) {
   ASSERT_TRUE(dir.Has("MAIL.TXT.lock"));
   ToolRun next = RunIn(dir, {"20", "MAIL.TXT"});
   EXPECT_EQ(next.status, 0) << next.output;
-  EXPECT_TRUE(Says(next.errors, messages::leftover::kKilledWorkRemoved.sjis, {"MAIL.tmp", "MAIL.TXT.lock"}))
+  EXPECT_TRUE(Says(next.errors, "Removed the work file %1$s and the lock file %2$s left by a run (process %4$s) killed at %3$s.", {"MAIL.tmp", "MAIL.TXT.lock"}))
       << next.errors;
   EXPECT_TRUE(dir.Bytes("MAIL.TXT") == new_text);
   EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
@@ -338,8 +337,8 @@ TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
     EXPECT_EQ(run.status, 2) << c.work_file;
     EXPECT_TRUE(Reported(run, err::kFileExists)) << c.work_file << "\n" << run.output;
     const std::string line =
-        "korva98: MAIL.tmp: " + ErrorMessage(err::kFileExists) + ": " +
-        Sentence(messages::leftover::kNotThisRunsFile.sjis, {c.work_file, c.message_file}) + "\n";
+        "korva98: MAIL.tmp: " + std::string(ErrorLineId(err::kFileExists)) + ": " +
+        Sentence("%1$s was not made by this run, so it was left as it is: compare it with %2$s to see whether it is needed.", {c.work_file, c.message_file}) + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.work_file << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes(c.work_file), "the user's own\n") << c.work_file;
     EXPECT_EQ(dir.Bytes(c.message_file), Messages(3, true)) << c.work_file;
@@ -398,7 +397,7 @@ TEST(SafetyTest, TheOwnerIsKeptOrTheSetIdBitsDropped) {
         << c.name;
     if (!signed_it) {
       EXPECT_TRUE(Reported(run, err::kPathAccess)) << c.name << "\n" << run.output;
-      EXPECT_NE(run.errors.find(Sentence(messages::leftover::kNotOwner.sjis,
+      EXPECT_NE(run.errors.find(Sentence("%1$s belongs to %2$s: let its owner run this, or sign a copy.",
                                          {"MAIL.TXT", OwnerName(c.owner)})),
                 std::string::npos)
           << c.name << "\n" << run.errors;
@@ -434,14 +433,14 @@ TEST(SafetyTest, ADirectoryTheUserMayNotWriteInIsNamed) {
       {top.path(), "D/MAIL.TXT", "D"},
       {top / "D", "MAIL.TXT", top / "D"},
   };
-  const std::string cause = Sentence(msg::kNoRightToCreate.sjis, {"MAIL.TXT.lock"});
+  const std::string cause = Sentence("There is no permission to make %1$s in this directory.", {"MAIL.TXT.lock"});
   for (const Case& c : cases) {
     ToolStart start = Start(c.cwd, {"20", c.message_file});
     start.user = nobody;
     start.program = ToolCopyIn(tools);
     ToolRun run = ToolProcess(start).Wait(10);
     EXPECT_EQ(run.status, 2) << c.message_file;
-    const std::string line = "korva98: " + c.subject + ": " + ErrorMessage(err::kPathAccess) +
+    const std::string line = "korva98: " + c.subject + ": " + std::string(ErrorLineId(err::kPathAccess)) +
                              ": " + cause + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.message_file << "\n" << run.errors;
     EXPECT_EQ(top.Bytes("D/MAIL.TXT"), Messages(3, true)) << c.message_file;
@@ -478,7 +477,7 @@ TEST(SafetyTest, AnotherUsersFileWritableThroughAnAclIsRefused) {
   ToolRun run = ToolProcess(start).Wait(10);
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_TRUE(Reported(run, err::kPathAccess)) << run.output;
-  EXPECT_NE(run.errors.find(Sentence(messages::leftover::kNotOwner.sjis, {"MAIL.TXT", owner->pw_name})),
+  EXPECT_NE(run.errors.find(Sentence("%1$s belongs to %2$s: let its owner run this, or sign a copy.", {"MAIL.TXT", owner->pw_name})),
             std::string::npos)
       << run.errors;
   const struct stat after = Lstat(file);
@@ -516,7 +515,7 @@ TEST(SafetyTest, AMessageAddedDuringTheRunIsKept) {
   EXPECT_TRUE(Reported(run, err::kWriteProtected)) << run.output;
   EXPECT_TRUE(dir.Bytes("MAIL.TXT") == old_text + added);
   const std::string changed =
-      Sentence(messages::leftover::kChangedSize.sjis,
+      Sentence("Another program changed %1$s during the run (from %2$s bytes to %3$s bytes); it is safe to run again.",
                {"MAIL.TXT", std::to_string(old_text.size()), std::to_string(old_text.size() + added.size())});
   EXPECT_NE(run.errors.find(changed), std::string::npos) << run.errors;
   EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"}));
@@ -628,8 +627,8 @@ TEST(SafetyTest, AnImmutableOrAppendOnlyFileStopsTheRunBeforeAnythingIsWritten) 
     const char* mark;
     std::string_view cause;
   } cases[] = {
-      {"i", msg::kImmutableFile.sjis},
-      {"a", msg::kAppendOnlyFile.sjis},
+      {"i", "This file has the immutable attribute (chattr +i)."},
+      {"a", "This file has the append-only attribute (chattr +a)."},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -643,7 +642,7 @@ TEST(SafetyTest, AnImmutableOrAppendOnlyFileStopsTheRunBeforeAnythingIsWritten) 
     ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
     EXPECT_EQ(run.status, 2) << c.mark;
     const std::string line =
-        "korva98: MAIL.TXT: " + ErrorMessage(err::kPathAccess) + ": " + std::string(c.cause) + "\n";
+        "korva98: MAIL.TXT: " + std::string(ErrorLineId(err::kPathAccess)) + ": " + std::string(c.cause) + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.mark << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, true)) << c.mark;
     EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.mark;

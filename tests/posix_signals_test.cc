@@ -76,9 +76,9 @@ const std::vector<std::string> kOnlyTheInputs = {"MAIL.TXT", "korva.cfg"};
 // the inputs may be left; the sanitizer's runtime forbids cores by
 // itself, so there the plain build is the one that shows the tool does.
 TEST(SignalTest, EachSignalEndsARunByItselfLeavingOnlyTheMessageFile) {
-  const std::string line = "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterrupted.sjis) + "\n";
+  const std::string line = "korva98: MAIL.TXT: " + std::string("Interrupted by a signal.") + "\n";
   const std::string line_after =
-      "korva98: MAIL.TXT: " + std::string(messages::interrupt::kInterruptedAfterReplace.sjis) + "\n";
+      "korva98: MAIL.TXT: " + std::string("Interrupted by a signal; the message file was already replaced.") + "\n";
   for (int signal : kEndingSignals) {
     SCOPED_TRACE(strsignal(signal));
     ScratchDir dir;
@@ -154,7 +154,7 @@ TEST(SignalTest, OutputOnlyEndsSilentlyWhenItsReaderHasGone) {
 // write is noted on standard error, and the run completes, or fails and
 // cleans up, as it would have anyway.
 TEST(SignalTest, ARunGoesOnWhenTheReaderOfItsScreenHasGone) {
-  const std::string lost_screen = "korva98: " + Sjis("標準出力") + ": ";
+  const std::string lost_screen = "korva98: standard output: ";
   struct Case {
     const char* what;
     std::string messages;

@@ -30,13 +30,14 @@ std::string HelpScreen() {
       "      ファイル名の前の数字は通常シグネチャ最大登録可能数です。",
       "      01～99の数値を２桁で指定して下さい",
       "",
-      "オプション:",
-      "  --check cc name    korva.cfg とメッセージファイルを調べ、まちがいを行ごとに示します（何も変えません）",
-      "  --dry-run cc name  署名を入れた結果を標準出力に出します（何も変えません）",
-      "  --help, -h, /?     この説明を出します",
-      "  --version          版を出します",
+      "Options:",
+      "  --check cc name    shows the mistakes in korva.cfg and the message file",
+      "  --dry-run cc name  shows the signed messages on standard output",
+      "  --help, -h, /?     shows this help",
+      "  --version          shows the version",
+      "--check and --dry-run change no file.",
       "",
-      "korva.cfg は、メッセージファイルと同じディレクトリにあるものを読みます。",
+      "korva.cfg is read from the message file's directory.",
       "Copyright (c) 2026 the korva98 authors",
   });
 }
@@ -66,7 +67,7 @@ TEST(WholeProgramTest, WithoutParametersShowsTheUsage) {
 }
 
 TEST(WholeProgramTest, OptionsAsTheFirstParameter) {
-  const std::string unknown = ErrorLine("korva98: --x: " + Sjis("不明なオプションです"));
+  const std::string unknown = ErrorLine("korva98: --x: Unknown option.");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -125,7 +126,7 @@ TEST(WholeProgramTest, FailuresAreReportedAndTouchNothing) {
     EXPECT_EQ(run.output.substr(0, expected.size()), expected) << c.name << "\n" << run.output;
     EXPECT_EQ(run.output.size(), expected.size() + 11) << c.name;  // SSSS:OOOO CR LF
     std::string subject = c.file.empty() ? "" : c.file + ": ";
-    EXPECT_EQ(run.errors, ErrorLine("korva98: " + subject + ErrorMessage(c.code))) << c.name;
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + subject + std::string(ErrorLineId(c.code)))) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TMP"), kMessages) << c.name;
     // No work file beside them (on POSIX a "MAIL.tmp" would be one more name).
@@ -155,6 +156,29 @@ TEST(WholeProgramTest, NoFileArgumentFailsOnTheEmptyName) {
   EXPECT_EQ(dir.Bytes("korva.cfg"), CrLf({"OTHER", "", "END"}));
 }
 
+// An option after the file becomes part of the file's name; the line for
+// the file not found then says that options come first. Only a parameter
+// after the file's counts.
+TEST(WholeProgramTest, AnOptionAfterTheFileIsToldToComeFirst) {
+  const std::string advice = ": Options come before cc and the file name.";
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--DRY-RUN: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-H: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTX: File not found(ERR=53)"},
+      {{"03", "OUTBOX.TXT"}, "korva98: OUTBOX.TXT: File not found(ERR=53)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Put("korva.cfg", CrLf({"OUTBOX", "END"}));
+    ToolRun run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.errors;
+    EXPECT_EQ(run.errors, ErrorLine(c.errors));
+  }
+}
+
 TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
   struct Case {
     std::string config;
@@ -178,7 +202,7 @@ TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
     EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
     // The finding --check gives, and the way to see them all.
     EXPECT_EQ(run.errors, ErrorLine("korva98: SUB/korva.cfg" + Sjis(c.reason)) +
-                              ErrorLine("korva98: " + Sjis("詳しくは korva98 --check 20 ") + c.file));
+                              ErrorLine(std::string("korva98: To see more: korva98 --check 20 ") + c.file));
     EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
     EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
   }
@@ -316,7 +340,7 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
   const std::string utf8_config =
       CrLf({"; 設定", "MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"});
   const std::string utf8_messages = CrLf({"DW;NEWS;新製品の案内", "--", "/ES"});
-  const std::string iconv = " なので、iconv -f UTF-8 -t CP932 で変換してください";
+  const std::string iconv = ": convert this file with iconv -f UTF-8 -t CP932.";
   struct Case {
     std::string name;
     std::string config;
@@ -325,18 +349,18 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
     std::string detail;  // UTF-8
   } cases[] = {
       {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
-       "MAIL.TXT:2", "13 バイト目に NUL 文字があります"},
+       "MAIL.TXT:2", "Byte 13 is a NUL character."},
       // Two files joined by cat, the first ended by 0x1A.
       {"text after 0x1A", ExampleFile("korva.cfg"),
        "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"), "MAIL.TXT:4",
-       "0x1A より後ろの 22 バイト目に文字があります"},
+       "Byte 22, after the 0x1A that ends the file, holds text."},
       {"a UTF-8 korva.cfg", utf8_config, ExampleFile("MAIL.TXT"), "korva.cfg:1",
-       "3 バイト目に UTF-8 の文字があります。MAIL.TXT はシフトJIS" + iconv},
+       "Byte 3 holds a UTF-8 character, and MAIL.TXT is Shift-JIS" + iconv},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), utf8_messages, "MAIL.TXT:1",
-       "9 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv},
+       "Byte 9 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv},
       {"a message file with the byte-order mark", ExampleFile("korva.cfg"),
        "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT:1",
-       "1 バイト目に UTF-8 の文字があります。korva.cfg はシフトJIS" + iconv},
+       "Byte 1 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +373,7 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
     EXPECT_EQ(run.output.substr(0, report.size()), report);
     // What the file holds is told where it is, as --check tells it.
     EXPECT_EQ(run.errors, ErrorLine("korva98: " + c.place + ": " + Sjis(c.detail) + "(ERR=75)") +
-                              ErrorLine("korva98: " + Sjis("詳しくは korva98 --check 20 MAIL.TXT")));
+                              ErrorLine("korva98: To see more: korva98 --check 20 MAIL.TXT"));
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
     EXPECT_EQ(dir.Bytes("korva.cfg"), c.config);
   }

@@ -133,7 +133,7 @@ TEST(Win32Korva98Test, ADryRunAppendedByCmdIntoItsOwnInputIsRefused) {
       EXPECT_EQ(dir.Bytes(c.output), kMessages);
     } else {
       EXPECT_EQ(run.status, 2) << run.errors;
-      EXPECT_TRUE(run.errors.ends_with(ErrorLine("korva98: " + c.refused + ": " + ErrorMessage(55))))
+      EXPECT_TRUE(run.errors.ends_with(ErrorLine("korva98: " + c.refused + ": " + std::string(ErrorLineId(55)))))
           << run.errors;
     }
     EXPECT_FALSE(dir.Has("MAIL.tmp"));

@@ -7,17 +7,28 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ground/dos_errors.h"  // the numbers Fail takes
 #include "ground/host_types.h"
 #include "text/call_site.h"
+#include "text/catalogue.h"
 
 namespace korva {
+
+// A detail worded when the line is, in the user's language: a catalogue
+// message id (one sentence with holes) and the values of its holes, in
+// Shift-JIS.
+struct DetailText {
+  const char* id = nullptr;
+  std::vector<std::string> values;
+};
 
 class FatalError : public std::exception {
  public:
   FatalError(int code, CallSite where, std::string file = {}, std::string detail = {})
       : code_(code), where_(where), file_(std::move(file)), detail_(std::move(detail)) {}
+  FatalError(int code, CallSite where, std::string file, DetailText detail);
 
   int code() const { return code_; }
   const CallSite& where() const { return where_; }
@@ -25,7 +36,10 @@ class FatalError : public std::exception {
   const std::string& file() const { return file_; }
   // What exactly was met, in Shift-JIS, for the standard-error line (the
   // screen report keeps its fixed form); "" when the message says it all.
+  // A detail given as a DetailText stands here in English.
   const std::string& detail() const { return detail_; }
+  // The same in the language of `texts`.
+  std::string Detail(const Catalogue& texts) const;
   const char* what() const noexcept override { return "korva98 fatal error"; }
 
  private:
@@ -33,6 +47,7 @@ class FatalError : public std::exception {
   CallSite where_;
   std::string file_;
   std::string detail_;
+  DetailText detail_text_;  // id null: detail_ is the detail
 };
 
 [[noreturn]] void Fail(int code, CallSite where = CallSite::current());
@@ -41,15 +56,27 @@ class FatalError : public std::exception {
 // The same, with a detail for the standard-error line.
 [[noreturn]] void FailOn(int code, std::string_view file, std::string detail,
                          CallSite where = CallSite::current());
+// The same, with a detail worded in the user's language.
+[[noreturn]] void FailOn(int code, std::string_view file, DetailText detail,
+                         CallSite where = CallSite::current());
 // The same, with the cause a host gave: its subject, when it has one,
 // takes the place of `file`.
 [[noreturn]] void FailOn(int code, std::string_view file, FailureCause cause,
                          CallSite where = CallSite::current());
+// The same, with `fallback` (a message id) as the detail when the host
+// gave no text.
+[[noreturn]] void FailOn(int code, std::string_view file, FailureCause cause, const char* fallback,
+                         CallSite where = CallSite::current());
 
-// The message text of an error number, in Shift-JIS.
+// The message text of an error number, in Shift-JIS, as the screen
+// report shows it.
 std::string ErrorMessage(int code);
 // The same without allocating, for when memory has run out.
 std::string_view ErrorMessageText(int code);
+// The message id of an error number's text for the standard-error line:
+// English, "(ERR=n)" included; its Japanese translation is the screen's
+// text.
+const char* ErrorLineId(int code);
 
 // The module whose code holds the call site, padded to 8 characters.
 std::string ModuleName(const CallSite& where);
@@ -60,11 +87,11 @@ std::string CallAddress(const CallSite& where);
 // The report lines: CR LF, message, CR LF, "module=... at address ...", CR LF.
 std::string FatalReport(const FatalError& error);
 
-// Details for the standard-error line, in Shift-JIS: an existing work
+// Details for the standard-error line, as message ids: an existing work
 // file no run holds (58), and a failure after the message file was
 // replaced, when only making that durable failed.
-std::string_view LeftOverWorkFileDetail();
-std::string_view ReplacedNotDurableDetail();
+const char* LeftOverWorkFileDetail();
+const char* ReplacedNotDurableDetail();
 
 // The prompt shown before waiting for a key, with its leading CR LF.
 std::string_view KeyPromptText();

@@ -43,11 +43,12 @@ TEST(ErrorMessageTest, EveryNumberHasItsText) {
   EXPECT_EQ(KeyPromptText(), "\r\n" + testing::Sjis("何かキーを押してください"));
 }
 
-// The details of the standard-error line, likewise.
+// The details of the standard-error line, likewise in Japanese.
 TEST(ErrorMessageTest, DetailsAreTheirTexts) {
-  EXPECT_EQ(LeftOverWorkFileDetail(),
+  const Catalogue& japanese = testing::JapaneseTexts();
+  EXPECT_EQ(japanese.Translate(LeftOverWorkFileDetail()),
             testing::Sjis("この実行が作ったファイルではないので、そのままにしました。メッセージファイルと比べて、要るかどうか確かめてください。"));
-  EXPECT_EQ(ReplacedNotDurableDetail(),
+  EXPECT_EQ(japanese.Translate(ReplacedNotDurableDetail()),
             testing::Sjis("メッセージファイルは置き換えましたが、ディレクトリへの記録を確定できませんでした"));
 }
 

@@ -226,9 +226,7 @@ void LineFiles::RenameFile(const TextLine& from, const TextLine& to, CallSite wh
   // The report names the file being replaced: the one the user named.
   if (int code = (*written)->Replace(to, *read)) {
     FailureCause cause = (*written)->TakeFailureCause();
-    if (cause.text.empty() && (*written)->Replaced()) {
-      cause.text = std::string(ReplacedNotDurableDetail());
-    }
+    if ((*written)->Replaced()) FailOn(code, to, std::move(cause), ReplacedNotDurableDetail(), where);
     FailOn(code, to, std::move(cause), where);
   }
   written_.erase(written);

@@ -959,21 +959,21 @@ TEST(ReadRulesTest, EveryByteKeptRefusesNulAndTextAfterTheEndMark) {
   const std::string padding_past_the_buffer(LineFiles::kBufferSize + 10, '\0');
   const std::vector<StrictCase> cases = {
       // Byte numbers count from 1.
-      Refuses("a NUL inside a line", std::string("a\r\nb\0c\r\n", 8), "5 バイト目に NUL 文字があります", 2),
-      Refuses("a NUL first", std::string("\0a\r\n", 4), "1 バイト目に NUL 文字があります", 1),
-      Refuses("a NUL alone on a line", std::string("a\r\n\0\r\n", 6), "4 バイト目に NUL 文字があります", 2),
+      Refuses("a NUL inside a line", std::string("a\r\nb\0c\r\n", 8), "Byte 5 is a NUL character.", 2),
+      Refuses("a NUL first", std::string("\0a\r\n", 4), "Byte 1 is a NUL character.", 1),
+      Refuses("a NUL alone on a line", std::string("a\r\n\0\r\n", 6), "Byte 4 is a NUL character.", 2),
       Refuses("a NUL in the second buffer", full + std::string("b\0", 2),
-              std::to_string(LineFiles::kBufferSize + 2) + " バイト目に NUL 文字があります", 257),
+              "Byte " + std::to_string(LineFiles::kBufferSize + 2) + " is a NUL character.", 257),
       Refuses("text after a 0x1A between lines", "a\r\n\x1A" "b\r\n",
-              "0x1A より後ろの 5 バイト目に文字があります", 2),
+              "Byte 5, after the 0x1A that ends the file, holds text.", 2),
       Refuses("text after a 0x1A inside a line", "ab\x1A" "cd",
-              "0x1A より後ろの 4 バイト目に文字があります", 1),
-      Refuses("an LF after the 0x1A", "a\r\n\x1A\n", "0x1A より後ろの 5 バイト目に文字があります", 2),
+              "Byte 4, after the 0x1A that ends the file, holds text.", 1),
+      Refuses("an LF after the 0x1A", "a\r\n\x1A\n", "Byte 5, after the 0x1A that ends the file, holds text.", 2),
       Refuses("text after padding, in the next buffer", "a\r\n\x1A" + padding_past_the_buffer + "x",
-              "0x1A より後ろの " + std::to_string(LineFiles::kBufferSize + 15) + " バイト目に文字があります",
+              "Byte " + std::to_string(LineFiles::kBufferSize + 15) + ", after the 0x1A that ends the file, holds text.",
               2),
       Refuses("text after a 0x1A ending the first buffer", full.substr(1) + "\x1A" "x",
-              "0x1A より後ろの " + std::to_string(LineFiles::kBufferSize + 1) + " バイト目に文字があります",
+              "Byte " + std::to_string(LineFiles::kBufferSize + 1) + ", after the 0x1A that ends the file, holds text.",
               257),
       // Padding: 0x1A and NUL only, however much.
       Reads("0x1A last", "a\r\n\x1A", {"a"}),
@@ -998,12 +998,12 @@ TEST(ReadRulesTest, EncodingsThatClashStopTheReading) {
   const std::string utf8 = "\xE5\xB1\xB1";  // 山 in UTF-8
   const std::string sjis = "\x8E\x52";      // 山 in Shift-JIS
   const std::string partner_is_utf8 =
-      "11 バイト目に UTF-8 の文字があります。IN.TXT はシフトJIS なので、iconv -f UTF-8 -t CP932 "
-      "で変換してください";
+      "Byte 11 holds a UTF-8 character, and IN.TXT is Shift-JIS: convert this file with iconv -f "
+      "UTF-8 -t CP932.";
   auto this_is_utf8 = [](int byte) {
-    return std::to_string(byte) +
-           " バイト目に UTF-8 の文字があります。K.CFG はシフトJIS なので、iconv -f UTF-8 -t CP932 "
-           "で変換してください";
+    return "Byte " + std::to_string(byte) +
+           " holds a UTF-8 character, and K.CFG is Shift-JIS: convert this file with iconv -f UTF-8 "
+           "-t CP932.";
   };
   // Against a UTF-8 korva.cfg: Shift-JIS stops the reading where it is met;
   // the refusal is korva.cfg's, where it showed UTF-8.

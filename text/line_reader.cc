@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "text/catalogue.h"
 #include "text/fatal_error.h"
-#include "text/messages.h"
 
 namespace korva {
 namespace {
@@ -15,12 +15,6 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 
-// The details of the refusals of ReadRules, from the catalogue.
-constexpr std::string_view kNulAt = messages::reading::kNulAt.sjis;
-constexpr std::string_view kAfterEndMark = messages::reading::kAfterEndMark.sjis;
-constexpr std::string_view kTextAt = messages::reading::kTextAt.sjis;
-constexpr std::string_view kUtf8At = messages::reading::kUtf8At.sjis;
-constexpr std::string_view kOtherIsShiftJis = messages::reading::kOtherIsShiftJis.sjis;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -110,7 +104,8 @@ void LineReader::ReadPastEndMark(std::size_t at, int line, CallSite where) {
       if (c == kNul || c == kEndMark) continue;
       listener_.Refused(ReadRefusal{name_, line});
       korva::FailOn(err::kPathAccess, name_,
-                    std::string(kAfterEndMark) + ByteNumber(OffsetOf(from)) + std::string(kTextAt),
+                    DetailText{N_("Byte %1$s, after the 0x1A that ends the file, holds text."),
+                               {ByteNumber(OffsetOf(from))}},
                     where);
     }
     std::size_t count = 0;
@@ -177,7 +172,8 @@ void LineReader::FinishScan(CallSite where) {
 
 void LineReader::FailNul(std::size_t at, CallSite where) {
   listener_.Refused(ReadRefusal{name_, lines_read_});
-  korva::FailOn(err::kPathAccess, name_, ByteNumber(OffsetOf(at)) + std::string(kNulAt), where);
+  korva::FailOn(err::kPathAccess, name_,
+                DetailText{N_("Byte %1$s is a NUL character."), {ByteNumber(OffsetOf(at))}}, where);
 }
 
 // The failure names the UTF-8 file, where it showed, and the other one.
@@ -191,8 +187,9 @@ void LineReader::FailMixed(CallSite where) {
   }
   listener_.Refused(ReadRefusal{utf8.file, utf8.line});
   korva::FailOn(err::kPathAccess, utf8.file,
-                ByteNumber(utf8.offset) + std::string(kUtf8At) + other +
-                    std::string(kOtherIsShiftJis),
+                DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS: convert "
+                              "this file with iconv -f UTF-8 -t CP932."),
+                           {ByteNumber(utf8.offset), std::string(other)}},
                 where);
 }
 

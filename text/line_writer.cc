@@ -15,9 +15,7 @@ void LineWriter::Create(FileSystem& files, CallSite where) {
   if (int code = files.CreateOutput(name_, &file_)) {
     FailureCause cause = files.TakeFailureCause();
     // A host that cannot tell who left it says what it may be.
-    if (code == err::kFileExists && cause.text.empty()) {
-      cause.text = std::string(LeftOverWorkFileDetail());
-    }
+    if (code == err::kFileExists) korva::FailOn(code, name_, std::move(cause), LeftOverWorkFileDetail(), where);
     korva::FailOn(code, name_, std::move(cause), where);
   }
 }
