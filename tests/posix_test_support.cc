@@ -100,4 +100,6 @@ std::string Sjis(const std::string& utf8) {
 
 std::string ErrorLine(const std::string& text) { return text + "\n"; }
 
+const Catalogue& ToolTexts() { return EnglishTexts(); }
+
 }  // namespace korva::testing

@@ -102,6 +102,8 @@ bool Says(std::string_view text, std::string_view pattern,
   }
 }
 
+std::string Spoken(const char* english) { return std::string(ToolTexts().Translate(english)); }
+
 const Catalogue& JapaneseTexts() {
   static const std::string image = [] {
     std::ifstream file(KORVA_JAPANESE_CATALOGUE, std::ios::binary);

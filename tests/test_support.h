@@ -103,6 +103,12 @@ std::string CrLfAdvice(const std::string& file);
 // build reads the one it embeds.
 const Catalogue& JapaneseTexts();
 
+// The catalogue the tool speaks in a tool process of the tests: English
+// on POSIX, where it runs in the C locale; Japanese on Windows, where Wine
+// runs in a Japanese locale. Spoken(id) is `id` in that language.
+const Catalogue& ToolTexts();
+std::string Spoken(const char* english);
+
 }  // namespace korva::testing
 
 #endif  // KORVA_TESTS_TEST_SUPPORT_H_

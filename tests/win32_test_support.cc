@@ -166,4 +166,6 @@ std::string Sjis(const std::string& utf8) {
 
 std::string ErrorLine(const std::string& text) { return text + "\r\n"; }
 
+const Catalogue& ToolTexts() { return JapaneseTexts(); }
+
 }  // namespace korva::testing
