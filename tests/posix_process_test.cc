@@ -304,9 +304,9 @@ TEST(ToolProcessTest, AHugeFileWithAFindingOnEveryLineIsDiagnosedInLittleMemory)
     std::string cause;  // the run's line on standard error, UTF-8
   } cases[] = {
       {"a lone lead byte before each CR", "x\x82\r\n",
-       "korva98: MAIL.TXT:1: 本文が /ES の前にファイルの終わりで切れています(ERR=62)"},
+       "korva98: MAIL.TXT:1: The body is cut off by the end of the file before its /ES.(ERR=62)"},
       {"a blank after each /ES", "/ES \r\n",
-       "korva98: MAIL.TXT:3: 「/ES 」は /ES ではありません（前後の空白）。本文が続きます"},
+       "korva98: MAIL.TXT:3: \"/ES \" is not /ES (blanks before or after it). The body goes on."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,10 +336,10 @@ TEST(ToolProcessTest, AHugeFileWithAFindingOnEveryLineIsDiagnosedInLittleMemory)
     const ToolRun check = run_limited({"--check", "20", "MAIL.TXT"});
     EXPECT_EQ(check.status, 2) << check.errors;
     EXPECT_EQ(check.errors, "");
-    EXPECT_EQ(check.output.rfind(Sjis("MAIL.TXT:1: エラー: "), 0), 0u) << check.output.substr(0, 200);
+    EXPECT_EQ(check.output.rfind(Sjis("MAIL.TXT:1: error: "), 0), 0u) << check.output.substr(0, 200);
     const std::string left_out = std::to_string(lines - (Findings::kKeptPerFile - 1));
-    const std::string end = TextLines({"MAIL.TXT: ほかに " + left_out + " 件の指摘は省略しました",
-                                       "エラー 1 件、警告 " + std::to_string(lines) + " 件"});
+    const std::string end = TextLines({"MAIL.TXT: Findings left out here: " + left_out + ".",
+                                       "Errors: 1, warnings: " + std::to_string(lines) + "."});
     ASSERT_GE(check.output.size(), end.size());
     EXPECT_EQ(check.output.substr(check.output.size() - end.size()), end);
     EXPECT_EQ(std::count(check.output.begin(), check.output.end(), '\n'), Findings::kKeptPerFile + 2);
