@@ -368,6 +368,23 @@ TEST(CheckTest, FindingsSpeakJapaneseWhereTheUserReadsIt) {
   }
 }
 
+// A capacity of one digit cuts the file name's first letter off: the
+// capacity is the error, the block not found follows from it, and no
+// line of korva.cfg is blamed for not naming the block cut short.
+TEST(CheckTest, AOneDigitCapacityBlamesNoLineOfKorvaCfg) {
+  MemoryHost host;
+  host.arguments = "--check 3 OUTBOX.TXT";
+  host.Put("korva.cfg", CrLf({"OUTBOX", "DEF_SIGN", "--", "SIGN_01", "S1", "SIGN_END", "END"}));
+  host.Put("OUTBOX.TXT", kMessages);
+  EXPECT_EQ(RunKorva98(host), 2);
+  EXPECT_EQ(host.shown,
+            Lf({"korva98: error: The capacity is written with two characters (\"03\", not \"3\"). "
+                "The file name starts at the fourth character, and is \"UTBOX.TXT\" now.",
+                "korva.cfg: warning: Block \"UTBOX\" is missing from korva.cfg, which holds the "
+                "blocks \"OUTBOX\". (This follows from the capacity.)",
+                "Errors: 1, warnings: 1."}));
+}
+
 TEST(CheckTest, WithoutCapacityAndNameShowsTheUsage) {
   for (std::string arguments : {"--check", "--dry-run", "--check  "}) {
     MemoryHost host;
