@@ -11,24 +11,22 @@
 #include "config/loader.h"
 #include "text/catalogue.h"
 #include "text/encoding.h"
-#include "text/messages.h"
 #include "text/number.h"
 #include "text/sentence.h"
 
 namespace korva {
-namespace msg = messages::check;
 namespace {
 
-// The findings' texts are messages::check; this is UTF-8's byte-order mark.
+// UTF-8's byte-order mark.
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 constexpr std::size_t kQuotedBytes = 64;
 
-// A line as written, in 「」 so that blanks show: a TAB is shown as \t and
-// any other control byte as \xNN, as is a leading byte-order mark, and a
-// long line is cut at a character.
-std::string Quote(std::string_view line) {
-  std::string quoted(msg::kOpenQuote.sjis);
+// A line as written, in the quotes of the user's language so that blanks
+// show: a TAB is shown as \t and any other control byte as \xNN, as is a
+// leading byte-order mark, and a long line is cut at a character.
+std::string Quote(const Catalogue& texts, std::string_view line) {
+  std::string quoted;
   std::size_t pos = 0;
   // The byte-order mark is no character of Shift-JIS: shown as its bytes.
   if (line.starts_with("\xEF\xBB\xBF")) {
@@ -54,13 +52,15 @@ std::string Quote(std::string_view line) {
     }
     pos += width;
   }
-  return quoted += msg::kCloseQuote.sjis;
+  // TRANSLATORS: a line of korva.cfg or of the message file, quoted as
+  // written.
+  return Sentence(texts.Translate("\"%1$s\""), {quoted});
 }
 
-std::string Join(std::initializer_list<std::string_view> parts) {
-  std::string joined;
-  for (std::string_view part : parts) joined += part;
-  return joined;
+// Two whole sentences, one after the other.
+std::string TwoSentences(const Catalogue& texts, std::string_view first, std::string_view second) {
+  // TRANSLATORS: how one sentence follows another.
+  return Sentence(texts.Translate("%1$s %2$s"), {first, second});
 }
 
 std::string Number(int n) { return std::to_string(n); }
@@ -84,13 +84,6 @@ bool IsShiftJis(std::string_view line) {
   return true;
 }
 
-// 「LINE」は KEY ではありません（REASON）。EFFECT
-std::string NotTheKey(std::string_view line, std::string_view key, std::string_view reason,
-                      std::string_view effect) {
-  return Join(
-      {Quote(line), msg::kIs.sjis, key, msg::kIsNot.sjis, reason, msg::kReasonEnd.sjis, effect});
-}
-
 bool IsEmptyRow(const SignatureLines& lines) {
   return lines[1].empty() && lines[2].empty() && lines[3].empty();
 }
@@ -112,71 +105,106 @@ std::vector<std::pair<int, int>> EmptyRuns(const Rows& rows, int count) {
   return runs;
 }
 
-// The words of a likeness, as a finding gives it.
-std::string_view LikenessText(Likeness likeness, const HeaderPrefix* header) {
+// "LINE is not KEY (why).": the sentence for a line like a key (by
+// `likeness`) that was not taken for it.
+const char* NotTheKeyId(Likeness likeness, const HeaderPrefix* header) {
   switch (likeness) {
     case Likeness::kNone:
-      return {};
+      break;
     case Likeness::kCase:
-      return msg::kReasonCase.sjis;
+      return N_("%1$s is not %2$s (the case of its letters differs).");
     case Likeness::kBlanks:
-      return msg::kReasonBlanks.sjis;
+      return N_("%1$s is not %2$s (blanks before or after it).");
     case Likeness::kSpelling:
-      return msg::kReasonSpelling.sjis;
+      return N_("%1$s is not %2$s (it is spelt otherwise).");
     case Likeness::kDigits:
-      return msg::kReasonDigits.sjis;
+      return N_("%1$s is not %2$s (the number has two digits).");
     case Likeness::kRange:
-      if (header && header->kind == SectionKind::kBoard) return msg::kReasonBoardRange.sjis;
-      if (header && header->kind == SectionKind::kLine) return msg::kReasonLineRange.sjis;
-      return msg::kReasonSignRange.sjis;
+      if (header && header->kind == SectionKind::kBoard) {
+        return N_("%1$s is not %2$s (the number is 01 to 20).");
+      }
+      if (header && header->kind == SectionKind::kLine) {
+        return N_("%1$s is not %2$s (the number is 01 to 10).");
+      }
+      return N_("%1$s is not %2$s (the number is 01 to 99).");
     case Likeness::kFullWidth:
-      return msg::kReasonFullWidth.sjis;
+      return N_("%1$s is not %2$s (it is written in full-width characters).");
     case Likeness::kExtension:
-      return msg::kReasonExtension.sjis;
+      return N_("%1$s is not %2$s (no extension is written).");
   }
-  return {};
+  return N_("%1$s is not %2$s.");
 }
 
-// What a line stored or read where it was does to the run.
-std::string_view EffectText(ConfigPlace place) {
+// What a line stored or read where it was does to the run, as a sentence
+// of its own.
+const char* EffectId(ConfigPlace place) {
   switch (place) {
     case ConfigPlace::kSign:
-      return msg::kStoredSign.sjis;
+      return N_("It is stored as a line of the signature.");
     case ConfigPlace::kEntry:
-      return msg::kStoredEntry.sjis;
+      return N_("It is stored as a line of the entry.");
     case ConfigPlace::kLine:
-      return msg::kStoredName.sjis;
+      return N_("It is stored as a name to leave out.");
     case ConfigPlace::kEntryHeader:
-      return msg::kReadAsEntryHeader.sjis;
+      return N_("It is read as an entry header.");
     case ConfigPlace::kSearch:
-      return msg::kNotBlockName.sjis;
+      return N_("It does not name the block.");
     case ConfigPlace::kBlock:
     case ConfigPlace::kPlaceholder:
       break;
   }
-  return msg::kSkipped.sjis;
+  return N_("This line is skipped.");
+}
+
+// "LINE is stored as ... since it comes before KEY.": a key or header
+// stored as text where it was read.
+const char* KeyAsTextId(ConfigPlace place) {
+  switch (place) {
+    case ConfigPlace::kSign:
+      return N_("%1$s is stored as a line of the signature, since it comes before %2$s.");
+    case ConfigPlace::kEntry:
+      return N_("%1$s is stored as a line of the entry, since it comes before %2$s.");
+    case ConfigPlace::kLine:
+      return N_("%1$s is stored as a name to leave out, since it comes before %2$s.");
+    case ConfigPlace::kEntryHeader:
+      return N_("%1$s is read as an entry header, since it comes before %2$s.");
+    case ConfigPlace::kSearch:
+    case ConfigPlace::kBlock:
+    case ConfigPlace::kPlaceholder:
+      break;
+  }
+  return N_("%1$s is skipped, since it comes before %2$s.");
+}
+
+// A line like `key` that was not taken for it, and what that does.
+std::string NotTheKey(const Catalogue& texts, std::string_view line, std::string_view key,
+                      const char* not_the_key_id, const char* effect_id) {
+  return TwoSentences(texts, Sentence(texts.Translate(not_the_key_id), {Quote(texts, line), key}),
+                      texts.Translate(effect_id));
 }
 
 }  // namespace
 
-std::string SlipText(const Slip& slip) {
+std::string SlipText(const Slip& slip, const Catalogue& texts) {
   switch (slip.kind) {
     case Slip::Kind::kNotKey:
     case Slip::Kind::kNotBlockName:
-      return NotTheKey(slip.line, slip.key, LikenessText(slip.likeness, slip.header),
-                       EffectText(slip.place));
+      return NotTheKey(texts, slip.line, slip.key, NotTheKeyId(slip.likeness, slip.header),
+                       EffectId(slip.place));
     case Slip::Kind::kNotHeader:
-      return NotTheKey(slip.line, std::string(slip.header->prefix) + "nn",
-                       LikenessText(slip.likeness, slip.header), EffectText(slip.place));
+      return NotTheKey(texts, slip.line, std::string(slip.header->prefix) + "nn",
+                       NotTheKeyId(slip.likeness, slip.header), EffectId(slip.place));
     case Slip::Kind::kKeyAsText:
-      return Join({Quote(slip.line), msg::kIsStored.sjis, EffectText(slip.place),
-                   msg::kOpenParen.sjis, slip.key, msg::kBeforeClose.sjis});
+      return Sentence(texts.Translate(KeyAsTextId(slip.place)), {Quote(texts, slip.line), slip.key});
     case Slip::Kind::kEndAfterThreeLines:
-      return Join({Quote(slip.line), msg::kAfterThreeLines.sjis});
+      return Sentence(texts.Translate("%1$s comes after an entry of three lines, so it is read as "
+                                      "an entry header."),
+                      {Quote(texts, slip.line)});
     case Slip::Kind::kEndAsEntryHeader:
-      return Join({Quote(slip.line), msg::kIsStored.sjis, msg::kReadAsEntryHeader.sjis});
+      return Sentence(texts.Translate("%1$s is read as an entry header."), {Quote(texts, slip.line)});
     case Slip::Kind::kFourthSignLine:
-      return std::string(msg::kFourthSignLine.sjis);
+      return std::string(
+          texts.Translate("A signature has three lines at most, so this line is not used."));
   }
   return {};
 }
@@ -192,7 +220,28 @@ bool Checker::MarkCause(Clue clue, int file, int from_line) {
       candidates_.First(static_cast<int>(clue), file, from_line);
   if (!cause) return false;
   findings_.MarkCause(file, cause->line, cause->text);
+  if (Leads(clue)) LeadWith(clue, file, *cause);
   return true;
+}
+
+void Checker::NoteFollowOn(Clue clue, int file) {
+  const CauseCandidates::Candidate* cause = candidates_.First(static_cast<int>(clue), file, 0);
+  if (cause) LeadWith(clue, file, *cause);
+}
+
+// The line ends, the capacity and the byte-order mark explain what they
+// lead to whole: the finding that follows from one says so.
+bool Checker::Leads(Clue clue) {
+  return clue == Clue::kCapacity || clue == Clue::kLfOnly || clue == Clue::kBom;
+}
+
+void Checker::LeadWith(Clue clue, int file, const CauseCandidates::Candidate& cause) {
+  const Catalogue& texts = T();
+  const std::string note =
+      clue == Clue::kCapacity
+          ? std::string(texts.Translate("(This follows from the capacity.)"))
+          : Sentence(texts.Translate("(This follows from line %1$s.)"), {Number(cause.line)});
+  findings_.LeadWith(file, cause.line, cause.text, note, texts);
 }
 
 // A file without CR is one line, and cuts off whatever it holds; else the
@@ -206,15 +255,19 @@ void Checker::MarkCauseOfCutOff(int file, int from_line) {
 void Checker::CommandRead(const TextLine& tail) {
   if (tail.size() < 3 || (tail[1] != ' ' && tail[2] == ' ')) return;
   const std::string_view written = std::string_view(tail).substr(0, tail.find(' '));
-  std::string advice;
+  const Catalogue& texts = T();
+  const std::string file = Quote(texts, ByteSlice(tail, 4));
   if (written.size() == 1 && written[0] >= '0' && written[0] <= '9') {
-    advice = Join({Quote(written), msg::kInsteadOf.sjis, Quote(Join({"0", written}))});
-  } else {
-    advice = Join({"01", msg::kRangeMark.sjis, "99"});
+    return Clued(Clue::kCapacity, Findings::kNoLine,
+                 Sentence(texts.Translate("The capacity is written with two characters (%2$s, not "
+                                          "%1$s). The file name starts at the fourth character, "
+                                          "and is %3$s now."),
+                          {Quote(texts, written), Quote(texts, "0" + std::string(written)), file}));
   }
   Clued(Clue::kCapacity, Findings::kNoLine,
-        Join({msg::kCapacityStart.sjis, advice, msg::kCapacityMiddle.sjis,
-              Quote(ByteSlice(tail, 4)), msg::kCapacityEnd.sjis}));
+        Sentence(texts.Translate("The capacity is written with two characters (01 to 99). The "
+                                 "file name starts at the fourth character, and is %1$s now."),
+                 {file}));
 }
 
 void Checker::Reading(const TextLine& name, const LineFiles& files) {
@@ -251,46 +304,52 @@ bool IsUtf8Text(std::string_view line) {
 void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (!lf_reported_ && line.find('\n') != TextLine::npos) {
     lf_reported_ = true;
-    Clued(Clue::kLfOnly, Line(), std::string(msg::kLfOnly.sjis) + " " + CrLfAdvice());
+    Clued(Clue::kLfOnly, Line(), TwoSentences(T(), LfOnlyText(T()), CrLfAdvice(host_, file_name_)));
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
   if (nuls != nuls_seen_) {
     nuls_seen_ = nuls;
-    Warn(Line(), std::string(msg::kNul.sjis));
+    Warn(Line(), std::string(T().Translate("The line holds NUL characters, which are dropped.")));
   }
   std::string_view text = line;
   if (Line() == 1 && text.starts_with(kBom)) {
-    Clued(Clue::kBom, 1, std::string(msg::kByteOrderMarkFound.sjis));
+    Clued(Clue::kBom, 1,
+          std::string(T().Translate(
+              "The file starts with a UTF-8 byte-order mark. Save it without one.")));
     text.remove_prefix(kBom.size());
   }
   if (utf8_reported_) return;  // its lines are not judged as Shift-JIS
   if (IsUtf8Text(text)) {
     utf8_reported_ = true;
-    Warn(Line(), Utf8Advice());
+    Warn(Line(), Utf8Advice(host_, file_name_));
   } else if (shift_jis && !IsShiftJis(text)) {
-    Warn(Line(), std::string(msg::kNotShiftJis.sjis));
+    Warn(Line(), NotShiftJisText());
   }
 }
 
-std::string Checker::Utf8Advice() const {
-  const Catalogue& texts = host_.Texts();
-  if (!host_.HasPosixShell()) {
+std::string Checker::NotShiftJisText() const {
+  return std::string(T().Translate("The line holds characters that are not Shift-JIS."));
+}
+
+std::string Utf8Advice(const Host& host, std::string_view file) {
+  const Catalogue& texts = host.Texts();
+  if (!host.HasPosixShell()) {
     return std::string(texts.Translate(
         "The file is in UTF-8, but korva98 reads Shift-JIS. Save it in your editor as Shift-JIS "
         "(ANSI) with CR LF line ends."));
   }
   return Sentence(texts.Translate("The file is in UTF-8, but korva98 reads Shift-JIS. This "
                                   "converts it and ends its lines in CR LF: %1$s"),
-                  {Utf8FixCommand(file_name_)});
+                  {Utf8FixCommand(file)});
 }
 
-std::string Checker::CrLfAdvice() const {
-  const Catalogue& texts = host_.Texts();
-  if (!host_.HasPosixShell()) {
+std::string CrLfAdvice(const Host& host, std::string_view file) {
+  const Catalogue& texts = host.Texts();
+  if (!host.HasPosixShell()) {
     return std::string(texts.Translate("Save it in your editor with CR LF line ends."));
   }
   return Sentence(texts.Translate("This ends every line in CR LF: %1$s"),
-                  {CrLfFixCommand(file_name_)});
+                  {CrLfFixCommand(file)});
 }
 
 void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
@@ -298,14 +357,16 @@ void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
   CheckBytes(line, place != ConfigPlace::kSearch);
   pending_ = {true, place, {Line(), line}, false};
   if (place == ConfigPlace::kPlaceholder && !TrimBlanks(line).empty() && TrimBlanks(line).size() != line.size()) {
-    Warn(Line(), Join({Quote(line), msg::kPlaceholderBlanks.sjis}));
+    Warn(Line(), Sentence(T().Translate("%1$s has blanks before or after it. A line of a body is "
+                                        "replaced only when it is the same, blanks included."),
+                          {Quote(T(), line)}));
   }
 }
 
 void Checker::BlockFound() {
   block_name_ = pending_.spot;
   candidates_.Opened(CauseCandidates::Depth::kPart, block_name_.line);
-  if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, std::string(msg::kNotShiftJis.sjis));
+  if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, NotShiftJisText());
   pending_.held = false;
 }
 
@@ -328,8 +389,9 @@ void Checker::SectionOpened(SectionKind kind, int number) {
   SectionsSeen& seen = Seen(kind);
   auto [first, inserted] = seen.first.try_emplace(number, header);
   if (!inserted) {
-    Warn(header.line, Join({Quote(header.text), msg::kIs.sjis, Number(first->second.line),
-                            msg::kAlsoAtLine.sjis}));
+    Warn(header.line,
+         Sentence(T().Translate("%1$s is at line %2$s too, and its lines are overwritten."),
+                  {Quote(T(), header.text), Number(first->second.line)}));
   }
   seen.latest[number] = header;
   seen.last = header;
@@ -342,9 +404,12 @@ void Checker::EntryOpened(int, int) {
 }
 
 void Checker::Slipped(const Slip& slip) {
-  std::string text = SlipText(slip);
+  std::string text = SlipText(slip, T());
   switch (slip.kind) {
     case Slip::Kind::kNotBlockName:
+      // A capacity of one character cuts the file name, and the block
+      // looked for is not the one meant: no line of korva.cfg is to blame.
+      if (candidates_.First(static_cast<int>(Clue::kCapacity), Findings::kNoFile, 0)) return;
       return Clued(Clue::kBlockName, slip.line_number, std::move(text));
     case Slip::Kind::kNotHeader:
     case Slip::Kind::kFourthSignLine:
@@ -374,7 +439,8 @@ void Checker::Rejected(const Rejection& why) {
   // A block may lie behind a 0x1A, where korva.cfg is not read.
   CheckEndMark();
   const Spot header = {why.line_number, why.line};
-  std::string_view kind;
+  const Catalogue& texts = T();
+  const char* cut_off = nullptr;
   switch (why.kind) {
     case Rejection::Kind::kNone:
       return;
@@ -386,24 +452,27 @@ void Checker::Rejected(const Rejection& why) {
       }
       return;
     case Rejection::Kind::kSignBeyondCapacity:
-      Error(header.line, Join({Quote(header.text), msg::kAboveCapacity.sjis,
-                               Number(block_ ? block_->SignCapacity() : 0), msg::kExceeds.sjis}));
+      Error(header.line, Sentence(texts.Translate("%1$s is above the capacity of %2$s."),
+                                  {Quote(texts, header.text),
+                                   Number(block_ ? block_->SignCapacity() : 0)}));
       MarkCause(Clue::kCapacity, Findings::kNoFile);
       return;
     case Rejection::Kind::kEntryNumberOutOfRange:
-      return (void)Error(header.line, Join({msg::kEntryHeaderWord.sjis, Quote(header.text),
-                                            msg::kOutsideEntries.sjis}));
+      return (void)Error(
+          header.line,
+          Sentence(texts.Translate("The number of the entry header %1$s is outside 0 to 20."),
+                   {Quote(texts, header.text)}));
     case Rejection::Kind::kBlockCutOff:
-      kind = msg::kBlockWord.sjis;
+      cut_off = N_("The block starting at %1$s is cut off by the end of the file.");
       break;
     case Rejection::Kind::kSectionCutOff:
-      kind = msg::kSectionKind.sjis;
+      cut_off = N_("The section starting at %1$s is cut off by the end of the file.");
       break;
     case Rejection::Kind::kEntryCutOff:
-      kind = msg::kEntryKind.sjis;
+      cut_off = N_("The entry starting at %1$s is cut off by the end of the file.");
       break;
   }
-  Error(header.line, Join({Quote(header.text), msg::kStartsA.sjis, kind, msg::kCutOff.sjis}));
+  Error(header.line, Sentence(texts.Translate(cut_off), {Quote(texts, header.text)}));
   MarkCauseOfCutOff(file_, header.line);
 }
 
@@ -417,30 +486,43 @@ void Checker::Judge() {
   if (pending_.place != ConfigPlace::kLine || pending_.ended) return;
   if (const std::string half = HalfWidth(spot.text);
       TrimBlanks(half).find(' ') != std::string_view::npos) {
-    Warn(spot.line, Join({Quote(spot.text), msg::kBlankInName.sjis}));
+    Warn(spot.line, Sentence(T().Translate("%1$s holds a blank. Names to leave out are one to a "
+                                           "line (give each name a LINE_ section of its own)."),
+                             {Quote(T(), spot.text)}));
   }
 }
 
 // The block as loaded: what a run will draw from it.
 void Checker::JudgeLoadedBlock() {
   if (!block_) return;
-  if (!def_sign_seen_) Warn(block_name_.line, std::string(msg::kNoDefSign.sjis));
+  const Catalogue& texts = T();
+  if (!def_sign_seen_) {
+    Warn(block_name_.line, std::string(texts.Translate("There is no DEF_SIGN, so every empty line "
+                                                       "of a body is replaced by a signature.")));
+  }
   for (SectionKind kind : {SectionKind::kSign, SectionKind::kBoard, SectionKind::kLine}) {
     const SectionsSeen& seen = Seen(kind);
     if (seen.last_number != seen.highest_number) {
       Warn(seen.last.line,
-           Join({Quote(seen.last.text), msg::kLastSection.sjis,
-                 Quote(seen.first.at(seen.highest_number).text), msg::kUnused.sjis}));
+           Sentence(texts.Translate("%1$s is the section read last, so %2$s is not used."),
+                    {Quote(texts, seen.last.text),
+                     Quote(texts, seen.first.at(seen.highest_number).text)}));
     }
   }
   const ConfigBlock& block = *block_;
   if (block.LastSign == 0) {
-    Warn(block_name_.line, std::string(msg::kNoSignSection.sjis));
+    Warn(block_name_.line, std::string(texts.Translate(
+                               "There is no SIGN_ section, so no general signature is inserted.")));
   } else {
     for (auto [first, last] : EmptyRuns(block.SignTable, block.LastSign)) {
-      std::string rows = "SIGN_" + TwoDigits(first);
-      if (last != first) rows += Join({msg::kRangeMark.sjis, "SIGN_", TwoDigits(last)});
-      Warn(Seen(SectionKind::kSign).last.line, rows + std::string(msg::kGap.sjis));
+      const std::string from = "SIGN_" + TwoDigits(first);
+      Warn(Seen(SectionKind::kSign).last.line,
+           last == first
+               ? Sentence(texts.Translate("%1$s is missing, so drawing it inserts no signature."),
+                          {from})
+               : Sentence(texts.Translate("%1$s to %2$s are missing, so drawing one of them "
+                                          "inserts no signature."),
+                          {from, "SIGN_" + TwoDigits(last)}));
     }
   }
   const SectionsSeen& boards = Seen(SectionKind::kBoard);
@@ -450,10 +532,15 @@ void Checker::JudgeLoadedBlock() {
     const auto& entries = block.BoardTable.entries[static_cast<std::size_t>(section)];
     int count = std::max(block.BoardTable.last_entry[static_cast<std::size_t>(section)], 1);
     for (auto [first, last] : EmptyRuns(entries, count)) {
-      std::string numbers = TwoDigits(first);
-      if (last != first) numbers += Join({msg::kRangeMark.sjis, TwoDigits(last)});
+      const std::string board = Quote(texts, header->second.text);
       Warn(header->second.line,
-           Join({Quote(header->second.text), msg::kEntryOf.sjis, numbers, msg::kGap.sjis}));
+           last == first
+               ? Sentence(texts.Translate("Entry %2$s of %1$s is missing, so drawing it inserts "
+                                          "no signature."),
+                          {board, TwoDigits(first)})
+               : Sentence(texts.Translate("Entries %2$s to %3$s of %1$s are missing, so drawing "
+                                          "one of them inserts no signature."),
+                          {board, TwoDigits(first), TwoDigits(last)}));
     }
   }
 }
@@ -461,15 +548,22 @@ void Checker::JudgeLoadedBlock() {
 // No block for the base name: the blocks there are, and one that was
 // probably meant.
 void Checker::ListBlocks() {
-  std::string text = Join({msg::kBlockWord.sjis, Quote(base_), msg::kIsMissing.sjis});
+  const Catalogue& texts = T();
   if (other_blocks_.empty()) {
-    text += msg::kNoBlocks.sjis;
-  } else {
-    text += msg::kBlocksFound.sjis;
-    for (const Spot& name : other_blocks_) text += Quote(name.text);
-    text += msg::kCloseParen.sjis;
+    return Error(Findings::kNoLine,
+                 Sentence(texts.Translate("Block %1$s is missing from korva.cfg, which holds no "
+                                          "block at all."),
+                          {Quote(texts, base_)}));
   }
-  Error(Findings::kNoLine, text);
+  std::string names;
+  for (const Spot& name : other_blocks_) {
+    // TRANSLATORS: a list of quoted names, and one more after it.
+    names = names.empty() ? Quote(texts, name.text)
+                          : Sentence(texts.Translate("%1$s, %2$s"), {names, Quote(texts, name.text)});
+  }
+  Error(Findings::kNoLine,
+        Sentence(texts.Translate("Block %1$s is missing from korva.cfg, which holds the blocks %2$s."),
+                 {Quote(texts, base_), names}));
 }
 
 // Inside a body: the placeholders a run replaces, and lines that were
@@ -480,10 +574,11 @@ void Checker::MessageLineRead(const TextLine& line) {
   if (block_ && line == block_->PlaceholderLine) ++placeholders_seen_;
   const std::string half = HalfWidth(line);
   if (EqualIgnoringCase(line, "/ES") || !EqualIgnoringCase(TrimBlanks(half), "/ES")) return;
-  std::string_view reason = half != line && TrimBlanks(half).size() == half.size()
-                                ? msg::kReasonFullWidth.sjis
-                                : msg::kReasonBlanks.sjis;
-  Clued(Clue::kBodyEnd, Line(), NotTheKey(line, "/ES", reason, msg::kBodyGoesOn.sjis));
+  const Likeness likeness = half != line && TrimBlanks(half).size() == half.size()
+                                ? Likeness::kFullWidth
+                                : Likeness::kBlanks;
+  Clued(Clue::kBodyEnd, Line(),
+        NotTheKey(T(), line, "/ES", NotTheKeyId(likeness, nullptr), N_("The body goes on.")));
 }
 
 void Checker::BodyStarted(const TextLine&) {
@@ -499,39 +594,57 @@ void Checker::BodyEnded() {
 
 void Checker::CheckEndMark() {
   int end_mark = files_->EndMarkLineWithTextAfter(kInputChannel);
-  if (end_mark != 0) Warn(end_mark, std::string(msg::kAfterEndMark.sjis));
+  if (end_mark != 0) Warn(end_mark, std::string(T().Translate("Nothing after the 0x1A is read.")));
 }
 
 void Checker::MessagesDone() {
   messages_done_ = true;
   if (placeholders_seen_ == 0 && block_) {
-    Warn(Findings::kNoLine, NoPlaceholderText(block_->PlaceholderLine));
+    Warn(Findings::kNoLine, NoPlaceholderText(block_->PlaceholderLine, T()));
+    // A file that is one line holds no placeholder line.
+    NoteFollowOn(Clue::kLfOnly, file_);
   }
 }
 
 // A read that found no byte left (62): what the run was reading.
 void Checker::ExplainPastEnd() {
-  if (Line() == 0) return (void)Error(Findings::kNoLine, std::string(msg::kEmptyFile.sjis));
+  const Catalogue& texts = T();
+  const std::string err62 = ErrorCodeMark(err::kInputPastEnd);
+  if (Line() == 0) {
+    return (void)Error(Findings::kNoLine, std::string(texts.Translate("The file is empty.")) + err62);
+  }
   if (ReadingMessages()) {
-    if (body_header_.line != 0)
-      return (void)Error(body_header_.line, std::string(msg::kBodyCutOff.sjis));
+    if (body_header_.line != 0) {
+      return (void)Error(
+          body_header_.line,
+          std::string(texts.Translate("The body is cut off by the end of the file before its /ES.")) +
+              err62);
+    }
     return (void)Error(Line(), ErrorMessage(err::kInputPastEnd));
   }
   // The line read last, judged or not.
   const Spot& last = pending_.spot;
   if (pending_.place == ConfigPlace::kPlaceholder) {
-    return (void)Error(last.line, std::string(msg::kPlaceholderLast.sjis));
+    return (void)Error(last.line,
+                       std::string(texts.Translate("The line after DEF_SIGN is the file's last line.")) +
+                           err62);
   }
   if (pending_.place == ConfigPlace::kEntryHeader) {
     // An "END" there is the block's, read as an entry header since no
     // BOARD_END closed the section before it.
     if (!pending_.ended && EqualIgnoringCase(TrimBlanks(last.text), "END")) {
-      return (void)Error(last.line, Join({Quote(last.text), msg::kNoBoardEnd.sjis}));
+      return (void)Error(
+          last.line, Sentence(texts.Translate("%1$s is read as an entry header, as there is no "
+                                              "BOARD_END."),
+                              {Quote(texts, last.text)}) +
+                         err62);
     }
-    return (void)Error(last.line, pending_.ended
-                                      ? Join({Quote(last.text), msg::kIsLastLine62.sjis})
-                                      : Join({msg::kEntryHeaderWord.sjis, Quote(last.text),
-                                              msg::kIsLastLine62.sjis}));
+    return (void)Error(
+        last.line,
+        Sentence(pending_.ended ? texts.Translate("%1$s is the file's last line.")
+                                : texts.Translate("The entry header %1$s is the file's last line."),
+                 {Quote(texts, last.text)}) +
+            err62);
   }
   Error(last.line, ErrorMessage(err::kInputPastEnd));
 }
@@ -562,19 +675,31 @@ void Checker::Failed(const FatalError& error) {
     return;
   }
   if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
-    Error(Line(), std::string(msg::kLongLine.sjis));
+    Error(Line(), std::string(T().Translate("The line is longer than 32767 bytes.")) +
+                      ErrorCodeMark(err::kIllegalArgument));
     MarkCause(Clue::kLfOnly, file_);
     return;
   }
   Error(Findings::kNoLine, ErrorMessage(error.code()));
 }
 
-std::string_view LfOnlyText() { return msg::kLfOnly.sjis; }
+std::string_view UnexplainedFailureText(const Catalogue& texts) {
+  return texts.Translate("korva.cfg could not be loaded.");
+}
 
-std::string NoPlaceholderText(std::string_view placeholder) {
+std::string_view LfOnlyText(const Catalogue& texts) {
+  return texts.Translate("The lines end in LF alone, and without CR the file is not split into "
+                         "lines.");
+}
+
+std::string NoPlaceholderText(std::string_view placeholder, const Catalogue& texts) {
   // Without DEF_SIGN the placeholder is the empty line.
-  if (placeholder.empty()) return std::string(msg::kNoEmptyLine.sjis);
-  return Join({msg::kNoPlaceholderStart.sjis, Quote(placeholder), msg::kNoPlaceholderEnd.sjis});
+  if (placeholder.empty()) {
+    return std::string(
+        texts.Translate("No line of any body is empty, so no signature is inserted."));
+  }
+  return Sentence(texts.Translate("No line of any body is %1$s, so no signature is inserted."),
+                  {Quote(texts, placeholder)});
 }
 
 }  // namespace korva

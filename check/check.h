@@ -15,18 +15,30 @@
 #include "check/cause_candidates.h"
 #include "check/findings.h"
 #include "check/run_observer.h"
+#include "text/catalogue.h"
 #include "text/host.h"
 
 namespace korva {
 
 // What the loader judged of a line of korva.cfg, as --check words it.
-std::string SlipText(const Slip& slip);
+std::string SlipText(const Slip& slip, const Catalogue& texts);
 
-// The finding for a message file whose lines end in LF alone.
-std::string_view LfOnlyText();
+// The error of a failed run that no finding explains: the run's own,
+// korva.cfg's failure text. Every way a run fails has a finding of its
+// own; this one keeps --check's exit status honest should one be missed.
+std::string_view UnexplainedFailureText(const Catalogue& texts);
+
+// The finding for a file whose lines end in LF alone.
+std::string_view LfOnlyText(const Catalogue& texts);
 
 // The finding for a message file in which no body holds `placeholder`.
-std::string NoPlaceholderText(std::string_view placeholder);
+std::string NoPlaceholderText(std::string_view placeholder, const Catalogue& texts);
+
+// How to fix `file`, which is in UTF-8 (and ends its lines in CR LF), or
+// whose lines end in LF alone: the shell command on a host that has a
+// POSIX shell, else what to choose in the editor.
+std::string Utf8Advice(const Host& host, std::string_view file);
+std::string CrLfAdvice(const Host& host, std::string_view file);
 
 class Checker final : public RunObserver {
  public:
@@ -100,14 +112,19 @@ class Checker final : public RunObserver {
     Warn(line, std::move(text));
   }
   // Marks as the failure's cause the first candidate of `clue` in `file`
-  // on or after `from_line`; false when there is none.
+  // on or after `from_line`; false when there is none. A cause that Leads
+  // takes the lead of the finding added last (LeadWith).
   bool MarkCause(Clue clue, int file, int from_line = 0);
+  // The finding added last follows from the first candidate of `clue` in
+  // `file`, when there is one; no failure's cause is marked.
+  void NoteFollowOn(Clue clue, int file);
+  static bool Leads(Clue clue);
+  void LeadWith(Clue clue, int file, const CauseCandidates::Candidate& cause);
   void MarkCauseOfCutOff(int file, int from_line);
 
+  const Catalogue& T() const { return host_.Texts(); }
   void CheckBytes(const TextLine& line, bool shift_jis);
-  // How to fix the file being read: UTF-8, or lines ended by LF alone.
-  std::string Utf8Advice() const;
-  std::string CrLfAdvice() const;
+  std::string NotShiftJisText() const;
   void Judge();
   void JudgeLoadedBlock();
   void ListBlocks();

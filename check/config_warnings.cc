@@ -22,11 +22,12 @@ void ConfigWarnings::Slipped(const Slip& slip) {
 }
 
 std::vector<std::string> ConfigWarnings::Lines(const TextLine& config_file,
-                                               std::string_view see_check) const {
+                                               std::string_view see_check,
+                                               const Catalogue& texts) const {
   std::vector<std::string> lines;
   for (const std::vector<Slip>* kept : {&headers_, &slips_}) {
     for (const Slip& slip : *kept) {
-      lines.push_back(config_file + ":" + std::to_string(slip.line_number) + ": " + SlipText(slip));
+      lines.push_back(config_file + ":" + std::to_string(slip.line_number) + ": " + SlipText(slip, texts));
     }
   }
   if (!slips_.empty()) lines.emplace_back(see_check);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/load_observer.h"
+#include "text/catalogue.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -25,9 +26,10 @@ class ConfigWarnings final : public LoadObserver {
 
   void Slipped(const Slip& slip) override;
 
-  // "FILE:LINE: text" for each, in the order read, and `see_check` after
-  // the others when there is one.
-  std::vector<std::string> Lines(const TextLine& config_file, std::string_view see_check) const;
+  // "FILE:LINE: text" for each in the words of `texts`, in the order read,
+  // and `see_check` after the others when there is one.
+  std::vector<std::string> Lines(const TextLine& config_file, std::string_view see_check,
+                                 const Catalogue& texts) const;
 
  private:
   std::vector<Slip> headers_;

@@ -41,6 +41,10 @@ class DryRunHost final : public Host {
   void ShowErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override { return real_.StandardOutputIdentity(); }
+  // The user's language and shell are the real host's: --check words its
+  // findings and fix commands for them.
+  const Catalogue& Texts() const override { return real_.Texts(); }
+  bool HasPosixShell() const override { return real_.HasPosixShell(); }
   bool Interactive() override { return false; }
   void WaitForKey() override {}
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "text/messages.h"
+#include "text/sentence.h"
 
 namespace korva {
-namespace msg = messages::findings;
 namespace {
 
 constexpr std::string_view kProgram = "korva98";
@@ -23,12 +22,14 @@ int Findings::AddFile(const TextLine& name) {
 void Findings::Add(int file, int line, Severity severity, std::string text) {
   ++(severity == Severity::kError ? errors_ : warnings_);
   Tally& tally = TallyOf(file);
+  last_kept_ = false;
   if (tally.kept == kKeptPerFile && (severity == Severity::kWarning || !DropLastWarning(file))) {
     ++tally.left_out;
     return;
   }
-  findings_.push_back({file, line, severity, std::move(text)});
+  findings_.push_back({file, line, severity, std::move(text), line});
   ++tally.kept;
+  last_kept_ = true;
 }
 
 bool Findings::DropLastWarning(int file) {
@@ -43,7 +44,32 @@ bool Findings::DropLastWarning(int file) {
 }
 
 void Findings::MarkCause(int file, int line, std::string text) {
-  cause_ = Finding{file, line, Severity::kWarning, std::move(text)};
+  cause_ = Finding{file, line, Severity::kWarning, std::move(text), line};
+}
+
+void Findings::LeadWith(int file, int line, std::string_view text, std::string_view note,
+                        const Catalogue& texts) {
+  if (!last_kept_ || findings_.empty()) return;
+  auto cause = std::find_if(findings_.rbegin() + 1, findings_.rend(), [&](const Finding& finding) {
+    return finding.file == file && finding.line == line && finding.text == text;
+  });
+  if (cause == findings_.rend()) return;
+  Finding& symptom = findings_.back();
+  if (symptom.severity == Severity::kError) {
+    if (cause->severity == Severity::kError) {
+      --errors_;
+      ++warnings_;
+    }
+    cause->severity = Severity::kError;
+    symptom.severity = Severity::kWarning;
+  }
+  // TRANSLATORS: how one sentence follows another.
+  symptom.text = Sentence(texts.Translate("%1$s %2$s"), {symptom.text, note});
+  if (symptom.file == cause->file) {
+    symptom.sort_line = cause->line;
+    symptom.follows = true;
+  }
+  last_kept_ = false;
 }
 
 std::string Findings::Place(int file, int line, std::string_view program) const {
@@ -62,36 +88,36 @@ std::string Findings::CauseLine() const {
   return chosen ? Place(chosen->file, chosen->line, "") + chosen->text : std::string();
 }
 
-std::string Findings::LeftOutLine(int file) const {
+std::string Findings::LeftOutLine(int file, const Catalogue& texts) const {
   const std::int64_t left_out = TallyOf(file).left_out;
   if (left_out == 0) return {};
-  return Place(file, kNoLine, kProgram) + std::string(msg::kLeftOutStart.sjis) +
-         std::to_string(left_out) + std::string(msg::kLeftOutEnd.sjis) + "\n";
+  return Place(file, kNoLine, kProgram) +
+         Sentence(texts.Translate("Findings left out here: %1$s."), {std::to_string(left_out)}) +
+         "\n";
 }
 
-std::string Findings::Report() const {
+std::string Findings::Report(const Catalogue& texts) const {
   std::vector<const Finding*> sorted;
   for (const Finding& finding : findings_) sorted.push_back(&finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
-    return a->file != b->file ? a->file < b->file : a->line < b->line;
+    if (a->file != b->file) return a->file < b->file;
+    if (a->sort_line != b->sort_line) return a->sort_line < b->sort_line;
+    return a->follows < b->follows;
   });
   std::string report;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const Finding& finding = *sorted[i];
     report += Place(finding.file, finding.line, kProgram);
-    report += finding.severity == Severity::kError ? msg::kError.sjis : msg::kWarning.sjis;
-    report += ": ";
-    report += finding.text;
+    report += Sentence(finding.severity == Severity::kError ? texts.Translate("error: %1$s")
+                                                            : texts.Translate("warning: %1$s"),
+                       {finding.text});
     report += "\n";
     if (i + 1 == sorted.size() || sorted[i + 1]->file != finding.file) {
-      report += LeftOutLine(finding.file);
+      report += LeftOutLine(finding.file, texts);
     }
   }
-  report += msg::kSummaryStart.sjis;
-  report += std::to_string(errors_);
-  report += msg::kSummaryMiddle.sjis;
-  report += std::to_string(warnings_);
-  report += msg::kSummaryEnd.sjis;
+  report += Sentence(texts.Translate("Errors: %1$s, warnings: %2$s."),
+                     {std::to_string(errors_), std::to_string(warnings_)});
   report += "\n";
   return report;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/catalogue.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -36,6 +37,14 @@ class Findings {
   // real run shows it in its line on standard error, kept in the report
   // or not.
   void MarkCause(int file, int line, std::string text);
+  // The finding added last follows from the one at `line` of `file` saying
+  // `text`, its cause: the cause takes the higher of the two severities
+  // (an error stays an error, and the count of errors stays), the finding
+  // added last becomes a warning with `note` after its text, and comes
+  // right after its cause when both are of one file. Nothing changes when
+  // either is not kept.
+  void LeadWith(int file, int line, std::string_view text, std::string_view note,
+                const Catalogue& texts);
 
   // What a failing run tells on standard error: the finding marked as its
   // cause, else its first error; "FILE:LINE: text", or the text alone for
@@ -45,11 +54,13 @@ class Findings {
   int errors() const { return errors_; }
   int warnings() const { return warnings_; }
 
-  // One line per finding kept, "FILE:LINE: エラー: ..." or "FILE:LINE: 警告:
-  // ...", by file in reading order and by line within a file, a file's
-  // findings left out counted in a line after its own, then the summary
-  // line of all of them. Shift-JIS, each line ended by LF (Host::ShowText).
-  std::string Report() const;
+  // One line per finding kept, "FILE:LINE: error: ..." or "FILE:LINE:
+  // warning: ..." in the words of `texts`, by file in reading order and by
+  // line within a file (a finding that follows from another right after
+  // it), a file's findings left out counted in a line after its own, then
+  // the summary line of all of them. CP932, each line ended by LF
+  // (Host::ShowText).
+  std::string Report(const Catalogue& texts) const;
 
   // 0 when nothing was found, 1 for warnings only, 2 when there is an
   // error (a run would fail).
@@ -61,6 +72,10 @@ class Findings {
     int line;
     Severity severity;
     std::string text;
+    // Where it is sorted: its own line, or its cause's; a follow-on comes
+    // after the findings of that line.
+    int sort_line = 0;
+    bool follows = false;
   };
   // A file's name and how many of its findings are kept and left out.
   struct Tally {
@@ -75,11 +90,12 @@ class Findings {
   // "FILE:LINE: " of a finding, "FILE: " without a line, "" for the run.
   std::string Place(int file, int line, std::string_view program) const;
   // The line counting the findings of `file` left out; "" when none is.
-  std::string LeftOutLine(int file) const;
+  std::string LeftOutLine(int file, const Catalogue& texts) const;
 
   std::vector<Tally> tallies_;  // the run's first, then each file's
   std::vector<Finding> findings_;
   std::optional<Finding> cause_;
+  bool last_kept_ = false;  // the finding added last is findings_.back()
   int errors_ = 0;
   int warnings_ = 0;
 };

@@ -12,18 +12,18 @@ namespace {
 
 using testing::Sjis;
 
-// Lines each ended by LF, as the report's are, in Shift-JIS.
-std::string Report(const std::vector<std::string>& utf8_lines) {
+// Lines each ended by LF, as the report's are.
+std::string Report(const std::vector<std::string>& lines) {
   std::string joined;
-  for (const std::string& line : utf8_lines) joined += line + "\n";
-  return Sjis(joined);
+  for (const std::string& line : lines) joined += line + "\n";
+  return joined;
 }
 
-// "MAIL.TXT:N: 警告: wN" for lines first .. last.
+// "MAIL.TXT:N: warning: wN" for lines first .. last.
 std::vector<std::string> Warnings(int first, int last) {
   std::vector<std::string> lines;
   for (int line = first; line <= last; ++line) {
-    lines.push_back("MAIL.TXT:" + std::to_string(line) + ": 警告: w" + std::to_string(line));
+    lines.push_back("MAIL.TXT:" + std::to_string(line) + ": warning: w" + std::to_string(line));
   }
   return lines;
 }
@@ -41,11 +41,11 @@ TEST(FindingsTest, EachFileKeepsAHundredAndCountsTheRest) {
     std::vector<std::string> report;
   };
   const Case cases[] = {
-      {100, Then(Warnings(1, 100), {"エラー 0 件、警告 101 件"})},
+      {100, Then(Warnings(1, 100), {"Errors: 0, warnings: 101."})},
       {101, Then(Warnings(1, 100),
-                 {"MAIL.TXT: ほかに 1 件の指摘は省略しました", "エラー 0 件、警告 102 件"})},
+                 {"MAIL.TXT: Findings left out here: 1.", "Errors: 0, warnings: 102."})},
       {250, Then(Warnings(1, 100),
-                 {"MAIL.TXT: ほかに 150 件の指摘は省略しました", "エラー 0 件、警告 251 件"})},
+                 {"MAIL.TXT: Findings left out here: 150.", "Errors: 0, warnings: 251."})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warnings);
@@ -57,7 +57,7 @@ TEST(FindingsTest, EachFileKeepsAHundredAndCountsTheRest) {
     }
     // Found after the message file filled up, and still kept.
     findings.Add(config, 7, Severity::kWarning, "c");
-    EXPECT_EQ(findings.Report(), Report(Then({"korva.cfg:7: 警告: c"}, c.report)));
+    EXPECT_EQ(findings.Report(EnglishTexts()), Report(Then({"korva.cfg:7: warning: c"}, c.report)));
     EXPECT_EQ(findings.warnings(), c.warnings + 1);
     EXPECT_EQ(findings.ExitStatus(), 1);
   }
@@ -67,8 +67,8 @@ TEST(FindingsTest, EachFileKeepsAHundredAndCountsTheRest) {
 TEST(FindingsTest, TheRunsOwnFindingsAreCountedAsTheProgramsWhenLeftOut) {
   Findings findings;
   for (int i = 0; i < 101; ++i) findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kWarning, "r");
-  const std::string report = findings.Report();
-  EXPECT_NE(report.find(Sjis("r\nkorva98: ほかに 1 件の指摘は省略しました\nエラー 0 件")),
+  const std::string report = findings.Report(EnglishTexts());
+  EXPECT_NE(report.find("r\nkorva98: Findings left out here: 1.\nErrors: 0, warnings: 101."),
             std::string::npos)
       << report;
 }
@@ -83,10 +83,10 @@ TEST(FindingsTest, AnErrorInAFullFileTakesTheLastWarningsPlace) {
     findings.Add(messages, line, Severity::kWarning, "w" + std::to_string(line));
   }
   findings.Add(messages, 1, Severity::kError, "cut off");
-  EXPECT_EQ(findings.Report(),
-            Report(Then({"MAIL.TXT:1: エラー: cut off"},
-                        Then(Warnings(2, 100), {"MAIL.TXT: ほかに 51 件の指摘は省略しました",
-                                                "エラー 1 件、警告 150 件"}))));
+  EXPECT_EQ(findings.Report(EnglishTexts()),
+            Report(Then({"MAIL.TXT:1: error: cut off"},
+                        Then(Warnings(2, 100), {"MAIL.TXT: Findings left out here: 51.",
+                                                "Errors: 1, warnings: 150."}))));
   EXPECT_EQ(findings.CauseLine(), "MAIL.TXT:1: cut off");
   EXPECT_EQ(findings.ExitStatus(), 2);
 }
@@ -101,7 +101,52 @@ TEST(FindingsTest, TheCauseIsToldEvenWhenItsFindingIsLeftOut) {
   findings.Add(messages, 1, Severity::kError, "cut off");
   findings.MarkCause(messages, 101, "w101");
   EXPECT_EQ(findings.CauseLine(), "MAIL.TXT:101: w101");
-  EXPECT_EQ(findings.Report().find("w101"), std::string::npos);
+  EXPECT_EQ(findings.Report(EnglishTexts()).find("w101"), std::string::npos);
+}
+
+// The report's own words in Japanese: the severities, the line of those
+// left out, the summary.
+TEST(FindingsTest, TheReportSpeaksTheUsersLanguage) {
+  Findings findings;
+  const int messages = findings.AddFile("MAIL.TXT");
+  for (int line = 1; line <= 101; ++line) {
+    findings.Add(messages, line, Severity::kWarning, "w" + std::to_string(line));
+  }
+  findings.Add(messages, 102, Severity::kError, "e");
+  const std::string report = findings.Report(testing::JapaneseTexts());
+  EXPECT_NE(report.find(Sjis("MAIL.TXT:99: 警告: w99\nMAIL.TXT:102: エラー: e\n"
+                             "MAIL.TXT: ほかに 2 件の指摘は省略しました\nエラー 1 件、警告 101 件\n")),
+            std::string::npos)
+      << report;
+}
+
+// A finding that follows from another comes right after its cause, says
+// so, and gives its error to the cause: the counts stay.
+TEST(FindingsTest, AFollowOnComesAfterItsCauseAndGivesItItsError) {
+  struct Case {
+    std::string name;
+    Severity symptom;
+    std::vector<std::string> report;
+  };
+  const Case cases[] = {
+      {"an error that follows", Severity::kError,
+       {"korva.cfg:1: error: LF", "korva.cfg: warning: missing (follows)", "korva.cfg:4: warning: x",
+        "Errors: 1, warnings: 2."}},
+      {"a warning that follows", Severity::kWarning,
+       {"korva.cfg:1: warning: LF", "korva.cfg: warning: missing (follows)",
+        "korva.cfg:4: warning: x", "Errors: 0, warnings: 3."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Findings findings;
+    const int config = findings.AddFile("korva.cfg");
+    findings.Add(config, 1, Severity::kWarning, "LF");
+    findings.Add(config, 4, Severity::kWarning, "x");
+    findings.Add(config, Findings::kNoLine, c.symptom, "missing");
+    findings.LeadWith(config, 1, "LF", "(follows)", EnglishTexts());
+    EXPECT_EQ(findings.Report(EnglishTexts()), Report(c.report));
+    EXPECT_EQ(findings.ExitStatus(), c.symptom == Severity::kError ? 2 : 1);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "text/number.h"
 
 namespace korva {
-namespace msg = messages::config;
 
 namespace {
 
@@ -365,6 +364,6 @@ LoadResult LoadConfigBlock(LineFiles& files, const TextLine& base, ConfigBlock& 
   return result;
 }
 
-std::string_view ConfigFailureText() { return msg::kFailureText.sjis; }
+std::string_view ConfigFailureText() { return messages::screen::kConfigFailure.sjis; }
 
 }  // namespace korva

@@ -299,15 +299,24 @@ class Run {
     if (observer_) return;
     const std::string see_check =
         Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"), {command_.parameters});
-    for (const std::string& line : config_warnings_.Lines(config_file, see_check)) {
+    const Catalogue& texts = host_.Texts();
+    for (const std::string& line : config_warnings_.Lines(config_file, see_check, texts)) {
       host_.ShowErrorLine(Concat(kProgramPrefix, line));
+    }
+    // Both files in UTF-8 sign as UTF-8, where Shift-JIS is meant.
+    if (config_encoding_.encoding == Encoding::kUtf8 &&
+        message_encoding_.encoding == Encoding::kUtf8) {
+      for (const TextLine& file : {config_file, message_file}) {
+        host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, file), ": "), Utf8Advice(host_, file)));
+      }
     }
     const std::string message_place = Concat(Concat(kProgramPrefix, message_file), ":");
     if (message_holds_no_cr_) {
-      host_.ShowErrorLine(Concat(Concat(message_place, "1: "), LfOnlyText()));
+      host_.ShowErrorLine(Concat(Concat(message_place, "1: "), LfOnlyText(texts)));
     }
     if (replaced == 0) {
-      host_.ShowErrorLine(Concat(Concat(message_place, " "), NoPlaceholderText(block.PlaceholderLine)));
+      host_.ShowErrorLine(
+          Concat(Concat(message_place, " "), NoPlaceholderText(block.PlaceholderLine, texts)));
     }
   }
 
@@ -358,6 +367,7 @@ class Run {
     const std::int64_t replaced = Process(files_, block, random_, observer_);
     reading_ = false;
     message_holds_no_cr_ = files_.HoldsNoCr(kInputChannel);
+    message_encoding_ = files_.EncodingSoFar(kInputChannel);
     if (observer_) observer_->MessagesDone();
     files_.CloseAll();
     files_.RenameFile(work_file, message_file);
@@ -395,6 +405,7 @@ class Run {
   RunObserver* observer_;
   bool work_file_shown_;
   FileEncoding config_encoding_;  // what the lines loaded showed
+  FileEncoding message_encoding_;  // what the message file's lines showed
   TextLine work_file_;
   TextLine message_file_;
   bool reading_ = false;  // korva.cfg or the message file is being read
@@ -431,7 +442,7 @@ Diagnosis Diagnose(Host& host, const Command& command) {
   // status honest should one be missed.
   if (status != kExitDone && diagnosis.findings.errors() == 0) {
     diagnosis.findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kError,
-                           std::string(ConfigFailureText()));
+                           std::string(UnexplainedFailureText(host.Texts())));
   }
   return diagnosis;
 }
@@ -440,7 +451,7 @@ Diagnosis Diagnose(Host& host, const Command& command) {
 // memory shows what it found before, then fails as a run does.
 int CheckOnce(Host& host, const Command& command) {
   const Diagnosis diagnosis = Diagnose(host, command);
-  if (int code = host.ShowText(diagnosis.findings.Report())) {
+  if (int code = host.ShowText(diagnosis.findings.Report(host.Texts()))) {
     host.ShowErrorLine(StandardOutputLine(host, code));
     return kExitFatal;
   }

@@ -126,11 +126,12 @@ TEST(RunKorva98Test, ACheckThatRunsOutOfMemoryShowsItsFindingsThenTheReport) {
   const std::size_t report = host.shown.find("\r\n" + ErrorMessage(14) + "\r\nmodule=");
   ASSERT_NE(report, std::string::npos) << host.shown;
   EXPECT_EQ(host.shown.substr(0, report),
-            testing::Sjis("korva.cfg:1: 警告: DEF_SIGN がないので、本文の空の行がすべて署名に置き換わります\n"
-                          "korva.cfg:1: 警告: SIGN_ の節がないので、一般の署名は入りません\n"
-                          "korva.cfg:2: 警告: 「SIGN_2」は SIGN_nn ではありません（番号は 2 桁）。"
-                          "この行は読み飛ばされます\n"
-                          "エラー 0 件、警告 3 件\n"));
+            "korva.cfg:1: warning: There is no DEF_SIGN, so every empty line of a body is replaced "
+            "by a signature.\n"
+            "korva.cfg:1: warning: There is no SIGN_ section, so no general signature is inserted.\n"
+            "korva.cfg:2: warning: \"SIGN_2\" is not SIGN_nn (the number has two digits). This "
+            "line is skipped.\n"
+            "Errors: 0, warnings: 3.\n");
   EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
   EXPECT_EQ(host.errors, "korva98: " + std::string(ErrorLineId(14)) + "\n");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);

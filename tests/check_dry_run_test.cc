@@ -80,7 +80,7 @@ TEST(CheckRunTest, TheExampleHasNoFinding) {
   dir.Put("MAIL.TXT", ExampleFile("MAIL.TXT"));
   ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, TextLines({"エラー 0 件、警告 0 件"}));
+  EXPECT_EQ(check.output, TextLines({"Errors: 0, warnings: 0."}));
   EXPECT_EQ(check.errors, "");
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), ExampleFile("MAIL.TXT"));
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
@@ -106,16 +106,13 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
   EXPECT_EQ(check.status, 2);
   EXPECT_EQ(check.output,
             TextLines({
-                "korva.cfg:1: エラー: 「MAIL」で始まるブロックがファイルの終わりで切れています",
-                "korva.cfg:2: 警告: 「DEF_SING」は DEF_SIGN ではありません（つづり）。"
-                "この行は読み飛ばされます",
-                "korva.cfg:6: 警告: 「SIGN_EDN」は SIGN_END ではありません（つづり）。"
-                "署名の行として入ります",
-                "korva.cfg:7: 警告: 「SIGN_2」は署名の行として入ります（SIGN_END より前なので）",
-                "korva.cfg:8: 警告: 署名は 3 行までなので、この行は使われません",
-                "korva.cfg:14: 警告: 「BORAD_END」は BOARD_END ではありません（つづり）。"
-                "エントリ見出しとして読まれます",
-                "エラー 1 件、警告 5 件",
+                "korva.cfg:1: error: The block starting at \"MAIL\" is cut off by the end of the file.",
+                "korva.cfg:2: warning: \"DEF_SING\" is not DEF_SIGN (it is spelt otherwise). This line is skipped.",
+                "korva.cfg:6: warning: \"SIGN_EDN\" is not SIGN_END (it is spelt otherwise). It is stored as a line of the signature.",
+                "korva.cfg:7: warning: \"SIGN_2\" is stored as a line of the signature, since it comes before SIGN_END.",
+                "korva.cfg:8: warning: A signature has three lines at most, so this line is not used.",
+                "korva.cfg:14: warning: \"BORAD_END\" is not BOARD_END (it is spelt otherwise). It is read as an entry header.",
+                "Errors: 1, warnings: 5.",
             }));
   EXPECT_EQ(check.errors, "");
   EXPECT_EQ(dir.Bytes("korva.cfg"), config);
@@ -128,7 +125,7 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
                                   "[NEWS] 山田", "END", "BOARD_END", "END"}));
   check = RunTool(options);
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, TextLines({"エラー 0 件、警告 0 件"}));
+  EXPECT_EQ(check.output, TextLines({"Errors: 0, warnings: 0."}));
 }
 
 // What a run refuses is an error of --check, at the file and line it is
@@ -144,28 +141,28 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
     int status;
   } cases[] = {
       {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
-       {"MAIL.TXT:2: エラー: Byte 13 is a NUL character.(ERR=75)", "エラー 1 件、警告 0 件"}, 2},
+       {"MAIL.TXT:2: error: Byte 13 is a NUL character.(ERR=75)", "Errors: 1, warnings: 0."}, 2},
       {"text after 0x1A", ExampleFile("korva.cfg"),
        "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"),
-       {"MAIL.TXT:4: エラー: Byte 22, after the 0x1A that ends the file, holds text.(ERR=75)",
-        "エラー 1 件、警告 0 件"},
+       {"MAIL.TXT:4: error: Byte 22, after the 0x1A that ends the file, holds text.(ERR=75)",
+        "Errors: 1, warnings: 0."},
        2},
       {"a UTF-8 korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"}),
        ExampleFile("MAIL.TXT"),
-       {"korva.cfg:5: 警告: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: エラー: Byte 33 holds a UTF-8 character, and MAIL.TXT is Shift-JIS" + iconv,
-        "エラー 1 件、警告 1 件"},
+       {"korva.cfg:5: warning: " + Utf8Advice("korva.cfg"),
+        "korva.cfg:5: error: Byte 33 holds a UTF-8 character, and MAIL.TXT is Shift-JIS" + iconv,
+        "Errors: 1, warnings: 1."},
        2},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), CrLf({"memo", "DW;NEWS;新製品", "--", "/ES"}),
-       {"MAIL.TXT:2: 警告: " + Utf8Advice("MAIL.TXT"),
-        "MAIL.TXT:2: エラー: Byte 15 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv,
-        "エラー 1 件、警告 1 件"},
+       {"MAIL.TXT:2: warning: " + Utf8Advice("MAIL.TXT"),
+        "MAIL.TXT:2: error: Byte 15 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv,
+        "Errors: 1, warnings: 1."},
        2},
       {"0x1A and NUL padding", ExampleFile("korva.cfg"),
-       ExampleFile("MAIL.TXT") + std::string("\x1A\0\x1A", 3), {"エラー 0 件、警告 0 件"}, 0},
+       ExampleFile("MAIL.TXT") + std::string("\x1A\0\x1A", 3), {"Errors: 0, warnings: 0."}, 0},
       {"half-width katakana in korva.cfg",
        CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- \xCF\xB7", "SIGN_END", "END"}),
-       ExampleFile("MAIL.TXT"), {"エラー 0 件、警告 0 件"}, 0},
+       ExampleFile("MAIL.TXT"), {"Errors: 0, warnings: 0."}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -96,17 +96,15 @@ bool LocaleAvailable(const std::string& name) {
 }
 
 TEST(PosixLocaleTest, FindingsAndErrorLinesFollowTheLocaleOnATerminalAndThroughAPipe) {
-  // A finding with ～ (CP932 0x81 0x60), which SHIFT_JIS itself has not:
-  // the Shift-JIS bytes must pass as they are.
+  // A finding in Japanese with ～ (CP932 0x81 0x60), which SHIFT_JIS
+  // itself has not: the Shift-JIS bytes must pass as they are. Outside a
+  // Japanese locale the finding is in English.
   ScratchDir dir;
   dir.Put("korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "BOARD_01", "25FOO", "x", "END",
                              "BOARD_END", "END"}));
   dir.Put("MAIL.TXT", CrLf({"DW;FOO;x", "--", "/ES"}));
-  const std::string finding = "korva.cfg:5: エントリ見出し「25FOO」の番号が 0\uFF5E20 の外です";
-  const std::string check = "korva.cfg:5: エラー: エントリ見出し「25FOO」の番号が 0\uFF5E20 の外です\n"
-                            "エラー 1 件、警告 0 件\n";
-  const std::string see_check_english = "korva98: To see more: korva98 --check 20 MAIL.TXT\n";
-  const std::string see_check_japanese = "korva98: 詳しくは korva98 --check 20 MAIL.TXT\n";
+  const std::string japanese = "エントリ見出し「25FOO」の番号が 0\uFF5E20 の外です";
+  const std::string english = "The number of the entry header \"25FOO\" is outside 0 to 20.";
   const struct {
     const char* locale;
     bool utf8;
@@ -125,6 +123,14 @@ TEST(PosixLocaleTest, FindingsAndErrorLinesFollowTheLocaleOnATerminalAndThroughA
       }
       continue;
     }
+    const std::string finding = "korva.cfg:5: " + (l.japanese ? japanese : english);
+    const std::string check =
+        l.japanese ? "korva.cfg:5: エラー: " + japanese + "\nエラー 1 件、警告 0 件\n"
+                   : "korva.cfg:5: error: " + english + "\nErrors: 1, warnings: 0.\n";
+    const std::string errors =
+        "korva98: " + finding + "\n" +
+        (l.japanese ? "korva98: 詳しくは korva98 --check 20 MAIL.TXT\n"
+                    : "korva98: To see more: korva98 --check 20 MAIL.TXT\n");
     auto encoded = [&](const std::string& utf8) {
       if (l.utf8) return utf8;
       std::string sjis;
@@ -141,8 +147,7 @@ TEST(PosixLocaleTest, FindingsAndErrorLinesFollowTheLocaleOnATerminalAndThroughA
       EXPECT_EQ(report.bytes, encoded(check));
       Sink error = RunTo(dir, l.locale, {"20", "MAIL.TXT"}, 2, terminal);
       EXPECT_EQ(error.status, 1);
-      EXPECT_EQ(error.bytes,
-                encoded("korva98: " + finding + "\n" + (l.japanese ? see_check_japanese : see_check_english)));
+      EXPECT_EQ(error.bytes, encoded(errors));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/findings.h"
@@ -306,9 +309,9 @@ TEST(ToolProcessTest, AHugeFileWithAFindingOnEveryLineIsDiagnosedInLittleMemory)
     std::string cause;  // the run's line on standard error, UTF-8
   } cases[] = {
       {"a lone lead byte before each CR", "x\x82\r\n",
-       "korva98: MAIL.TXT:1: 本文が /ES の前にファイルの終わりで切れています(ERR=62)"},
+       "korva98: MAIL.TXT:1: The body is cut off by the end of the file before its /ES.(ERR=62)"},
       {"a blank after each /ES", "/ES \r\n",
-       "korva98: MAIL.TXT:3: 「/ES 」は /ES ではありません（前後の空白）。本文が続きます"},
+       "korva98: MAIL.TXT:3: \"/ES \" is not /ES (blanks before or after it). The body goes on."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,15 +341,100 @@ TEST(ToolProcessTest, AHugeFileWithAFindingOnEveryLineIsDiagnosedInLittleMemory)
     const ToolRun check = run_limited({"--check", "20", "MAIL.TXT"});
     EXPECT_EQ(check.status, 2) << check.errors;
     EXPECT_EQ(check.errors, "");
-    EXPECT_EQ(check.output.rfind(Sjis("MAIL.TXT:1: エラー: "), 0), 0u) << check.output.substr(0, 200);
+    EXPECT_EQ(check.output.rfind(Sjis("MAIL.TXT:1: error: "), 0), 0u) << check.output.substr(0, 200);
     const std::string left_out = std::to_string(lines - (Findings::kKeptPerFile - 1));
-    const std::string end = TextLines({"MAIL.TXT: ほかに " + left_out + " 件の指摘は省略しました",
-                                       "エラー 1 件、警告 " + std::to_string(lines) + " 件"});
+    const std::string end = TextLines({"MAIL.TXT: Findings left out here: " + left_out + ".",
+                                       "Errors: 1, warnings: " + std::to_string(lines) + "."});
     ASSERT_GE(check.output.size(), end.size());
     EXPECT_EQ(check.output.substr(check.output.size() - end.size()), end);
     EXPECT_EQ(std::count(check.output.begin(), check.output.end(), '\n'), Findings::kKeptPerFile + 2);
 
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), messages);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
+  }
+}
+
+// `command` run by /bin/sh -c in `dir`: its exit status, or -1.
+int RunShell(const std::string& dir, const std::string& command) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) == 0) execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The commands --check gives to fix a file, run through the shell exactly
+// as its output shows them, leave files a run signs: a UTF-8 file with a
+// byte-order mark and LF line ends (its last line ended or not) is
+// converted and ends its lines in CR LF, and so does a Shift-JIS file
+// with LF line ends.
+TEST(PosixProcessTest, TheFixCommandsCheckShowsMakeFilesARunSigns) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string utf8_config = bom + "MAIL\nDEF_SIGN\n--\nSIGN_01\n-- \xE5\xB1\xB1\xE7\x94\xB0\nSIGN_END\nEND";
+  const std::string utf8_messages = bom + "DW;FOO;\xE6\x96\xB0\n--\n/ES";
+  const std::string sjis_config = "MAIL\nDEF_SIGN\n--\nSIGN_01\n-- \x8E\x52\x93\x63\nSIGN_END\nEND\n";
+  const std::string sjis_messages = "DW;FOO;\x90\x56\n--\n/ES";
+  const std::string clean_config = CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- S", "SIGN_END", "END"});
+  const std::string clean_messages = CrLf({"DW;FOO;x", "--", "/ES"});
+  struct Case {
+    std::string name;
+    std::string config;
+    std::string messages;
+    std::string signed_messages;  // the message file after the run
+  } cases[] = {
+      {"a UTF-8 korva.cfg, its last line ended", utf8_config + "\n", clean_messages,
+       CrLf({"DW;FOO;x", Sjis("-- 山田"), "/ES"})},
+      {"a UTF-8 korva.cfg, its last line not ended", utf8_config, clean_messages,
+       CrLf({"DW;FOO;x", Sjis("-- 山田"), "/ES"})},
+      {"a UTF-8 message file, its last line ended", clean_config, utf8_messages + "\n",
+       CrLf({Sjis("DW;FOO;新"), "-- S", "/ES"})},
+      {"a UTF-8 message file, its last line not ended", clean_config, utf8_messages,
+       CrLf({Sjis("DW;FOO;新"), "-- S", "/ES"})},
+      {"both Shift-JIS with LF line ends", sjis_config, sjis_messages,
+       CrLf({Sjis("DW;FOO;新"), Sjis("-- 山田"), "/ES"})},
+  };
+  // The command a finding ends with, after "CR LF: ".
+  constexpr std::string_view kBefore = "CR LF: ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Put("korva.cfg", c.config);
+    dir.Put("MAIL.TXT", c.messages);
+    // Each file's fix, as --check shows it, until it shows none: one file
+    // cut off by its line ends hides what the other holds.
+    for (int round = 0; round < 3; ++round) {
+      const ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
+      std::vector<std::pair<std::string, std::string>> fixes;  // file, command
+      std::size_t start = 0;
+      for (std::size_t end; (end = check.output.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = check.output.substr(start, end - start);
+        const std::size_t at = line.rfind(kBefore);
+        if (at == std::string::npos) continue;
+        const std::string file = line.substr(0, line.find(':'));
+        const std::string command = line.substr(at + kBefore.size());
+        auto same = std::find_if(fixes.begin(), fixes.end(), [&](const auto& fix) { return fix.first == file; });
+        // The conversion ends the line ends too: it is the one to run.
+        if (same == fixes.end()) {
+          fixes.push_back({file, command});
+        } else if (command.find("iconv") != std::string::npos) {
+          same->second = command;
+        }
+      }
+      if (fixes.empty()) break;
+      for (const auto& [file, command] : fixes) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(RunShell(dir.path(), command), 0);
+      }
+    }
+    const ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
+    EXPECT_EQ(check.output, TextLines({"Errors: 0, warnings: 0."}));
+    const ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.signed_messages);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
   }
 }

@@ -1,6 +1,6 @@
 #include "tests/run_agreement.h"
 
-#include "config/loader.h"
+#include "check/check.h"
 #include "driver/korva98.h"
 #include "tests/memory_host.h"
 
@@ -49,9 +49,9 @@ std::vector<std::string> RunDisagreements(const AgreementCase& c) {
                             std::to_string(check.status) + ":\n" + check.host.shown);
   }
   // The error is a finding of its own, not the fallback line for a failure
-  // the checker did not explain ("korva98: エラー: ＣＦＧファイルがおかしいです").
+  // the checker did not explain. Findings are lines ended by LF.
   const std::string fallback =
-      "korva98: \x83G\x83\x89\x81[: " + std::string(ConfigFailureText()) + "\r\n";
+      "korva98: error: " + std::string(UnexplainedFailureText(EnglishTexts())) + "\n";
   if (("\n" + check.host.shown).find("\n" + fallback) != std::string::npos) {
     disagreements.push_back("--check fell back on the configuration text:\n" + check.host.shown);
   }

@@ -185,11 +185,11 @@ TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
     std::string file;  // the message file argument, in sub/
     std::string reason;
   } cases[] = {
-      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", ": ブロック「MAIL」がありません（あるブロック: 「NEWS」）"},
+      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", ": Block \"MAIL\" is missing from korva.cfg, which holds the blocks \"NEWS\"."},
       {CrLf({"NEWS", "END", "mail", "SIGN_01", "a", "SIGN_END"}), "sub/mail.txt",
-       ":3: 「mail」で始まるブロックがファイルの終わりで切れています"},
+       ":3: The block starting at \"mail\" is cut off by the end of the file."},
       {CrLf({"MAIL", "BOARD_02", "01FOO", "a"}), "sub/MAIL.TXT",
-       ":3: 「01FOO」で始まるエントリがファイルの終わりで切れています"},
+       ":3: The entry starting at \"01FOO\" is cut off by the end of the file."},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -391,15 +391,19 @@ TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
     std::string config;
     std::string messages;
     std::string signed_messages;
+    std::string errors;
   } cases[] = {
       {"0x1A and NUL padding", config("-- sig"), kPlaceholder + std::string("\x1A\0\0\x1A\0", 5),
-       CrLf(kSigned)},
+       CrLf(kSigned), ""},
       {"an ASCII korva.cfg, a UTF-8 message file", config("-- sig"),
-       CrLf({"DW;NEWS;" + utf8, "--", "/ES"}), CrLf({"DW;NEWS;" + utf8, "-- sig", "/ES"})},
+       CrLf({"DW;NEWS;" + utf8, "--", "/ES"}), CrLf({"DW;NEWS;" + utf8, "-- sig", "/ES"}), ""},
       {"a UTF-8 korva.cfg, an ASCII message file", config("-- " + utf8), kPlaceholder,
-       CrLf({"DW;NEWS;x", "-- " + utf8, "/ES"})},
+       CrLf({"DW;NEWS;x", "-- " + utf8, "/ES"}), ""},
+      // Signed, in UTF-8 where Shift-JIS is meant: each file's fix is told.
       {"both UTF-8", config("-- " + utf8), CrLf({"DW;NEWS;" + utf8, "--", "/ES"}),
-       CrLf({"DW;NEWS;" + utf8, "-- " + utf8, "/ES"})},
+       CrLf({"DW;NEWS;" + utf8, "-- " + utf8, "/ES"}),
+       TextLines({"korva98: korva.cfg: " + Utf8Advice("korva.cfg"),
+                  "korva98: MAIL.TXT: " + Utf8Advice("MAIL.TXT")})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,7 +412,7 @@ TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
     dir.Put("MAIL.TXT", c.messages);
     ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.signed_messages);
   }
 }
