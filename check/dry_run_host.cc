@@ -26,11 +26,18 @@ class ShownOutput final : public OutputFile {
 };
 
 // Writes `text`, lines ended by `line_end`, to standard error line by
-// line, each ended the way the host ends its lines.
-void ShowLinesOnStandardError(Host& host, std::string_view text, std::string_view line_end) {
+// line, each ended the way the host ends its lines: as screen text or as
+// text for people.
+void ShowLinesOnStandardError(Host& host, std::string_view text, std::string_view line_end,
+                              bool screen) {
   while (!text.empty()) {
     const std::size_t end = text.find(line_end);
-    host.ShowErrorLine(text.substr(0, end));
+    const std::string_view line = text.substr(0, end);
+    if (screen) {
+      host.ShowScreenErrorLine(line);
+    } else {
+      host.ShowErrorLine(line);
+    }
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + line_end.size());
   }
 }
@@ -61,18 +68,27 @@ int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
 
 // Screen text comes in lines ended by CR LF.
 int DryRunHost::Show(std::string_view bytes) {
-  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, bytes, "\r\n");
+  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, bytes, "\r\n", true);
   return 0;
 }
 
 // Lines ended by LF, the same way.
 int DryRunHost::ShowText(std::string_view lines) {
-  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, lines, "\n");
+  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, lines, "\n", false);
+  return 0;
+}
+
+int DryRunHost::ShowScreenText(std::string_view lines) {
+  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, lines, "\n", true);
   return 0;
 }
 
 void DryRunHost::ShowErrorLine(std::string_view line) {
   if (mode_ == Mode::kShow) real_.ShowErrorLine(line);
+}
+
+void DryRunHost::ShowScreenErrorLine(std::string_view line) {
+  if (mode_ == Mode::kShow) real_.ShowScreenErrorLine(line);
 }
 
 int DryRunHost::WriteOutput(std::string_view bytes) {

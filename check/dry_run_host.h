@@ -39,6 +39,8 @@ class DryRunHost final : public Host {
   int Show(std::string_view bytes) override;
   int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
+  int ShowScreenText(std::string_view lines) override;
+  void ShowScreenErrorLine(std::string_view line) override;
   int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override { return real_.StandardOutputIdentity(); }
   // The user's language and shell are the real host's: --check words its

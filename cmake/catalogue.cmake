@@ -56,7 +56,7 @@ list(FILTER KORVA_TRANSLATED_SOURCES EXCLUDE REGEX "_test\\.cc$")
 list(SORT KORVA_TRANSLATED_SOURCES)
 set(KORVA_XGETTEXT_OPTIONS
   --force-po --language=C++ --from-code=UTF-8 --keyword --keyword=Translate --keyword=N_
-  --flag=Translate:1:c-format --flag=N_:1:c-format --sort-by-file --add-comments=TRANSLATORS:
+  --flag=Translate:1:c-format --flag=N_:1:c-format --sort-by-file --add-location=file --add-comments=TRANSLATORS:
   --package-name=korva98 --package-version=${PROJECT_VERSION} --msgid-bugs-address=
   --copyright-holder=)
 add_custom_target(pot

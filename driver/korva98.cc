@@ -75,9 +75,8 @@ int ShowBanner(Host& host) {
   return code;
 }
 
-// The banner, the usage, the options, where korva.cfg is read and the
-// copyright, as lines ended by LF.
-std::string HelpText(const Catalogue& texts) {
+// --help's screen texts, the banner and the usage, as lines ended by LF.
+std::string HelpScreenText() {
   std::string text;
   auto line = [&text](std::string_view part) {
     text += part;
@@ -89,8 +88,19 @@ std::string HelpText(const Catalogue& texts) {
   for (std::size_t i = 0; i < std::size(kUsage); ++i) {
     if (i != kUsageCurrentDirectoryLine) line(kUsage[i]);
   }
-  for (const char* id : kHelpLines) line(*id ? texts.Translate(id) : std::string_view());
-  line(kCopyright);
+  return text;
+}
+
+// The rest of --help: the options, where korva.cfg is read and the
+// copyright, as lines ended by LF.
+std::string HelpText(const Catalogue& texts) {
+  std::string text;
+  for (const char* id : kHelpLines) {
+    if (*id) text += texts.Translate(id);
+    text += '\n';
+  }
+  text += kCopyright;
+  text += '\n';
   return text;
 }
 
@@ -519,6 +529,10 @@ int RunAsAsked(Host& host) {
     case Action::kVersion:
       return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));
     case Action::kHelp:
+      if (int code = host.ShowScreenText(HelpScreenText())) {
+        host.ShowErrorLine(StandardOutputLine(host, code));
+        return kExitFatal;
+      }
       return ShowOptionText(host, HelpText(host.Texts()));
     case Action::kUnknownOption:
       ShowUsageScreen(host);

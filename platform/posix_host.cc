@@ -119,6 +119,23 @@ int DosFormOf(Charset& charset, const std::string& path, std::string* name) {
   return 0;
 }
 
+std::string EscapedBeyondAscii(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      escaped.push_back(c);
+    } else {
+      escaped += "\\x";
+      escaped.push_back(kHex[byte >> 4]);
+      escaped.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return escaped;
+}
+
 void Pause(long nanoseconds) {
   timespec left{0, nanoseconds};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -303,14 +320,34 @@ int PosixHost::ShowOn(int fd, std::string_view bytes) {
 
 // Text for people and tools is read in files and pipes as much as on a
 // terminal, so it follows the locale wherever it goes: UTF-8 for a UTF-8
-// locale, else the Shift-JIS bytes themselves. Other sets are left alone:
-// a conversion to SHIFT_JIS would fail at the full-width tilde, whose
-// CP932 form it does not know.
+// locale, the Shift-JIS bytes themselves for a Shift-JIS one (a
+// conversion to glibc's SHIFT_JIS would fail at the full-width tilde,
+// whose CP932 form it does not know). Any other set gets ASCII: the
+// English texts as they are, every other byte (of a name, of a line
+// quoted from a file) as \xNN, so that a cron mail or a build log never
+// shows stray bytes.
 std::string PosixHost::TextBytes(std::string_view lines) {
+  if (charset_.is_utf8()) return charset_.FromCp932ForDisplay(lines);
+  if (charset_.is_shift_jis()) return std::string(lines);
+  return EscapedBeyondAscii(lines);
+}
+
+std::string PosixHost::ScreenTextBytes(std::string_view lines) {
   return charset_.is_utf8() ? charset_.FromCp932ForDisplay(lines) : std::string(lines);
 }
 
 int PosixHost::Show(std::string_view bytes) { return ShowOn(STDOUT_FILENO, bytes); }
+
+int PosixHost::ShowScreenText(std::string_view lines) {
+  const std::string bytes = ScreenTextBytes(lines);
+  return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void PosixHost::ShowScreenErrorLine(std::string_view line) {
+  std::string bytes = ScreenTextBytes(line);
+  bytes.push_back('\n');
+  WriteStandard(STDERR_FILENO, bytes.data(), bytes.size());
+}
 
 int PosixHost::ShowText(std::string_view lines) {
   const std::string bytes = TextBytes(lines);

@@ -56,6 +56,8 @@ class PosixHost final : public Host {
   [[nodiscard]] int Show(std::string_view bytes) override;
   [[nodiscard]] int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
+  [[nodiscard]] int ShowScreenText(std::string_view lines) override;
+  void ShowScreenErrorLine(std::string_view line) override;
   [[nodiscard]] int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
@@ -65,6 +67,9 @@ class PosixHost final : public Host {
   [[nodiscard]] int ShowOn(int fd, std::string_view bytes);
   // Lines of text for people and tools as the locale has them.
   std::string TextBytes(std::string_view lines);
+  // Lines of the screen texts the same way, but kept as they are where
+  // TextBytes would escape them.
+  std::string ScreenTextBytes(std::string_view lines);
   // The bytes ShowErrorLine writes for `line`.
   std::string ErrorLineBytes(std::string_view line);
   // Where `name` lands: its directory, opened once per run and kept, and

@@ -419,22 +419,26 @@ std::pair<std::string, std::string> WrittenToFileAndTerminal(int fd,
 }
 
 // Lines for people and tools follow the locale wherever they go: UTF-8 in
-// a UTF-8 locale, redirected or not; the Shift-JIS bytes themselves in any
-// other (SHIFT_JIS has no ～ of CP932's, so they are not converted there).
-// Standard error ends a line in LF.
+// a UTF-8 locale, redirected or not; the Shift-JIS bytes themselves in a
+// Shift-JIS one (SHIFT_JIS has no ～ of CP932's, so they are not converted
+// there); ASCII in any other, every byte beyond it as \xNN. The screen
+// texts' lines keep their bytes there. Standard error ends a line in LF.
 TEST(PosixHostTextTest, ErrorLinesAndTextFollowTheLocaleRedirectedOrNot) {
   // ファイル～
   const std::string sjis = "korva98: \x83t\x83@\x83" "C\x83\x8B\x81\x60";
   const std::string utf8 = "korva98: \u30D5\u30A1\u30A4\u30EB\uFF5E";
+  const std::string ascii = "korva98: \\x83t\\x83@\\x83C\\x83\\x8B\\x81`";
   const struct {
     const char* codeset;
     std::string expected;
+    std::string screen;  // of the screen texts' lines
   } cases[] = {
-      {"UTF-8", utf8},
-      {"utf8", utf8},
-      {"ANSI_X3.4-1968", sjis},
-      {"SHIFT_JIS", sjis},
-      {"EUC-JP", sjis},
+      {"UTF-8", utf8, utf8},
+      {"utf8", utf8, utf8},
+      {"SHIFT_JIS", sjis, sjis},
+      {"SJIS", sjis, sjis},
+      {"ANSI_X3.4-1968", ascii, sjis},
+      {"EUC-JP", ascii, sjis},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codeset);
@@ -448,6 +452,14 @@ TEST(PosixHostTextTest, ErrorLinesAndTextFollowTheLocaleRedirectedOrNot) {
         WrittenToFileAndTerminal(STDOUT_FILENO, [&] { EXPECT_EQ(host.ShowText(sjis + "\n"), 0); });
     EXPECT_EQ(text_file, c.expected + "\n");
     EXPECT_EQ(text_terminal, c.expected + "\n");
+    auto [screen_file, screen_terminal] = WrittenToFileAndTerminal(
+        STDOUT_FILENO, [&] { EXPECT_EQ(host.ShowScreenText(sjis + "\n"), 0); });
+    EXPECT_EQ(screen_file, c.screen + "\n");
+    EXPECT_EQ(screen_terminal, c.screen + "\n");
+    auto [screen_error_file, screen_error_terminal] =
+        WrittenToFileAndTerminal(STDERR_FILENO, [&] { host.ShowScreenErrorLine(sjis); });
+    EXPECT_EQ(screen_error_file, c.screen + "\n");
+    EXPECT_EQ(screen_error_terminal, c.screen + "\n");
   }
 }
 

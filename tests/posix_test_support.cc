@@ -102,4 +102,20 @@ std::string ErrorLine(const std::string& text) { return text + "\n"; }
 
 const Catalogue& ToolTexts() { return EnglishTexts(); }
 
+std::string ToolText(const std::string& cp932) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : cp932) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown.push_back(c);
+    } else {
+      shown += "\\x";
+      shown.push_back(kHex[byte >> 4]);
+      shown.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return shown;
+}
+
 }  // namespace korva::testing

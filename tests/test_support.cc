@@ -43,7 +43,7 @@ std::string SjisLines(const std::vector<std::string>& utf8_lines) {
 
 std::string TextLines(const std::vector<std::string>& utf8_lines) {
   std::string bytes;
-  for (const std::string& line : utf8_lines) bytes += ErrorLine(Sjis(line));
+  for (const std::string& line : utf8_lines) bytes += ErrorLine(ToolText(Sjis(line)));
   return bytes;
 }
 

@@ -107,6 +107,9 @@ const Catalogue& JapaneseTexts();
 // on POSIX, where it runs in the C locale; Japanese on Windows, where Wine
 // runs in a Japanese locale. Spoken(id) is `id` in that language.
 const Catalogue& ToolTexts();
+// CP932 text for people as a tool process of the tests writes it: in the
+// C locale of POSIX every byte beyond ASCII as \xNN; on Windows as it is.
+std::string ToolText(const std::string& cp932);
 std::string Spoken(const char* english);
 
 }  // namespace korva::testing

@@ -168,4 +168,6 @@ std::string ErrorLine(const std::string& text) { return text + "\r\n"; }
 
 const Catalogue& ToolTexts() { return JapaneseTexts(); }
 
+std::string ToolText(const std::string& cp932) { return cp932; }
+
 }  // namespace korva::testing

@@ -62,6 +62,12 @@ class Host : public FileSystem {
   // Writes one line of CP932 text to standard error, for scripts and
   // people, ended and converted as ShowText does.
   virtual void ShowErrorLine(std::string_view line) = 0;
+  // The same for lines of the screen texts (the banner and the usage in
+  // --help, a dry run's screen on standard error): they keep their bytes
+  // where ShowText would make the line ASCII for a character set that
+  // cannot show them. A host that converts alike for both keeps these.
+  [[nodiscard]] virtual int ShowScreenText(std::string_view lines) { return ShowText(lines); }
+  virtual void ShowScreenErrorLine(std::string_view line) { ShowErrorLine(line); }
   // Writes bytes to standard output exactly as given, never converted for
   // a terminal: data rather than screen text. 0 or the error number.
   [[nodiscard]] virtual int WriteOutput(std::string_view bytes) = 0;
