@@ -16,6 +16,7 @@ namespace {
 using testing::CrLf;
 using testing::Sjis;
 using testing::CrLfAdvice;
+using testing::LfOnlyRefusal;
 using testing::Utf8Advice;
 
 // A block with no finding of its own, with `lines` before its "END".
@@ -149,9 +150,8 @@ TEST(CheckTest, ErrorsAreWhatMakesARunFail) {
 TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
   RunCheckCases({
       {"LF-only line ends in the message file", Block({}), "DW;FOO;x\n--\n/ES\n",
-       {"MAIL.TXT: 警告: 本文に「--」の行がひとつもないので、署名は入りません",
-        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("MAIL.TXT")},
-       1},
+       {"MAIL.TXT:1: エラー: " + LfOnlyRefusal("MAIL.TXT") + "(ERR=75)"},
+       2},
       {"LF-only line ends in korva.cfg", "MAIL\nDEF_SIGN\n--\nEND\n", kMessages,
        {"korva.cfg: エラー: ブロック「MAIL」がありません（ブロックがひとつもありません）",
         "korva.cfg:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("korva.cfg")},

@@ -6,11 +6,13 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "check/check.h"
 #include "check/config_warnings.h"
 #include "check/dry_run_host.h"
 #include "check/findings.h"
+#include "check/fix_command.h"
 #include "check/run_observer.h"
 #include "config/config_block.h"
 #include "config/loader.h"
@@ -212,7 +214,7 @@ class Run {
         work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
             ? FatalError(raised.code(), raised.where(), std::string(StandardOutputName(host_.Texts())),
                          raised.Detail(host_.Texts()))
-            : raised;
+            : WithLineEndFix(raised);
     if (observer_) observer_->Failed(error);
     (void)host_.Show(FatalReport(error));
     // Nothing stays locked or open while the user is waited for, nor while
@@ -239,6 +241,22 @@ class Run {
     }
     return FatalError(error.code(), error.where(), error.file(),
                       DetailText{N_("Options come before cc and the file name."), {}});
+  }
+
+  // A message file refused for lines ended by LF alone: the detail says
+  // how to end them in CR LF, with the command for a POSIX shell.
+  FatalError WithLineEndFix(const FatalError& error) const {
+    const auto& refusal = files_.LastRefusal();
+    if (!refusal || !refusal->lf_only) return error;
+    DetailText fix{N_("Its lines end in LF alone, so korva98 would read it as one line. Save it "
+                      "in your editor with CR LF line ends."),
+                   {}};
+    if (host_.HasPosixShell()) {
+      fix = {N_("Its lines end in LF alone, so korva98 would read it as one line. Run %1$s to "
+                "end every line in CR LF."),
+             {CrLfFixCommand(refusal->file)}};
+    }
+    return FatalError(error.code(), error.where(), error.file(), std::move(fix));
   }
 
   // Whether a parameter after the first two (cc and the file) starts with "-".
@@ -291,9 +309,9 @@ class Run {
     return true;
   }
 
-  // What explains a run that changed nothing, as --check words it: lines
-  // ended by LF alone, no placeholder in any body, block lines meant as
-  // section headers that are none. None of it costs the run a pass.
+  // What explains a run that changed nothing, as --check words it: no
+  // placeholder in any body, block lines meant as section headers that
+  // are none. None of it costs the run a pass.
   void TellNotes(const TextLine& config_file, const TextLine& message_file,
                  const ConfigBlock& block, std::int64_t replaced) {
     if (observer_) return;
@@ -302,12 +320,9 @@ class Run {
     for (const std::string& line : config_warnings_.Lines(config_file, see_check)) {
       host_.ShowErrorLine(Concat(kProgramPrefix, line));
     }
-    const std::string message_place = Concat(Concat(kProgramPrefix, message_file), ":");
-    if (message_holds_no_cr_) {
-      host_.ShowErrorLine(Concat(Concat(message_place, "1: "), LfOnlyText()));
-    }
     if (replaced == 0) {
-      host_.ShowErrorLine(Concat(Concat(message_place, " "), NoPlaceholderText(block.PlaceholderLine)));
+      host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, message_file), ": "),
+                                 NoPlaceholderText(block.PlaceholderLine)));
     }
   }
 
@@ -349,7 +364,9 @@ class Run {
     if (SameFile(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     // Rewritten from its lines: none of its bytes may be lost, and the
     // signatures must be in its encoding.
-    files_.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = config_encoding_});
+    files_.SetReadRules(kInputChannel, {.keep_every_byte = true,
+                                        .mixed_with = config_encoding_,
+                                        .refuse_lf_only = true});
     // A link changed between the look and the open leads elsewhere now.
     if (WorkFileFor(message_file) != work_file) FailOn(err::kWriteProtected, message_file);
     files_.OpenOutput(work_file, kOutputChannel);
@@ -357,7 +374,6 @@ class Run {
     reading_ = true;
     const std::int64_t replaced = Process(files_, block, random_, observer_);
     reading_ = false;
-    message_holds_no_cr_ = files_.HoldsNoCr(kInputChannel);
     if (observer_) observer_->MessagesDone();
     files_.CloseAll();
     files_.RenameFile(work_file, message_file);
@@ -399,7 +415,6 @@ class Run {
   TextLine message_file_;
   bool reading_ = false;  // korva.cfg or the message file is being read
   ConfigWarnings config_warnings_;  // what the loader judged, for a plain run
-  bool message_holds_no_cr_ = false;
 };
 
 int RunOnce(Host& host, const Command& command, RunObserver* observer,

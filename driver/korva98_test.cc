@@ -81,6 +81,60 @@ TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
   }
 }
 
+// A message file whose lines end in LF alone would be rewritten as one
+// line: it is refused (75) before the replace, as a run and as a dry run,
+// and the line on standard error gives the command that fixes it. LF
+// inside lines ended by CR LF, and a file with no line end at all, are
+// lines as ever.
+TEST(RunKorva98Test, AMessageFileWithLfLineEndsAloneIsRefused) {
+  const std::string config = "MAIL\r\nDEF_SIGN\r\n--\r\nSIGN_01\r\nS1\r\nSIGN_END\r\nEND\r\n";
+  struct Case {
+    const char* name;
+    std::string messages;
+    bool refused;
+    std::string written;  // the message file after a run that is not refused
+  } cases[] = {
+      {"LF alone", "DW;FOO;x\n--\n/ES\n", true, ""},
+      {"LF alone, no LF after the last line", "DW;FOO;x\n--\n/ES", true, ""},
+      {"LF alone up to a 0x1A", "DW;FOO;x\n--\n/ES\n\x1A", true, ""},
+      {"one LF", "\n", true, ""},
+      {"LF inside lines ended by CR LF", "DW;FOO;x\r\na\nb\r\n--\r\n/ES\r\n", false,
+       "DW;FOO;x\r\na\nb\r\nS1\r\n/ES\r\n"},
+      {"LF before the only CR", "DW;FOO;x\n--\r", false, "DW;FOO;x\n--\r\n"},
+      {"no line end at all", "DW;FOO;x", false, "DW;FOO;x\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool dry_run : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dry_run ? ", dry run" : ""));
+      MemoryHost host;
+      host.arguments = dry_run ? "--dry-run 20 MAIL.TXT" : "20 MAIL.TXT";
+      host.Put("korva.cfg", config);
+      host.Put("MAIL.TXT", c.messages);
+      const int status = RunKorva98(host);
+      EXPECT_FALSE(host.Has("MAIL.tmp"));
+      EXPECT_EQ(host.Bytes("MAIL.TXT"), c.refused || dry_run ? c.messages : c.written);
+      if (!c.refused) {
+        EXPECT_EQ(status, kExitDone) << host.errors;
+        if (dry_run) {
+          EXPECT_EQ(host.shown, c.written);
+        }
+        continue;
+      }
+      EXPECT_EQ(status, kExitFatal);
+      // A dry run shows its screen on standard error, and nothing of the
+      // file reaches standard output.
+      const std::string& screen = dry_run ? host.errors : host.shown;
+      EXPECT_NE(screen.find(ErrorMessage(75)), std::string::npos) << screen;
+      const std::string line = "korva98: MAIL.TXT:1: " + testing::LfOnlyRefusal("MAIL.TXT") +
+                               "(ERR=75)\nkorva98: To see more: korva98 --check 20 MAIL.TXT\n";
+      EXPECT_TRUE(host.errors.ends_with(line)) << host.errors;
+      if (dry_run) {
+        EXPECT_EQ(host.shown, "");
+      }
+    }
+  }
+}
+
 // How many fatal error reports the screen holds.
 int ReportsShown(const std::string& shown) {
   int reports = 0;

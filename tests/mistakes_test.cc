@@ -53,13 +53,10 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
        1},
       {"LF line ends in the message file", Config(With(kSigned, {"END"})), "DW;FOO;x\n--\n/ES\n",
        "20",
-       {"MAIL.TXT: 警告: 本文に「--」の行がひとつもないので、署名は入りません",
-        "MAIL.TXT:1: 警告: 改行が LF だけです（CR がないので行が分かれません） " + CrLfAdvice("MAIL.TXT"),
-        "エラー 0 件、警告 2 件"},
-       1,
-       {"korva98: MAIL.TXT:1: 改行が LF だけです（CR がないので行が分かれません）",
-        "korva98: MAIL.TXT: 本文に「--」の行がひとつもないので、署名は入りません"},
-       0},
+       {"MAIL.TXT:1: エラー: " + LfOnlyRefusal("MAIL.TXT") + "(ERR=75)", "エラー 1 件、警告 0 件"},
+       2,
+       {"korva98: MAIL.TXT:1: " + LfOnlyRefusal("MAIL.TXT") + "(ERR=75)", kSeeCheck},
+       2},
       {"a lower-case end", Config(With(kSigned, {"end"})), kMessages, "20",
        {"korva.cfg:1: エラー: 「MAIL」で始まるブロックがファイルの終わりで切れています",
         "korva.cfg:7: 警告: 「end」は END ではありません（大文字と小文字）。この行は読み飛ばされます",
@@ -206,6 +203,7 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
     EXPECT_EQ(run.output.substr(0, BannerScreen().size()), BannerScreen());
     if (m.run_status != 0) {
       EXPECT_EQ(dir.Bytes("MAIL.TXT"), m.messages);
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
     }
   }
 }

@@ -20,6 +20,11 @@ std::string CrLfAdvice(const std::string& file) {
   return "This ends every line in CR LF: " + CrLfFixCommand(file);
 }
 
+std::string LfOnlyRefusal(const std::string& file) {
+  return "Its lines end in LF alone, so korva98 would read it as one line. Run " +
+         CrLfFixCommand(file) + " to end every line in CR LF.";
+}
+
 bool ToolHasSanitizer() { return KORVA_TOOL_SANITIZED != 0; }
 
 ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::string faketime) {

@@ -98,6 +98,9 @@ bool Says(std::string_view text, std::string_view pattern,
 // in LF alone: a sentence and the shell command that fixes it.
 std::string Utf8Advice(const std::string& file);
 std::string CrLfAdvice(const std::string& file);
+// The English detail of a message file refused for lines ended by LF
+// alone, with the command that fixes it.
+std::string LfOnlyRefusal(const std::string& file);
 
 // This build's Japanese catalogue (po/ja.po in CP932), read as a Windows
 // build reads the one it embeds.

@@ -361,6 +361,9 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
       {"a message file with the byte-order mark", ExampleFile("korva.cfg"),
        "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT:1",
        "Byte 1 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv},
+      // As a Unix editor saves it: read as one line, it would be rewritten so.
+      {"lines ended by LF alone", ExampleFile("korva.cfg"), "DW;NEWS;x\n--\n/ES\n", "MAIL.TXT:1",
+       LfOnlyRefusal("MAIL.TXT")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,6 +403,8 @@ TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
        CrLf({"DW;NEWS;x", "-- " + utf8, "/ES"})},
       {"both UTF-8", config("-- " + utf8), CrLf({"DW;NEWS;" + utf8, "--", "/ES"}),
        CrLf({"DW;NEWS;" + utf8, "-- " + utf8, "/ES"})},
+      {"an LF inside lines ended by CR LF", config("-- sig"), CrLf({"DW;NEWS;x", "a\nb", "--", "/ES"}),
+       CrLf({"DW;NEWS;x", "a\nb", "-- sig", "/ES"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
