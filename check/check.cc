@@ -217,11 +217,11 @@ void Checker::CommandRead(const TextLine& tail) {
               Quote(ByteSlice(tail, 4)), msg::kCapacityEnd.sjis}));
 }
 
-void Checker::Reading(const TextLine& name, const LineFiles& files) {
+void Checker::Reading(const TextLine& name, const std::string& shown, const LineFiles& files) {
   Judge();
   files_ = &files;
-  file_ = findings_.AddFile(name);
-  file_name_ = name;
+  file_ = findings_.AddFile(shown);
+  file_name_ = shown;
   candidates_.StartFile(file_);
   if (!ReadingMessages()) {
     config_name_ = name;

@@ -257,6 +257,19 @@ int PosixHost::Identify(const std::string& name, FileIdentity* identity) {
   return 0;
 }
 
+std::string PosixHost::LeafOnDisk(const std::string& name) {
+  Place place;
+  if (Locate(name, &place) != 0) return {};
+  // The entry itself, a link included, as a listing shows it.
+  struct stat info;
+  if (fstatat(place.directory->fd.get(), place.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {};
+  }
+  std::string leaf;
+  if (!charset_.ToCp932(place.leaf, &leaf)) return {};
+  return leaf;
+}
+
 int PosixHost::FollowLinks(const std::string& name, std::string* target) {
   Place end;
   bool followed = false;

@@ -51,6 +51,7 @@ class PosixHost final : public Host {
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
+  std::string LeafOnDisk(const std::string& name) override;
   FailureCause TakeFailureCause() override { return reports_->Take(); }
   ClockReading Now() override;
   [[nodiscard]] int Show(std::string_view bytes) override;

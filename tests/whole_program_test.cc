@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -108,10 +109,11 @@ TEST(WholeProgramTest, FailuresAreReportedAndTouchNothing) {
       {"missing directory", {"20", "NODIR/MAIL.TXT"}, true, 76, "NODIR/korva.cfg"},
       {"missing configuration", {"20", "MAIL.TXT"}, false, 53, "korva.cfg"},
       {"unknown drive", {"20", "B:\\DATA\\MAIL.TXT"}, true, 68, "B:\\DATA\\korva.cfg"},
-      {"missing message file", {"20", "none.txt"}, true, 53, "NONE.TXT"},
-      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55, "MAIL.tmp"},
+      // Named as typed when missing, else as on disk.
+      {"missing message file", {"20", "none.txt"}, true, 53, "none.txt"},
+      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55, "MAIL.TMP"},
       {"message file named like the work file, lower case", {"20", "mail.tmp"}, true, 55,
-       "MAIL.tmp"},
+       "MAIL.TMP"},
       {"capacity below 0", {"-1", "MAIL.TXT"}, true, 9, ""},
       {"wildcard in the name", {"20", "M*.TXT"}, true, 64, "M*.TXT"},
   };
@@ -165,9 +167,9 @@ TEST(WholeProgramTest, AnOptionAfterTheFileIsToldToComeFirst) {
     std::vector<std::string> args;
     std::string errors;
   } cases[] = {
-      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--DRY-RUN: File not found(ERR=53)" + advice},
-      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-H: File not found(ERR=53)" + advice},
-      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTX: File not found(ERR=53)"},
+      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--dry-run: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-h: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTx: File not found(ERR=53)"},
       {{"03", "OUTBOX.TXT"}, "korva98: OUTBOX.TXT: File not found(ERR=53)"},
   };
   for (const Case& c : cases) {
@@ -201,7 +203,7 @@ TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
     // Standard output as ever; the reason goes to standard error.
     EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
     // The finding --check gives, and the way to see them all.
-    EXPECT_EQ(run.errors, ErrorLine("korva98: SUB/korva.cfg" + Sjis(c.reason)) +
+    EXPECT_EQ(run.errors, ErrorLine("korva98: sub/korva.cfg" + Sjis(c.reason)) +
                               ErrorLine(std::string("korva98: To see more: korva98 --check 20 ") + c.file));
     EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
     EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
@@ -295,6 +297,48 @@ TEST(WholeProgramTest, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Bytes("Data/Sub/Mail.Txt"), kMessages);
   EXPECT_EQ(dir.Names("Data/Sub"), (std::vector<std::string>{"KORVA.CFG", "Mail.Txt"}));
+}
+
+// Standard error and --check name a file as the user knows it: its
+// directory as typed and the file as the lookup found it on disk, or as
+// typed when it is not there. The screen report keeps its fixed form.
+TEST(WholeProgramTest, FilesAreNamedAsTypedAndAsFoundOnDisk) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files;  // under msgs/ and the top
+    std::string argument;
+    std::string run_line;    // UTF-8, before the line pointing to --check
+    std::string finding;     // UTF-8, one line of --check's report
+  } cases[] = {
+      {"a directory typed, korva.cfg found as KORVA.CFG",
+       {{"msgs/KORVA.CFG", CrLf({"NEWS", "END"})}, {"msgs/outbox.txt", kMessages}},
+       "msgs/outbox.txt",
+       "korva98: msgs/KORVA.CFG: ブロック「OUTBOX」がありません（あるブロック: 「NEWS」）",
+       "msgs/KORVA.CFG: エラー: ブロック「OUTBOX」がありません（あるブロック: 「NEWS」）"},
+      {"Mail.Txt typed, found as mail.txt",
+       {{"korva.cfg", kPlainConfig}, {"mail.txt", CrLf({"DW;FOO;x", "--"})}},
+       "Mail.Txt",
+       "korva98: mail.txt:1: 本文が /ES の前にファイルの終わりで切れています(ERR=62)",
+       "mail.txt:1: エラー: 本文が /ES の前にファイルの終わりで切れています(ERR=62)"},
+      {"a missing file, in a directory typed in another case",
+       {{"msgs/korva.cfg", CrLf({"NONE", "END"})}},
+       "Msgs/None.Txt",
+       "korva98: Msgs/None.Txt: File not found(ERR=53)",
+       "Msgs/None.Txt: エラー: ファイルが見つかりません(ERR=53)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.MakeDir("msgs");
+    for (const auto& [name, bytes] : c.files) dir.Put(name, bytes);
+    ToolRun run = RunTool(dir, {"20", c.argument});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.errors.substr(0, ErrorLine(Sjis(c.run_line)).size()), ErrorLine(Sjis(c.run_line)))
+        << run.errors;
+    ToolRun check = RunTool(dir, {"--check", "20", c.argument});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.output.find(TextLines({c.finding})), std::string::npos) << check.output;
+  }
 }
 
 TEST(WholeProgramTest, ReadOnlyMessageFileIsKeptAndNothingIsLeft) {
