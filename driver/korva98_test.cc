@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/sjis.h"
 #include "tests/memory_host.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
@@ -132,6 +133,37 @@ TEST(RunKorva98Test, AMessageFileWithLfLineEndsAloneIsRefused) {
         EXPECT_EQ(host.shown, "");
       }
     }
+  }
+}
+
+// The columns a CP932 line takes on a terminal: a double-byte character
+// two, any other one.
+std::size_t Columns(std::string_view line) {
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < line.size(); at += CharWidthAt(line, at)) {
+    columns += CharWidthAt(line, at) == 2 ? 2 : 1;
+  }
+  return columns;
+}
+
+// --help is read in a terminal of 80 columns: no line of it, in English or
+// in Japanese, is wider.
+TEST(RunKorva98Test, HelpFitsEightyColumns) {
+  EXPECT_EQ(Columns("\x82\xa0" "a" "\xb1"), 4u);  // あ, a and a half-width ｱ
+  for (bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    MemoryHost host;
+    if (japanese) host.UseTexts(&testing::JapaneseTexts());
+    host.arguments = "--help";
+    ASSERT_EQ(RunKorva98(host), kExitDone);
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < host.shown.size(); ++lines) {
+      const std::size_t end = std::min(host.shown.find('\n', start), host.shown.size());
+      const std::string_view line = std::string_view(host.shown).substr(start, end - start);
+      EXPECT_LE(Columns(line), 80u) << line;
+      start = end + 1;
+    }
+    EXPECT_GT(lines, 10u);
   }
 }
 
