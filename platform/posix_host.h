@@ -57,6 +57,7 @@ class PosixHost final : public Host {
   [[nodiscard]] int Show(std::string_view bytes) override;
   [[nodiscard]] int ShowText(std::string_view lines) override;
   void ShowErrorLine(std::string_view line) override;
+  // Data, as Host says; converted only for a terminal that shows UTF-8.
   [[nodiscard]] int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
@@ -87,6 +88,8 @@ class PosixHost final : public Host {
   std::shared_ptr<FileReports> reports_;
   // The interrupt line once the message file is replaced, as written.
   std::string line_after_replace_;
+  // A lead byte that ended the data last written to a UTF-8 terminal.
+  std::string output_lead_byte_;
   // The file opened last to be replaced, while anything holds it.
   std::weak_ptr<ReplaceHold> hold_;
 };
