@@ -17,6 +17,12 @@
 namespace korva {
 namespace {
 
+// An error number's text as a finding gives it, in the user's language,
+// "(ERR=NN)" included.
+std::string ErrorText(const Catalogue& texts, int code) {
+  return std::string(texts.Translate(ErrorLineId(code)));
+}
+
 // UTF-8's byte-order mark.
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -270,11 +276,11 @@ void Checker::CommandRead(const TextLine& tail) {
                  {file}));
 }
 
-void Checker::Reading(const TextLine& name, const LineFiles& files) {
+void Checker::Reading(const TextLine& name, const std::string& shown, const LineFiles& files) {
   Judge();
   files_ = &files;
-  file_ = findings_.AddFile(name);
-  file_name_ = name;
+  file_ = findings_.AddFile(shown);
+  file_name_ = shown;
   candidates_.StartFile(file_);
   if (!ReadingMessages()) {
     config_name_ = name;
@@ -620,7 +626,7 @@ void Checker::ExplainPastEnd() {
           std::string(texts.Translate("The body is cut off by the end of the file before its /ES.")) +
               err62);
     }
-    return (void)Error(Line(), ErrorMessage(err::kInputPastEnd));
+    return (void)Error(Line(), ErrorText(texts, err::kInputPastEnd));
   }
   // The line read last, judged or not.
   const Spot& last = pending_.spot;
@@ -646,7 +652,7 @@ void Checker::ExplainPastEnd() {
                  {Quote(texts, last.text)}) +
             err62);
   }
-  Error(last.line, ErrorMessage(err::kInputPastEnd));
+  Error(last.line, ErrorText(texts, err::kInputPastEnd));
 }
 
 // A reading stopped for what it met: a NUL, text after 0x1A, or an
@@ -654,8 +660,9 @@ void Checker::ExplainPastEnd() {
 // failure's detail says, in the file it names.
 void Checker::ExplainRefusal(const ReadRefusal& refusal, const FatalError& error) {
   const int file = refusal.file == config_name_ ? config_file_ : file_;
-  findings_.Add(file, refusal.line, Severity::kError,
-                error.Detail(host_.Texts()) + ErrorCodeMark(error.code()));
+  std::string text = error.Detail(host_.Texts()) + ErrorCodeMark(error.code());
+  if (!error.advice().empty()) text = TwoSentences(host_.Texts(), text, error.advice());
+  findings_.Add(file, refusal.line, Severity::kError, text);
 }
 
 void Checker::Failed(const FatalError& error) {
@@ -680,7 +687,7 @@ void Checker::Failed(const FatalError& error) {
     MarkCause(Clue::kLfOnly, file_);
     return;
   }
-  Error(Findings::kNoLine, ErrorMessage(error.code()));
+  Error(Findings::kNoLine, ErrorText(T(), error.code()));
 }
 
 std::string_view UnexplainedFailureText(const Catalogue& texts) {

@@ -48,7 +48,7 @@ class Checker final : public RunObserver {
   Findings TakeFindings() { return std::move(findings_); }
 
   void CommandRead(const TextLine& tail) override;
-  void Reading(const TextLine& name, const LineFiles& files) override;
+  void Reading(const TextLine& name, const std::string& shown, const LineFiles& files) override;
   void Loading(const TextLine& base, const ConfigBlock& block) override;
   void MessagesDone() override;
   void Failed(const FatalError& error) override;

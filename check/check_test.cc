@@ -17,6 +17,8 @@ namespace {
 using testing::CrLf;
 using testing::Sjis;
 using testing::CrLfAdvice;
+using testing::LfOnlyRefusal;
+using testing::Utf8Clash;
 using testing::Utf8Advice;
 
 // A block with no finding of its own, with `lines` before its "END".
@@ -142,17 +144,15 @@ TEST(CheckTest, ErrorsAreWhatMakesARunFail) {
       {"a message line over 32767 bytes", Block({}), CrLf({"x", std::string(32768, 'x')}),
        {"MAIL.TXT:2: error: The line is longer than 32767 bytes.(ERR=5)"}, 2},
       {"no korva.cfg", "<none>", kMessages,
-       {"korva.cfg: error: ファイルが見つかりません(ERR=53)"}, 2},
+       {"korva.cfg: error: File not found(ERR=53)"}, 2},
   });
 }
 
 TEST(CheckTest, WarningsAreWhatLoadsButProbablyNotAsMeant) {
   RunCheckCases({
       {"LF-only line ends in the message file", Block({}), "DW;FOO;x\n--\n/ES\n",
-       {"MAIL.TXT:1: warning: The lines end in LF alone, and without CR the file is not split into lines. " +
-            CrLfAdvice("MAIL.TXT"),
-        "MAIL.TXT: warning: No line of any body is \"--\", so no signature is inserted. (This follows from line 1.)"},
-       1},
+       {"MAIL.TXT:1: error: " + LfOnlyRefusal("MAIL.TXT")},
+       2},
       {"LF-only line ends in korva.cfg", "MAIL\nDEF_SIGN\n--\nEND\n", kMessages,
        {"korva.cfg:1: error: The lines end in LF alone, and without CR the file is not split into lines. " +
             CrLfAdvice("korva.cfg"),
@@ -265,17 +265,17 @@ TEST(CheckTest, ErrorsForBytesARunWouldLoseOrMix) {
       {"a UTF-8 korva.cfg, a Shift-JIS message file", utf8_config,
        CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
        {"korva.cfg:5: warning: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: error: Byte 30 holds a UTF-8 character, and MAIL.TXT is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)"},
+        "korva.cfg:5: error: " + Utf8Clash(30, "MAIL.TXT", "korva.cfg")},
        2},
       {"a Shift-JIS korva.cfg, a UTF-8 message file", sjis_config,
        CrLf({"DW;FOO;x", "--", utf8, "/ES"}),
        {"MAIL.TXT:3: warning: " + Utf8Advice("MAIL.TXT"),
-        "MAIL.TXT:3: error: Byte 15 holds a UTF-8 character, and korva.cfg is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)"},
+        "MAIL.TXT:3: error: " + Utf8Clash(15, "korva.cfg", "MAIL.TXT")},
        2},
       {"a korva.cfg with the byte-order mark", "\xEF\xBB\xBF; UTF-8\r\n" + Block({}),
        CrLf({"DW;FOO;x", sjis, "--", "/ES"}),
        {"korva.cfg:1: warning: The file starts with a UTF-8 byte-order mark. Save it without one.",
-        "korva.cfg:1: error: Byte 1 holds a UTF-8 character, and MAIL.TXT is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)"},
+        "korva.cfg:1: error: " + Utf8Clash(1, "MAIL.TXT", "korva.cfg")},
        2},
       {"both UTF-8", utf8_config, CrLf({"DW;FOO;x", utf8, "--", "/ES"}), {"korva.cfg:5: warning: " + Utf8Advice("korva.cfg"), "MAIL.TXT:2: warning: " + Utf8Advice("MAIL.TXT")}, 1},
       {"an ASCII korva.cfg, a UTF-8 message file", Block({}), CrLf({"DW;FOO;x", utf8, "--", "/ES"}),

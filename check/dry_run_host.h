@@ -35,6 +35,7 @@ class DryRunHost final : public Host {
   int FollowLinks(const std::string& name, std::string* target) override {
     return real_.FollowLinks(name, target);
   }
+  std::string LeafOnDisk(const std::string& name) override { return real_.LeafOnDisk(name); }
   ClockReading Now() override { return real_.Now(); }
   int Show(std::string_view bytes) override;
   int ShowText(std::string_view lines) override;

@@ -18,8 +18,10 @@ class RunObserver : public LoadObserver, public ProcessObserver {
   // The command tail the capacity and the file name are taken from.
   virtual void CommandRead(const TextLine& /*tail*/) {}
   // Channel 1 of `files` is about to read `name`: first the configuration,
-  // then the message file.
-  virtual void Reading(const TextLine& /*name*/, const LineFiles& /*files*/) {}
+  // then the message file. `shown` is its name as the user knows it (the
+  // directory as typed, the file as on disk), for the texts.
+  virtual void Reading(const TextLine& /*name*/, const std::string& /*shown*/,
+                       const LineFiles& /*files*/) {}
   // The configuration is about to be loaded for `base` into `block`.
   virtual void Loading(const TextLine& /*base*/, const ConfigBlock& /*block*/) {}
   // The message pass has read the whole message file.

@@ -56,13 +56,21 @@ std::string ErrorLineText(int code, const Catalogue& texts) {
 }
 
 std::string FatalErrorLine(const FatalError& error, const Catalogue& texts) {
+  return FatalErrorLine(error, error.file(), texts);
+}
+
+std::string FatalErrorLine(const FatalError& error, std::string_view file, const Catalogue& texts) {
   std::string text = ErrorLineText(error.code(), texts);
   const std::string detail = error.Detail(texts);
   if (!detail.empty()) {
     text.append(": ");
     text.append(detail);
   }
-  return Line(error.file(), text);
+  if (!error.advice().empty()) {
+    // TRANSLATORS: how one sentence follows another.
+    text = Sentence(texts.Translate("%1$s %2$s"), {text, error.advice()});
+  }
+  return Line(file, text);
 }
 
 std::string RejectionLine(std::string_view config_file, const Rejection& rejection,

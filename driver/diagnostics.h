@@ -21,6 +21,8 @@ std::string ErrorLineText(int code, const Catalogue& texts);
 // when the error has one; without the file part when the failure concerns
 // no file. In the language of `texts`.
 std::string FatalErrorLine(const FatalError& error, const Catalogue& texts);
+// The same, naming the file `file` (the error's file as the user knows it).
+std::string FatalErrorLine(const FatalError& error, std::string_view file, const Catalogue& texts);
 
 // "korva98: korva.cfg: " and the reason the block was rejected.
 std::string RejectionLine(std::string_view config_file, const Rejection& rejection,

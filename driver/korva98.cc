@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "check/check.h"
 #include "check/config_warnings.h"
@@ -200,14 +201,16 @@ class Run {
     if (observer_) observer_->CommandRead(tail);
 
     ConfigBlock block(SignCapacity(tail));
-    const FileArgument argument = SplitFileArgument(tail.size() < 4 ? TextLine() : ByteSlice(tail, 4));
+    argument_ = SplitFileArgument(tail.size() < 4 ? TextLine() : ByteSlice(tail, 4));
+    typed_ = TypedArgument(command_.parameters, tail);
+    const FileArgument& argument = argument_;
     random_.Seed(Seconds(host_.Now()));
 
     TextLine config_file = Concat(argument.path, kConfigFileName);
     Rejection rejection;
     if (!LoadConfiguration(config_file, argument.base, block, rejection)) {
       ShowLine(host_, ConfigFailureText());
-      TellFailure(RejectionLine(config_file, rejection, block.SignCapacity(), host_.Texts()), true);
+      TellFailure(RejectionLine(ShownName(config_file), rejection, block.SignCapacity(), host_.Texts()), true);
       return kExitConfigRejected;
     }
     const TextLine message_file = Concat(argument.path, argument.file);
@@ -218,11 +221,13 @@ class Run {
 
   int Report(const FatalError& raised) {
     // A dry run's work file is standard output, and its failure is told so.
+    const bool output_failed = work_file_shown_ && !work_file_.empty() && raised.file() == work_file_;
     const FatalError error =
-        work_file_shown_ && !work_file_.empty() && raised.file() == work_file_
+        output_failed
             ? FatalError(raised.code(), raised.where(), std::string(StandardOutputName(host_.Texts())),
                          raised.Detail(host_.Texts()))
-            : raised;
+            : WithLineEndFix(raised);
+    const std::string shown_file = output_failed ? error.file() : ShownName(error.file());
     if (observer_) observer_->Failed(error);
     (void)host_.Show(FatalReport(error));
     // Nothing stays locked or open while the user is waited for, nor while
@@ -232,7 +237,7 @@ class Run {
                                        error.code() == err::kIllegalArgument ||
                                        files_.LastRefusal().has_value());
     files_.ReleaseAll();
-    TellFailure(FatalErrorLine(WithOptionsAdvice(error), host_.Texts()), contents);
+    TellFailure(FatalErrorLine(WithOptionsAdvice(error), shown_file, host_.Texts()), contents);
     WaitForKeyIfInteractive(host_);
     return kExitFatal;
   }
@@ -249,6 +254,51 @@ class Run {
     }
     return FatalError(error.code(), error.where(), error.file(),
                       DetailText{N_("Options come before cc and the file name."), {}});
+  }
+
+  // A file refused for lines ended by LF alone, or for UTF-8 beside a
+  // Shift-JIS file: the line ends with how to mend it, the command for a
+  // POSIX shell where there is one.
+  FatalError WithLineEndFix(const FatalError& error) const {
+    const auto& refusal = files_.LastRefusal();
+    if (!refusal) return error;
+    const std::string file = ShownName(refusal->file);
+    if (refusal->lf_only) {
+      return FatalError(error.code(), error.where(), error.file(),
+                        DetailText{N_("Its lines end in LF alone, so korva98 would read it as one "
+                                      "line."),
+                                   {}})
+          .WithAdvice(CrLfAdvice(host_, file));
+    }
+    if (refusal->utf8) return error.WithAdvice(Utf8Advice(host_, file));
+    return error;
+  }
+
+  // The file argument as typed: the bytes of the parameters that the
+  // command tail holds upper-cased (leading blanks skipped, up to a CR or
+  // NUL), split as the tail is. Upper-casing changes no lead byte, so both
+  // split at the same places.
+  static FileArgument TypedArgument(std::string_view parameters, const TextLine& tail) {
+    const std::size_t start = std::min(parameters.find_first_not_of(' '), parameters.size());
+    const std::string_view typed = parameters.substr(start, tail.size());
+    if (typed.size() != tail.size() || typed.size() < 4) return {};
+    return SplitFileArgument(TextLine(typed.substr(3)));
+  }
+
+  // The name of korva.cfg, the message file or the work file as the user
+  // knows it, for the texts: the directory as typed and the file as it
+  // stands on disk; a file not found there as typed (the message file) or
+  // as the run names it (korva.cfg, the work file). Any other name (a
+  // host's, a link's end) as given.
+  std::string ShownName(const TextLine& name) const {
+    const TextLine& path = argument_.path;
+    const TextLine message_file = Concat(path, argument_.file);
+    const bool ours = name == message_file || name == Concat(path, kConfigFileName) ||
+                      name == Concat(Concat(path, argument_.base), kWorkFileExtension);
+    if (name.empty() || !ours) return name;
+    std::string leaf = host_.LeafOnDisk(name);
+    if (leaf.empty()) leaf = name == message_file ? typed_.file : name.substr(path.size());
+    return Concat(typed_.path, leaf);
   }
 
   // Whether a parameter after the first two (cc and the file) starts with "-".
@@ -301,38 +351,36 @@ class Run {
     return true;
   }
 
-  // What explains a run that changed nothing, as --check words it: lines
-  // ended by LF alone, no placeholder in any body, block lines meant as
-  // section headers that are none. None of it costs the run a pass.
+  // What explains a run that changed nothing, as --check words it: no
+  // placeholder in any body, block lines meant as section headers that
+  // are none. None of it costs the run a pass.
   void TellNotes(const TextLine& config_file, const TextLine& message_file,
                  const ConfigBlock& block, std::int64_t replaced) {
     if (observer_) return;
     const std::string see_check =
         Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"), {command_.parameters});
     const Catalogue& texts = host_.Texts();
-    for (const std::string& line : config_warnings_.Lines(config_file, see_check, texts)) {
+    for (const std::string& line :
+         config_warnings_.Lines(ShownName(config_file), see_check, texts)) {
       host_.ShowErrorLine(Concat(kProgramPrefix, line));
     }
     // Both files in UTF-8 sign as UTF-8, where Shift-JIS is meant.
     if (config_encoding_.encoding == Encoding::kUtf8 &&
         message_encoding_.encoding == Encoding::kUtf8) {
       for (const TextLine& file : {config_file, message_file}) {
-        host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, file), ": "), Utf8Advice(host_, file)));
+        const auto shown = ShownName(file);
+        host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, shown), ": "), Utf8Advice(host_, shown)));
       }
     }
-    const std::string message_place = Concat(Concat(kProgramPrefix, message_file), ":");
-    if (message_holds_no_cr_) {
-      host_.ShowErrorLine(Concat(Concat(message_place, "1: "), LfOnlyText(texts)));
-    }
     if (replaced == 0) {
-      host_.ShowErrorLine(
-          Concat(Concat(message_place, " "), NoPlaceholderText(block.PlaceholderLine, texts)));
+      host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, ShownName(message_file)), ": "),
+                                 NoPlaceholderText(block.PlaceholderLine, texts)));
     }
   }
 
   bool LoadConfiguration(const TextLine& config_file, const TextLine& base, ConfigBlock& block,
                          Rejection& rejection) {
-    if (observer_) observer_->Reading(config_file, files_);
+    if (observer_) observer_->Reading(config_file, ShownName(config_file), files_);
     files_.OpenInput(config_file, kInputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
@@ -352,7 +400,7 @@ class Run {
   // replaced.
   std::int64_t SignMessageFile(const TextLine& message_file, const TextLine& config_file,
                                const ConfigBlock& block) {
-    if (observer_) observer_->Reading(message_file, files_);
+    if (observer_) observer_->Reading(message_file, ShownName(message_file), files_);
     // The names first: a work file or korva.cfg named as the message file
     // is refused before anything is locked. Identities are compared only
     // once the message file is held: another run's exchange of it and its
@@ -362,13 +410,15 @@ class Run {
     message_file_ = message_file;
     if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
-    TellInterruptLines(host_, message_file);
+    TellInterruptLines(host_, ShownName(message_file));
     files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
     // korva.cfg by another name (a link); the work file's open tells its own.
     if (SameFile(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     // Rewritten from its lines: none of its bytes may be lost, and the
     // signatures must be in its encoding.
-    files_.SetReadRules(kInputChannel, {.keep_every_byte = true, .mixed_with = config_encoding_});
+    files_.SetReadRules(kInputChannel, {.keep_every_byte = true,
+                                        .mixed_with = config_encoding_,
+                                        .refuse_lf_only = true});
     // A link changed between the look and the open leads elsewhere now.
     if (WorkFileFor(message_file) != work_file) FailOn(err::kWriteProtected, message_file);
     files_.OpenOutput(work_file, kOutputChannel);
@@ -376,7 +426,6 @@ class Run {
     reading_ = true;
     const std::int64_t replaced = Process(files_, block, random_, observer_);
     reading_ = false;
-    message_holds_no_cr_ = files_.HoldsNoCr(kInputChannel);
     message_encoding_ = files_.EncodingSoFar(kInputChannel);
     if (observer_) observer_->MessagesDone();
     files_.CloseAll();
@@ -418,9 +467,10 @@ class Run {
   FileEncoding message_encoding_;  // what the message file's lines showed
   TextLine work_file_;
   TextLine message_file_;
+  FileArgument argument_;  // the file argument, as the run names files
+  FileArgument typed_;     // the same as the user typed it
   bool reading_ = false;  // korva.cfg or the message file is being read
   ConfigWarnings config_warnings_;  // what the loader judged, for a plain run
-  bool message_holds_no_cr_ = false;
 };
 
 int RunOnce(Host& host, const Command& command, RunObserver* observer,

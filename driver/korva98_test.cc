@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/sjis.h"
 #include "tests/memory_host.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
@@ -78,6 +79,91 @@ TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
     if (refused) {
       EXPECT_NE(host.errors.find(std::string(ErrorLineId(55))), std::string::npos) << output << host.errors;
     }
+  }
+}
+
+// A message file whose lines end in LF alone would be rewritten as one
+// line: it is refused (75) before the replace, as a run and as a dry run,
+// and the line on standard error gives the command that fixes it. LF
+// inside lines ended by CR LF, and a file with no line end at all, are
+// lines as ever.
+TEST(RunKorva98Test, AMessageFileWithLfLineEndsAloneIsRefused) {
+  const std::string config = "MAIL\r\nDEF_SIGN\r\n--\r\nSIGN_01\r\nS1\r\nSIGN_END\r\nEND\r\n";
+  struct Case {
+    const char* name;
+    std::string messages;
+    bool refused;
+    std::string written;  // the message file after a run that is not refused
+  } cases[] = {
+      {"LF alone", "DW;FOO;x\n--\n/ES\n", true, ""},
+      {"LF alone, no LF after the last line", "DW;FOO;x\n--\n/ES", true, ""},
+      {"LF alone up to a 0x1A", "DW;FOO;x\n--\n/ES\n\x1A", true, ""},
+      {"one LF", "\n", true, ""},
+      {"LF inside lines ended by CR LF", "DW;FOO;x\r\na\nb\r\n--\r\n/ES\r\n", false,
+       "DW;FOO;x\r\na\nb\r\nS1\r\n/ES\r\n"},
+      {"LF before the only CR", "DW;FOO;x\n--\r", false, "DW;FOO;x\n--\r\n"},
+      {"no line end at all", "DW;FOO;x", false, "DW;FOO;x\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool dry_run : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dry_run ? ", dry run" : ""));
+      MemoryHost host;
+      host.arguments = dry_run ? "--dry-run 20 MAIL.TXT" : "20 MAIL.TXT";
+      host.Put("korva.cfg", config);
+      host.Put("MAIL.TXT", c.messages);
+      const int status = RunKorva98(host);
+      EXPECT_FALSE(host.Has("MAIL.tmp"));
+      EXPECT_EQ(host.Bytes("MAIL.TXT"), c.refused || dry_run ? c.messages : c.written);
+      if (!c.refused) {
+        EXPECT_EQ(status, kExitDone) << host.errors;
+        if (dry_run) {
+          EXPECT_EQ(host.shown, c.written);
+        }
+        continue;
+      }
+      EXPECT_EQ(status, kExitFatal);
+      // A dry run shows its screen on standard error, and nothing of the
+      // file reaches standard output.
+      const std::string& screen = dry_run ? host.errors : host.shown;
+      EXPECT_NE(screen.find(ErrorMessage(75)), std::string::npos) << screen;
+      const std::string line = "korva98: MAIL.TXT:1: " + testing::LfOnlyRefusal("MAIL.TXT") +
+                               "\nkorva98: To see more: korva98 --check 20 MAIL.TXT\n";
+      EXPECT_TRUE(host.errors.ends_with(line)) << host.errors;
+      if (dry_run) {
+        EXPECT_EQ(host.shown, "");
+      }
+    }
+  }
+}
+
+// The columns a CP932 line takes on a terminal: a double-byte character
+// two, any other one.
+std::size_t Columns(std::string_view line) {
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < line.size(); at += CharWidthAt(line, at)) {
+    columns += CharWidthAt(line, at) == 2 ? 2 : 1;
+  }
+  return columns;
+}
+
+// --help is read in a terminal of 80 columns: no line of it, in English or
+// in Japanese, is wider.
+TEST(RunKorva98Test, HelpFitsEightyColumns) {
+  EXPECT_EQ(Columns("\x82\xa0" "a" "\xb1"), 4u);  // あ, a and a half-width ｱ
+  for (bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    MemoryHost host;
+    if (japanese) host.UseTexts(&testing::JapaneseTexts());
+    host.arguments = "--help";
+    ASSERT_EQ(RunKorva98(host), kExitDone);
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < host.shown.size(); ++lines) {
+      const std::size_t end = std::min(host.shown.find('\n', start), host.shown.size());
+      const std::string_view line = std::string_view(host.shown).substr(start, end - start);
+      EXPECT_LE(Columns(line), 80u) << line;
+      start = end + 1;
+    }
+    EXPECT_GT(lines, 10u);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "ground/dos_errors.h"
+#include "ground/sjis.h"
 #include "platform/dos_name.h"
 #include "platform/posix_catalogue.h"
 #include "platform/posix_errors.h"
@@ -274,6 +275,19 @@ int PosixHost::Identify(const std::string& name, FileIdentity* identity) {
   return 0;
 }
 
+std::string PosixHost::LeafOnDisk(const std::string& name) {
+  Place place;
+  if (Locate(name, &place) != 0) return {};
+  // The entry itself, a link included, as a listing shows it.
+  struct stat info;
+  if (fstatat(place.directory->fd.get(), place.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {};
+  }
+  std::string leaf;
+  if (!charset_.ToCp932(place.leaf, &leaf)) return {};
+  return leaf;
+}
+
 int PosixHost::FollowLinks(const std::string& name, std::string* target) {
   Place end;
   bool followed = false;
@@ -365,8 +379,25 @@ void PosixHost::ShowErrorLine(std::string_view line) {
   WriteStandard(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
+// A terminal that shows UTF-8 gets the data converted, as the screen
+// texts are, a character that does not convert shown as '?'. A Shift-JIS
+// or ASCII terminal, a pipe and a file get the bytes as they are. A lead
+// byte that ends one write waits there for the byte after it.
 int PosixHost::WriteOutput(std::string_view bytes) {
-  return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (!charset_.is_utf8() || !isatty(STDOUT_FILENO)) {
+    return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
+  }
+  std::string cp932 = std::move(output_lead_byte_);
+  output_lead_byte_.clear();
+  cp932.append(bytes);
+  std::size_t whole = 0;
+  while (whole < cp932.size() && !(whole + 1 == cp932.size() &&
+                                   IsLeadByte(static_cast<unsigned char>(cp932[whole])))) {
+    whole += CharWidthAt(cp932, whole);
+  }
+  output_lead_byte_ = cp932.substr(whole);
+  const std::string shown = charset_.FromCp932ForDisplay(std::string_view(cp932).substr(0, whole));
+  return WriteStandard(STDOUT_FILENO, shown.data(), shown.size());
 }
 
 // A job in the background of its terminal would be stopped by reading a

@@ -51,6 +51,7 @@ class PosixHost final : public Host {
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
+  std::string LeafOnDisk(const std::string& name) override;
   FailureCause TakeFailureCause() override { return reports_->Take(); }
   ClockReading Now() override;
   [[nodiscard]] int Show(std::string_view bytes) override;
@@ -58,6 +59,7 @@ class PosixHost final : public Host {
   void ShowErrorLine(std::string_view line) override;
   [[nodiscard]] int ShowScreenText(std::string_view lines) override;
   void ShowScreenErrorLine(std::string_view line) override;
+  // Data, as Host says; converted only for a terminal that shows UTF-8.
   [[nodiscard]] int WriteOutput(std::string_view bytes) override;
   FileIdentity StandardOutputIdentity() override;
   bool Interactive() override;
@@ -91,6 +93,8 @@ class PosixHost final : public Host {
   std::shared_ptr<FileReports> reports_;
   // The interrupt line once the message file is replaced, as written.
   std::string line_after_replace_;
+  // A lead byte that ended the data last written to a UTF-8 terminal.
+  std::string output_lead_byte_;
   // The file opened last to be replaced, while anything holds it.
   std::weak_ptr<ReplaceHold> hold_;
 };

@@ -132,7 +132,6 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
 // met, with the byte (counted from 1) as the run's standard-error line has
 // it; what a run accepts is none.
 TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
-  const std::string iconv = ": convert this file with iconv -f UTF-8 -t CP932.(ERR=75)";
   struct Case {
     std::string name;
     std::string config;
@@ -150,12 +149,12 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
       {"a UTF-8 korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"}),
        ExampleFile("MAIL.TXT"),
        {"korva.cfg:5: warning: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: error: Byte 33 holds a UTF-8 character, and MAIL.TXT is Shift-JIS" + iconv,
+        "korva.cfg:5: error: " + Utf8Clash(33, "MAIL.TXT", "korva.cfg"),
         "Errors: 1, warnings: 1."},
        2},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), CrLf({"memo", "DW;NEWS;新製品", "--", "/ES"}),
        {"MAIL.TXT:2: warning: " + Utf8Advice("MAIL.TXT"),
-        "MAIL.TXT:2: error: Byte 15 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv,
+        "MAIL.TXT:2: error: " + Utf8Clash(15, "korva.cfg", "MAIL.TXT"),
         "Errors: 1, warnings: 1."},
        2},
       {"0x1A and NUL padding", ExampleFile("korva.cfg"),

@@ -135,6 +135,13 @@ std::string MemoryHost::Written(const std::string& name) const {
   return removed == removed_outputs_.end() ? std::string() : removed->second;
 }
 
+std::string MemoryHost::LeafOnDisk(const std::string& name) {
+  const File* file = Find(name);
+  if (!file) return {};
+  const std::size_t separator = file->name.find_last_of("\\/:");
+  return separator == std::string::npos ? file->name : file->name.substr(separator + 1);
+}
+
 MemoryHost::File* MemoryHost::Find(const std::string& name) {
   auto found = files_.find(Key(name));
   return found == files_.end() ? nullptr : &found->second;

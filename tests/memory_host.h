@@ -101,6 +101,8 @@ class MemoryHost final : public Host {
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
+  // The name a file was first created by, from its last separator on.
+  std::string LeafOnDisk(const std::string& name) override;
   ClockReading Now() override { return clock; }
   [[nodiscard]] int Show(std::string_view bytes) override {
     shown.append(bytes);

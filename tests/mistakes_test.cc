@@ -54,14 +54,10 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
        1},
       {"LF line ends in the message file", Config(With(kSigned, {"END"})), "DW;FOO;x\n--\n/ES\n",
        "20",
-       {"MAIL.TXT:1: warning: The lines end in LF alone, and without CR the file is not split into lines. " + CrLfAdvice("MAIL.TXT"),
-        "MAIL.TXT: warning: No line of any body is \"--\", so no signature is inserted. "
-        "(This follows from line 1.)",
-        "Errors: 0, warnings: 2."},
-       1,
-       {"korva98: MAIL.TXT:1: The lines end in LF alone, and without CR the file is not split into lines.",
-        "korva98: MAIL.TXT: No line of any body is \"--\", so no signature is inserted."},
-       0},
+       {"MAIL.TXT:1: error: " + LfOnlyRefusal("MAIL.TXT"), "Errors: 1, warnings: 0."},
+       2,
+       {"korva98: MAIL.TXT:1: " + LfOnlyRefusal("MAIL.TXT"), kSeeCheck},
+       2},
       {"a lower-case end", Config(With(kSigned, {"end"})), kMessages, "20",
        {"korva.cfg:1: error: The block starting at \"MAIL\" is cut off by the end of the file.",
         "korva.cfg:7: warning: \"end\" is not END (the case of its letters differs). This line is skipped.",
@@ -173,10 +169,10 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
       {"a UTF-8 korva.cfg", Config({"DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"}),
        CrLf({"DW;FOO;x", Sjis("山"), "--", "/ES"}), "20",
        {"korva.cfg:5: warning: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: error: Byte 30 holds a UTF-8 character, and MAIL.TXT is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)",
+        "korva.cfg:5: error: " + Utf8Clash(30, "MAIL.TXT", "korva.cfg"),
         "Errors: 1, warnings: 1."},
        2,
-       {"korva98: korva.cfg:5: Byte 30 holds a UTF-8 character, and MAIL.TXT is Shift-JIS: convert this file with iconv -f UTF-8 -t CP932.(ERR=75)",
+       {"korva98: korva.cfg:5: " + Utf8Clash(30, "MAIL.TXT", "korva.cfg"),
         kSeeCheck},
        2},
       {"both files UTF-8", Config({"DEF_SIGN", "--", "SIGN_01", utf8, "SIGN_END", "END"}),
@@ -210,6 +206,7 @@ TEST(MistakesTest, EachIsFoundAtItsLineAndARunToldItsCause) {
     EXPECT_EQ(run.output.substr(0, BannerScreen().size()), BannerScreen());
     if (m.run_status != 0) {
       EXPECT_EQ(dir.Bytes("MAIL.TXT"), m.messages);
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
     }
   }
 }

@@ -271,8 +271,9 @@ std::string InDir(const ScratchDir& dir, const std::string& text) {
 // run was given them, upper-cased on the way in; the directory by its
 // path.
 std::string ExpectedLine(const ScratchDir& dir, const FaultCase& c) {
-  std::string subject = UpperCase(dir / "MAIL.TXT");
-  if (c.about == About::kWorkFile) subject = UpperCase(dir / "") + "MAIL.tmp";
+  // The directory as typed, the file as on disk.
+  std::string subject = dir / "MAIL.TXT";
+  if (c.about == About::kWorkFile) subject = dir / "MAIL.tmp";
   if (c.about == About::kDirectory) subject = dir.path();
   return "korva98: " + subject + ": " + std::string(ErrorLineId(c.code)) + ": " + InDir(dir, c.cause) + "\n";
 }
@@ -575,7 +576,7 @@ TEST(PosixFaultTest, AFileReplacedAtEveryOpenIsLeft) {
   fault.again = true;
   std::string shown;
   EXPECT_EQ(RunWithFault(dir, fault, &shown), 2) << shown;
-  const std::string line = "korva98: " + UpperCase(dir / "MAIL.TXT") + ": " +
+  const std::string line = "korva98: " + dir / "MAIL.TXT" + ": " +
                            std::string(ErrorLineId(err::kWriteProtected)) + ": " +
                            std::string("This file was replaced by another file each time it was opened.") + "\n";
   EXPECT_NE(shown.find(line), std::string::npos) << shown;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,47 @@ TEST(ToolProcessTest, TheForegroundKeyWaitHoldsNoFile) {
   ToolRun run = tool.Wait(10);
   EXPECT_EQ(run.status, 2) << (run.status == -1 ? "still waiting after 10 s" : run.errors);
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+}
+
+// --dry-run shows the message file's bytes on a terminal in its character
+// set where it can: converted to UTF-8 there, as they are on a Shift-JIS
+// or ASCII one. A pipe gets the bytes whatever the locale.
+TEST(ToolProcessTest, ADryRunOnATerminalShowsTheTextInItsCharacterSet) {
+  const std::string kanji = "\xE5\xB1\xB1\xE7\x94\xB0";  // 山田, UTF-8
+  const std::string messages = CrLf({"DW;FOO;" + Sjis(kanji), "/ES"});
+  struct Case {
+    const char* locale;
+    bool terminal;
+    std::string header;  // the first line as standard output gets it
+  } cases[] = {
+      {"C.UTF-8", true, "DW;FOO;" + kanji},
+      {"ja_JP.SJIS", true, "DW;FOO;" + Sjis(kanji)},
+      {"C", true, "DW;FOO;" + Sjis(kanji)},
+      {"C.UTF-8", false, "DW;FOO;" + Sjis(kanji)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + (c.terminal ? " terminal" : " pipe"));
+    if (!std::setlocale(LC_ALL, c.locale)) {
+      std::setlocale(LC_ALL, "C");
+      continue;  // a locale this machine lacks
+    }
+    std::setlocale(LC_ALL, "C");
+    Terminal terminal;
+    if (c.terminal && !terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
+    ScratchDir dir;
+    dir.Put("korva.cfg", CrLf({"MAIL", "END"}));
+    dir.Put("MAIL.TXT", messages);
+    ToolStart start;
+    start.cwd = dir.path();
+    start.args = {"--dry-run", "20", "MAIL.TXT"};
+    start.locale = c.locale;
+    if (c.terminal) start.terminal = terminal.slave();
+    ToolRun run = ToolProcess(start).Wait(10);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // The terminal adds a CR before each LF.
+    const std::string shown = c.terminal ? terminal.ReadUntil("/ES", 5) : run.output;
+    EXPECT_EQ(shown.find(c.header + "\r"), 0u) << shown;
+  }
 }
 
 // A job in the background of its terminal (`korva98 ... &`) would be

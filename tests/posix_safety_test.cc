@@ -337,7 +337,7 @@ TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
     EXPECT_EQ(run.status, 2) << c.work_file;
     EXPECT_TRUE(Reported(run, err::kFileExists)) << c.work_file << "\n" << run.output;
     const std::string line =
-        "korva98: MAIL.tmp: " + std::string(ErrorLineId(err::kFileExists)) + ": " +
+        "korva98: " + c.work_file + ": " + std::string(ErrorLineId(err::kFileExists)) + ": " +
         Sentence("%1$s was not made by this run, so it was left as it is: compare it with %2$s to see whether it is needed.", {c.work_file, c.message_file}) + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.work_file << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes(c.work_file), "the user's own\n") << c.work_file;

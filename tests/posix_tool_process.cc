@@ -111,7 +111,7 @@ int PipeWithoutReader() {
   if (start.user != 0) {
     if (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0) _exit(126);
   }
-  setenv("LC_ALL", "C", 1);
+  setenv("LC_ALL", start.locale.c_str(), 1);
   PinClockForExec(start.faketime);
   std::vector<std::string> argv = {start.program.empty() ? KORVA_EXE : start.program};
   argv.insert(argv.end(), start.args.begin(), start.args.end());

@@ -42,6 +42,7 @@ struct ToolStart {
   std::vector<int> ignored_signals;
   bool cores_allowed = false;         // RLIMIT_CORE raised to unlimited
   bool reader_gone = false;           // standard output a pipe nobody reads any more
+  std::string locale = "C";           // LC_ALL
 };
 
 // The libfaketime to preload, or "" when it is not installed.

@@ -20,6 +20,16 @@ std::string CrLfAdvice(const std::string& file) {
   return "This ends every line in CR LF: " + CrLfFixCommand(file);
 }
 
+std::string LfOnlyRefusal(const std::string& file) {
+  return "Its lines end in LF alone, so korva98 would read it as one line.(ERR=75) " +
+         CrLfAdvice(file);
+}
+
+std::string Utf8Clash(int byte, const std::string& other, const std::string& file) {
+  return "Byte " + std::to_string(byte) + " holds a UTF-8 character, and " + other +
+         " is Shift-JIS.(ERR=75) " + Utf8Advice(file);
+}
+
 bool ToolHasSanitizer() { return KORVA_TOOL_SANITIZED != 0; }
 
 ToolRun RunTool(const ScratchDir& dir, std::vector<std::string> args, std::string faketime) {

@@ -98,6 +98,11 @@ bool Says(std::string_view text, std::string_view pattern,
 // in LF alone: a sentence and the shell command that fixes it.
 std::string Utf8Advice(const std::string& file);
 std::string CrLfAdvice(const std::string& file);
+// The English text of a message file refused for lines ended by LF
+// alone, "(ERR=75)" and the command that fixes it.
+std::string LfOnlyRefusal(const std::string& file);
+// The same for UTF-8 at `byte` of `file` beside the Shift-JIS `other`.
+std::string Utf8Clash(int byte, const std::string& other, const std::string& file);
 
 // This build's Japanese catalogue (po/ja.po in CP932), read as a Windows
 // build reads the one it embeds.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -20,26 +21,26 @@ std::string UsageScreen() {
 
 // --help: the banner and the usage (without its line on the current
 // directory), the options, where korva.cfg is read, the copyright.
+// --help: the banner and the usage keep the screen texts' bytes, the
+// options are text for people in the language the tool speaks.
 std::string HelpScreen() {
-  return TextLines({
-      "",
-      "ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98",
-      "",
-      "　使い方：例）　B:\\ZUT\\TEXT>KORVA98 20 [path]QOF.TXT ﾘﾀｰﾝ",
-      "",
-      "      ファイル名の前の数字は通常シグネチャ最大登録可能数です。",
-      "      01～99の数値を２桁で指定して下さい",
-      "",
-      "Options:",
-      "  --check cc name    shows the mistakes in korva.cfg and the message file",
-      "  --dry-run cc name  shows the signed messages on standard output",
-      "  --help, -h, /?     shows this help",
-      "  --version          shows the version",
-      "--check and --dry-run change no file.",
-      "",
-      "korva.cfg is read from the message file's directory.",
-      "Copyright (c) 2026 the korva98 authors",
-  });
+  std::string help;
+  for (const char* line : {"", "ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98", "",
+                           "　使い方：例）　B:\\ZUT\\TEXT>KORVA98 20 [path]QOF.TXT ﾘﾀｰﾝ", "",
+                           "      ファイル名の前の数字は通常シグネチャ最大登録可能数です。",
+                           "      01～99の数値を２桁で指定して下さい"}) {
+    help += ErrorLine(Sjis(line));
+  }
+  for (const char* id : {"", "Options:",
+                         "  --check cc name    shows the mistakes in korva.cfg and the message file",
+                         "  --dry-run cc name  shows the signed messages on standard output",
+                         "  --help, -h, /?     shows this help",
+                         "  --version          shows the version",
+                         "--check and --dry-run change no file.", "",
+                         "korva.cfg is read from the message file's directory."}) {
+    help += ErrorLine(ToolText(*id ? Spoken(id) : ""));
+  }
+  return help + ErrorLine("Copyright (c) 2026 the korva98 authors");
 }
 
 // A block that copies every message as it is (no placeholder in them).
@@ -108,10 +109,11 @@ TEST(WholeProgramTest, FailuresAreReportedAndTouchNothing) {
       {"missing directory", {"20", "NODIR/MAIL.TXT"}, true, 76, "NODIR/korva.cfg"},
       {"missing configuration", {"20", "MAIL.TXT"}, false, 53, "korva.cfg"},
       {"unknown drive", {"20", "B:\\DATA\\MAIL.TXT"}, true, 68, "B:\\DATA\\korva.cfg"},
-      {"missing message file", {"20", "none.txt"}, true, 53, "NONE.TXT"},
-      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55, "MAIL.tmp"},
+      // Named as typed when missing, else as on disk.
+      {"missing message file", {"20", "none.txt"}, true, 53, "none.txt"},
+      {"message file named like the work file", {"20", "MAIL.TMP"}, true, 55, "MAIL.TMP"},
       {"message file named like the work file, lower case", {"20", "mail.tmp"}, true, 55,
-       "MAIL.tmp"},
+       "MAIL.TMP"},
       {"capacity below 0", {"-1", "MAIL.TXT"}, true, 9, ""},
       {"wildcard in the name", {"20", "M*.TXT"}, true, 64, "M*.TXT"},
   };
@@ -165,9 +167,9 @@ TEST(WholeProgramTest, AnOptionAfterTheFileIsToldToComeFirst) {
     std::vector<std::string> args;
     std::string errors;
   } cases[] = {
-      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--DRY-RUN: File not found(ERR=53)" + advice},
-      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-H: File not found(ERR=53)" + advice},
-      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTX: File not found(ERR=53)"},
+      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--dry-run: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-h: File not found(ERR=53)" + advice},
+      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTx: File not found(ERR=53)"},
       {{"03", "OUTBOX.TXT"}, "korva98: OUTBOX.TXT: File not found(ERR=53)"},
   };
   for (const Case& c : cases) {
@@ -201,7 +203,7 @@ TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
     // Standard output as ever; the reason goes to standard error.
     EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
     // The finding --check gives, and the way to see them all.
-    EXPECT_EQ(run.errors, ErrorLine("korva98: SUB/korva.cfg" + Sjis(c.reason)) +
+    EXPECT_EQ(run.errors, ErrorLine("korva98: sub/korva.cfg" + Sjis(c.reason)) +
                               ErrorLine(std::string("korva98: To see more: korva98 --check 20 ") + c.file));
     EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
     EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
@@ -297,6 +299,48 @@ TEST(WholeProgramTest, NamesAreFoundIgnoringCaseAndKeepTheirSpelling) {
   EXPECT_EQ(dir.Names("Data/Sub"), (std::vector<std::string>{"KORVA.CFG", "Mail.Txt"}));
 }
 
+// Standard error and --check name a file as the user knows it: its
+// directory as typed and the file as the lookup found it on disk, or as
+// typed when it is not there. The screen report keeps its fixed form.
+TEST(WholeProgramTest, FilesAreNamedAsTypedAndAsFoundOnDisk) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files;  // under msgs/ and the top
+    std::string argument;
+    std::string run_line;    // UTF-8, before the line pointing to --check
+    std::string finding;     // UTF-8, one line of --check's report
+  } cases[] = {
+      {"a directory typed, korva.cfg found as KORVA.CFG",
+       {{"msgs/KORVA.CFG", CrLf({"NEWS", "END"})}, {"msgs/outbox.txt", kMessages}},
+       "msgs/outbox.txt",
+       "korva98: msgs/KORVA.CFG: Block \"OUTBOX\" is missing from korva.cfg, which holds the blocks \"NEWS\".",
+       "msgs/KORVA.CFG: error: Block \"OUTBOX\" is missing from korva.cfg, which holds the blocks \"NEWS\"."},
+      {"Mail.Txt typed, found as mail.txt",
+       {{"korva.cfg", kPlainConfig}, {"mail.txt", CrLf({"DW;FOO;x", "--"})}},
+       "Mail.Txt",
+       "korva98: mail.txt:1: The body is cut off by the end of the file before its /ES.(ERR=62)",
+       "mail.txt:1: error: The body is cut off by the end of the file before its /ES.(ERR=62)"},
+      {"a missing file, in a directory typed in another case",
+       {{"msgs/korva.cfg", CrLf({"NONE", "END"})}},
+       "Msgs/None.Txt",
+       "korva98: Msgs/None.Txt: File not found(ERR=53)",
+       "Msgs/None.Txt: error: File not found(ERR=53)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.MakeDir("msgs");
+    for (const auto& [name, bytes] : c.files) dir.Put(name, bytes);
+    ToolRun run = RunTool(dir, {"20", c.argument});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.errors.substr(0, ErrorLine(Sjis(c.run_line)).size()), ErrorLine(Sjis(c.run_line)))
+        << run.errors;
+    ToolRun check = RunTool(dir, {"--check", "20", c.argument});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.output.find(TextLines({c.finding})), std::string::npos) << check.output;
+  }
+}
+
 TEST(WholeProgramTest, ReadOnlyMessageFileIsKeptAndNothingIsLeft) {
   ScratchDir dir;
   dir.Put("korva.cfg", kPlainConfig);
@@ -340,27 +384,29 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
   const std::string utf8_config =
       CrLf({"; 設定", "MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"});
   const std::string utf8_messages = CrLf({"DW;NEWS;新製品の案内", "--", "/ES"});
-  const std::string iconv = ": convert this file with iconv -f UTF-8 -t CP932.";
   struct Case {
     std::string name;
     std::string config;
     std::string messages;
     std::string place;   // named on standard error: file and line
-    std::string detail;  // UTF-8
+    std::string detail;  // UTF-8, "(ERR=75)" and any advice included
   } cases[] = {
       {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
-       "MAIL.TXT:2", "Byte 13 is a NUL character."},
+       "MAIL.TXT:2", "Byte 13 is a NUL character.(ERR=75)"},
       // Two files joined by cat, the first ended by 0x1A.
       {"text after 0x1A", ExampleFile("korva.cfg"),
        "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"), "MAIL.TXT:4",
-       "Byte 22, after the 0x1A that ends the file, holds text."},
+       "Byte 22, after the 0x1A that ends the file, holds text.(ERR=75)"},
       {"a UTF-8 korva.cfg", utf8_config, ExampleFile("MAIL.TXT"), "korva.cfg:1",
-       "Byte 3 holds a UTF-8 character, and MAIL.TXT is Shift-JIS" + iconv},
+       Utf8Clash(3, "MAIL.TXT", "korva.cfg")},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), utf8_messages, "MAIL.TXT:1",
-       "Byte 9 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv},
+       Utf8Clash(9, "korva.cfg", "MAIL.TXT")},
       {"a message file with the byte-order mark", ExampleFile("korva.cfg"),
        "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT:1",
-       "Byte 1 holds a UTF-8 character, and korva.cfg is Shift-JIS" + iconv},
+       Utf8Clash(1, "korva.cfg", "MAIL.TXT")},
+      // As a Unix editor saves it: read as one line, it would be rewritten so.
+      {"lines ended by LF alone", ExampleFile("korva.cfg"), "DW;NEWS;x\n--\n/ES\n", "MAIL.TXT:1",
+       LfOnlyRefusal("MAIL.TXT")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -372,7 +418,7 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
     const std::string report = BannerScreen() + ReportStart(75);
     EXPECT_EQ(run.output.substr(0, report.size()), report);
     // What the file holds is told where it is, as --check tells it.
-    EXPECT_EQ(run.errors, ErrorLine("korva98: " + c.place + ": " + Sjis(c.detail) + "(ERR=75)") +
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + c.place + ": " + Sjis(c.detail)) +
                               ErrorLine("korva98: To see more: korva98 --check 20 MAIL.TXT"));
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
     EXPECT_EQ(dir.Bytes("korva.cfg"), c.config);
@@ -404,6 +450,8 @@ TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
        CrLf({"DW;NEWS;" + utf8, "-- " + utf8, "/ES"}),
        TextLines({"korva98: korva.cfg: " + Utf8Advice("korva.cfg"),
                   "korva98: MAIL.TXT: " + Utf8Advice("MAIL.TXT")})},
+      {"an LF inside lines ended by CR LF", config("-- sig"), CrLf({"DW;NEWS;x", "a\nb", "--", "/ES"}),
+       CrLf({"DW;NEWS;x", "a\nb", "-- sig", "/ES"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,6 +40,15 @@ class FatalError : public std::exception {
   const std::string& detail() const { return detail_; }
   // The same in the language of `texts`.
   std::string Detail(const Catalogue& texts) const;
+  // What to do about it, already worded (a command to run, say): it comes
+  // last on the line, after the error number, so that it can be copied
+  // whole. "" when there is none.
+  const std::string& advice() const { return advice_; }
+  FatalError WithAdvice(std::string advice) const {
+    FatalError advised = *this;
+    advised.advice_ = std::move(advice);
+    return advised;
+  }
   const char* what() const noexcept override { return "korva98 fatal error"; }
 
  private:
@@ -48,6 +57,7 @@ class FatalError : public std::exception {
   std::string file_;
   std::string detail_;
   DetailText detail_text_;  // id null: detail_ is the detail
+  std::string advice_;
 };
 
 [[noreturn]] void Fail(int code, CallSite where = CallSite::current());

@@ -44,6 +44,12 @@ class Host : public FileSystem {
   // where there is none, texts say what to choose in an editor instead.
   virtual bool HasPosixShell() const { return true; }
 
+  // The last component of the DOS name `name` as it stands on disk: the
+  // entry the lookup ignoring case finds ("mail.txt" for MAIL.TXT), in
+  // CP932; "" when no entry is found. For naming a file to the user: the
+  // run names files by their upper-cased DOS names.
+  virtual std::string LeafOnDisk(const std::string& /*name*/) { return {}; }
+
   // The program's parameters joined with single blanks, in CP932. Fails
   // with 64 when a parameter holds a character CP932 cannot hold.
   [[nodiscard]] virtual int CommandArguments(std::string* text) = 0;

@@ -998,12 +998,10 @@ TEST(ReadRulesTest, EncodingsThatClashStopTheReading) {
   const std::string utf8 = "\xE5\xB1\xB1";  // 山 in UTF-8
   const std::string sjis = "\x8E\x52";      // 山 in Shift-JIS
   const std::string partner_is_utf8 =
-      "Byte 11 holds a UTF-8 character, and IN.TXT is Shift-JIS: convert this file with iconv -f "
-      "UTF-8 -t CP932.";
+      "Byte 11 holds a UTF-8 character, and IN.TXT is Shift-JIS.";
   auto this_is_utf8 = [](int byte) {
     return "Byte " + std::to_string(byte) +
-           " holds a UTF-8 character, and K.CFG is Shift-JIS: convert this file with iconv -f UTF-8 "
-           "-t CP932.";
+           " holds a UTF-8 character, and K.CFG is Shift-JIS.";
   };
   // Against a UTF-8 korva.cfg: Shift-JIS stops the reading where it is met;
   // the refusal is korva.cfg's, where it showed UTF-8.

@@ -176,6 +176,13 @@ void LineReader::FailNul(std::size_t at, CallSite where) {
                 DetailText{N_("Byte %1$s is a NUL character."), {ByteNumber(OffsetOf(at))}}, where);
 }
 
+// The detail is the driver's to word: it gives the command that fixes the
+// file, which names the file as the user knows it.
+void LineReader::FailLfOnly(CallSite where) {
+  listener_.Refused(ReadRefusal{name_, 1, true});
+  korva::FailOn(err::kPathAccess, name_, DetailText{N_("Its lines end in LF alone."), {}}, where);
+}
+
 // The failure names the UTF-8 file, where it showed, and the other one.
 void LineReader::FailMixed(CallSite where) {
   const FileEncoding& partner = *rules_.mixed_with;
@@ -185,10 +192,9 @@ void LineReader::FailMixed(CallSite where) {
     utf8 = {Encoding::kUtf8, name_, utf8_line_, scan_.utf8_evidence()};
     other = partner.file;
   }
-  listener_.Refused(ReadRefusal{utf8.file, utf8.line});
+  listener_.Refused(ReadRefusal{utf8.file, utf8.line, false, true});
   korva::FailOn(err::kPathAccess, utf8.file,
-                DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS: convert "
-                              "this file with iconv -f UTF-8 -t CP932."),
+                DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS."),
                            {ByteNumber(utf8.offset), std::string(other)}},
                 where);
 }
@@ -260,6 +266,10 @@ std::string_view LineReader::ReadLineByBytes(CallSite where) {
     if (line.size() == kMaxTextLine) FailOn(err::kIllegalArgument, where);
     line.push_back(special);
     after_bare_lf = special == kLf;
+  }
+  if (rules_.refuse_lf_only && last_line_open_ && lines_read_ == 1 &&
+      line.find(kLf) != TextLine::npos && line.find(kCr) == TextLine::npos) {
+    FailLfOnly(where);
   }
   if (scan_buffer_) {
     scan_.EndLine();

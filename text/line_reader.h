@@ -40,6 +40,12 @@ struct ReadRules {
   // standard-error line naming the UTF-8 file. A partner in ASCII can
   // clash with nothing, and this file's encoding is then not looked at.
   std::optional<FileEncoding> mixed_with;
+  // A file whose lines end in LF alone (an LF, and no CR before the end
+  // or a 0x1A) is one line by the DOS rules: rewritten, it would come out
+  // as that one line with a CR LF added. Its reading stops with 75 when
+  // the end of that line shows it, before the line is handed out. A file
+  // without any LF, and an LF inside lines ended by CR, are lines as ever.
+  bool refuse_lf_only = false;
 };
 
 // Where a reading stopped for what it met (ReadRules): the file the
@@ -47,6 +53,8 @@ struct ReadRules {
 struct ReadRefusal {
   TextLine file;
   int line = 0;
+  bool lf_only = false;  // for ReadRules::refuse_lf_only
+  bool utf8 = false;     // UTF-8 beside a Shift-JIS file
 };
 
 class LineReader {
@@ -165,6 +173,7 @@ class LineReader {
   void AfterScan(int line, CallSite where);
   void FinishScan(CallSite where);
   [[noreturn]] void FailNul(std::size_t at, CallSite where);
+  [[noreturn]] void FailLfOnly(CallSite where);
   [[noreturn]] void FailMixed(CallSite where);
   [[noreturn]] void FailOn(int code, CallSite where) const;
 
