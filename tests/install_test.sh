@@ -33,6 +33,16 @@ fi
 executable=$(find "$prefix/share" -type f -perm /111)
 [ -z "$executable" ] || { echo "executable documentation: $executable" >&2; exit 1; }
 "$prefix/bin/korva98" --version | grep -q '^korva98 ' || { echo "--version fails" >&2; exit 1; }
+# Installed anywhere, the program finds its Japanese catalogue beside it
+# (share/locale of its prefix), with no variable pointing there; the C
+# locale gets English.
+if locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+  japanese=$(env -u LANGUAGE LC_ALL=ja_JP.UTF-8 "$prefix/bin/korva98" --x 2>&1 >/dev/null || true)
+  [ "$japanese" = "korva98: --x: $(printf '\344\270\215\346\230\216\343\201\252\343\202\252\343\203\227\343\202\267\343\203\247\343\203\263\343\201\247\343\201\231')" ] ||
+    { echo "no Japanese from the installed catalogue: $japanese" >&2; exit 1; }
+fi
+english=$(env -u LANGUAGE LC_ALL=C "$prefix/bin/korva98" --x 2>&1 >/dev/null || true)
+[ "$english" = "korva98: --x: Unknown option." ] || { echo "not English in C: $english" >&2; exit 1; }
 # Stripped of symbols, debug information and the compilers' .comment.
 sections=$(readelf -S -W "$prefix/bin/korva98" | grep -o -E '\.(symtab|debug_[a-z]+|comment)' || true)
 [ -z "$sections" ] || { echo "bin/korva98 is not stripped:" $sections >&2; exit 1; }
