@@ -6,7 +6,6 @@ namespace korva {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x950412DE;
-constexpr std::uint32_t kSwappedMagic = 0xDE120495;
 
 std::uint32_t Swap(std::uint32_t word) {
   return (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
