@@ -451,7 +451,7 @@ TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
        TextLines({"korva98: korva.cfg: " + Utf8Advice("korva.cfg"),
                   "korva98: MAIL.TXT: " + Utf8Advice("MAIL.TXT")})},
       {"an LF inside lines ended by CR LF", config("-- sig"), CrLf({"DW;NEWS;x", "a\nb", "--", "/ES"}),
-       CrLf({"DW;NEWS;x", "a\nb", "-- sig", "/ES"})},
+       CrLf({"DW;NEWS;x", "a\nb", "-- sig", "/ES"}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
