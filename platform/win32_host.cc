@@ -422,6 +422,22 @@ int Win32Host::Identify(const std::string& name, FileIdentity* identity) {
   return 0;
 }
 
+std::string Win32Host::LeafOnDisk(const std::string& name) {
+  std::wstring wide;
+  if (WideName(name, &wide) != 0) return {};
+  // "*" and "?", and the "<", ">" and '"' that the system reads as the
+  // wildcards of DOS, match names other than the one given.
+  if (wide.find_first_of(L"*?<>\"") != std::wstring::npos) return {};
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  FindClose(search);
+  std::string leaf;
+  if (!WideToCp932(found.cFileName, &leaf)) return {};
+  return leaf;
+}
+
 int Win32Host::FollowLinks(const std::string& name, std::string* target) {
   *target = name;
   return 0;

@@ -26,6 +26,10 @@ class Win32Host final : public Host {
   // host made for a test speaks English.
   const Catalogue& Texts() const override { return japanese_ ? catalogue_ : EnglishTexts(); }
   bool HasPosixShell() const override { return false; }
+  // The directory entry FindFirstFileExW finds for `name`, the long name
+  // as the system keeps it; "" for a name that holds a wildcard, which
+  // would find some other file.
+  std::string LeafOnDisk(const std::string& name) override;
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;

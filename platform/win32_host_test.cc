@@ -189,6 +189,35 @@ TEST_F(Win32HostFileTest, ANameWithABackslashSecondByteIsOneFile) {
   EXPECT_EQ(error, 0);
 }
 
+// The leaf is the entry's own spelling, whatever case the name is given
+// in; a wildcard matches nothing, even where a file would fit it.
+TEST_F(Win32HostFileTest, TheLeafOnDiskIsTheEntryFound) {
+  dir_.Put("mail.txt", "x");
+  dir_.MakeDir("Sub");
+  dir_.Put("Sub/KORVA.CFG", "x");
+  dir_.Put("\xE8\xA1\xA8.Txt", "x");  // 表.Txt in UTF-8
+  struct Case {
+    std::string name;  // under the scratch directory
+    std::string leaf;  // CP932
+  } cases[] = {
+      {"\\MAIL.TXT", "mail.txt"},
+      {"/mail.txt", "mail.txt"},
+      {"\\sub/korva.cfg", "KORVA.CFG"},
+      {"/SUB\\Korva.Cfg", "KORVA.CFG"},
+      {"\\\x95\x5C.TXT", "\x95\x5C.Txt"},
+      {"\\NONE.TXT", ""},
+      {"\\NODIR\\MAIL.TXT", ""},
+      {"\\M*.TXT", ""},
+      {"\\MAIL.TX?", ""},
+      {"\\MAIL<", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host_.LeafOnDisk(dir_.path() + c.name), c.leaf) << c.name;
+  }
+  EXPECT_EQ(host_.LeafOnDisk(""), "");
+  EXPECT_EQ(host_.LeafOnDisk(dir_.path() + "\\MAIL\x82"), "");  // a lone lead byte
+}
+
 TEST_F(Win32HostFileTest, IdentityTellsTheSameFileUnderAnyName) {
   ASSERT_EQ(Create("MAIL.TMP", "x"), 0);
   const FileIdentity typed = Identity(Name("mail.tmp"));

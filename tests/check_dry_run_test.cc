@@ -10,6 +10,20 @@
 namespace korva::testing {
 namespace {
 
+// A finding of --check and its summary, CP932 in the language the tool
+// speaks, built from the message ids.
+std::string Finding(const std::string& place, bool error, const std::string& text) {
+  return place + ": " + Spoken(error ? "error: %1$s" : "warning: %1$s", {text});
+}
+std::string Summary(int errors, int warnings) {
+  return Spoken("Errors: %1$s, warnings: %2$s.", {std::to_string(errors), std::to_string(warnings)});
+}
+// `line` is not `key` by its spelling, and what becomes of it.
+std::string Misspelt(const std::string& line, const char* key, const char* fate) {
+  return SpokenPair(Spoken("%1$s is not %2$s (it is spelt otherwise).", {SpokenQuote(line), key}),
+                    Spoken(fate));
+}
+
 // The screen lines of a run as standard error has them: CP932, LF.
 std::string BannerOnStandardError() {
   return ErrorLine("") + ErrorLine(Sjis("ＲＹ専用マルチシグネチャ作成ツール　『ＫＯＲＶＡ』　ver0.15/98")) +
@@ -80,7 +94,7 @@ TEST(CheckRunTest, TheExampleHasNoFinding) {
   dir.Put("MAIL.TXT", ExampleFile("MAIL.TXT"));
   ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, TextLines({"Errors: 0, warnings: 0."}));
+  EXPECT_EQ(check.output, ToolLines({Summary(0, 0)}));
   EXPECT_EQ(check.errors, "");
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), ExampleFile("MAIL.TXT"));
   EXPECT_FALSE(dir.Has("MAIL.tmp"));
@@ -105,14 +119,21 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
   ToolRun check = RunTool(options);
   EXPECT_EQ(check.status, 2);
   EXPECT_EQ(check.output,
-            TextLines({
-                "korva.cfg:1: error: The block starting at \"MAIL\" is cut off by the end of the file.",
-                "korva.cfg:2: warning: \"DEF_SING\" is not DEF_SIGN (it is spelt otherwise). This line is skipped.",
-                "korva.cfg:6: warning: \"SIGN_EDN\" is not SIGN_END (it is spelt otherwise). It is stored as a line of the signature.",
-                "korva.cfg:7: warning: \"SIGN_2\" is stored as a line of the signature, since it comes before SIGN_END.",
-                "korva.cfg:8: warning: A signature has three lines at most, so this line is not used.",
-                "korva.cfg:14: warning: \"BORAD_END\" is not BOARD_END (it is spelt otherwise). It is read as an entry header.",
-                "Errors: 1, warnings: 5.",
+            ToolLines({
+                Finding("korva.cfg:1", true,
+                        Spoken("The block starting at %1$s is cut off by the end of the file.",
+                               {SpokenQuote("MAIL")})),
+                Finding("korva.cfg:2", false, Misspelt("DEF_SING", "DEF_SIGN", "This line is skipped.")),
+                Finding("korva.cfg:6", false,
+                        Misspelt("SIGN_EDN", "SIGN_END", "It is stored as a line of the signature.")),
+                Finding("korva.cfg:7", false,
+                        Spoken("%1$s is stored as a line of the signature, since it comes before %2$s.",
+                               {SpokenQuote("SIGN_2"), "SIGN_END"})),
+                Finding("korva.cfg:8", false,
+                        Spoken("A signature has three lines at most, so this line is not used.")),
+                Finding("korva.cfg:14", false,
+                        Misspelt("BORAD_END", "BOARD_END", "It is read as an entry header.")),
+                Summary(1, 5),
             }));
   EXPECT_EQ(check.errors, "");
   EXPECT_EQ(dir.Bytes("korva.cfg"), config);
@@ -125,7 +146,7 @@ TEST(CheckRunTest, TheReadmeWorkedExample) {
                                   "[NEWS] 山田", "END", "BOARD_END", "END"}));
   check = RunTool(options);
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.output, TextLines({"Errors: 0, warnings: 0."}));
+  EXPECT_EQ(check.output, ToolLines({Summary(0, 0)}));
 }
 
 // What a run refuses is an error of --check, at the file and line it is
@@ -136,32 +157,35 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
     std::string name;
     std::string config;
     std::string messages;
-    std::vector<std::string> findings;  // UTF-8, the summary line included
+    std::vector<std::string> findings;  // CP932, the summary line included
     int status;
   } cases[] = {
       {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
-       {"MAIL.TXT:2: error: Byte 13 is a NUL character.(ERR=75)", "Errors: 1, warnings: 0."}, 2},
+       {Finding("MAIL.TXT:2", true, Spoken("Byte %1$s is a NUL character.", {"13"}) + "(ERR=75)"),
+        Summary(1, 0)},
+       2},
       {"text after 0x1A", ExampleFile("korva.cfg"),
        "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"),
-       {"MAIL.TXT:4: error: Byte 22, after the 0x1A that ends the file, holds text.(ERR=75)",
-        "Errors: 1, warnings: 0."},
+       {Finding("MAIL.TXT:4", true,
+                Spoken("Byte %1$s, after the 0x1A that ends the file, holds text.", {"22"}) + "(ERR=75)"),
+        Summary(1, 0)},
        2},
       {"a UTF-8 korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- 山田", "SIGN_END", "END"}),
        ExampleFile("MAIL.TXT"),
-       {"korva.cfg:5: warning: " + Utf8Advice("korva.cfg"),
-        "korva.cfg:5: error: " + Utf8Clash(33, "MAIL.TXT", "korva.cfg"),
-        "Errors: 1, warnings: 1."},
+       {Finding("korva.cfg:5", false, Utf8Advice("korva.cfg", ToolWording())),
+        Finding("korva.cfg:5", true, Utf8Clash(33, "MAIL.TXT", "korva.cfg", ToolWording())),
+        Summary(1, 1)},
        2},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), CrLf({"memo", "DW;NEWS;新製品", "--", "/ES"}),
-       {"MAIL.TXT:2: warning: " + Utf8Advice("MAIL.TXT"),
-        "MAIL.TXT:2: error: " + Utf8Clash(15, "korva.cfg", "MAIL.TXT"),
-        "Errors: 1, warnings: 1."},
+       {Finding("MAIL.TXT:2", false, Utf8Advice("MAIL.TXT", ToolWording())),
+        Finding("MAIL.TXT:2", true, Utf8Clash(15, "korva.cfg", "MAIL.TXT", ToolWording())),
+        Summary(1, 1)},
        2},
       {"0x1A and NUL padding", ExampleFile("korva.cfg"),
-       ExampleFile("MAIL.TXT") + std::string("\x1A\0\x1A", 3), {"Errors: 0, warnings: 0."}, 0},
+       ExampleFile("MAIL.TXT") + std::string("\x1A\0\x1A", 3), {Summary(0, 0)}, 0},
       {"half-width katakana in korva.cfg",
        CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- \xCF\xB7", "SIGN_END", "END"}),
-       ExampleFile("MAIL.TXT"), {"Errors: 0, warnings: 0."}, 0},
+       ExampleFile("MAIL.TXT"), {Summary(0, 0)}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +194,7 @@ TEST(CheckRunTest, ErrorsWhereARunRefusesTheFiles) {
     dir.Put("MAIL.TXT", c.messages);
     ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
     EXPECT_EQ(check.status, c.status);
-    EXPECT_EQ(check.output, TextLines(c.findings));
+    EXPECT_EQ(check.output, ToolLines(c.findings));
     EXPECT_EQ(check.errors, "");
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
     EXPECT_FALSE(dir.Has("MAIL.tmp"));

@@ -100,6 +100,8 @@ std::string Sjis(const std::string& utf8) {
 
 std::string ErrorLine(const std::string& text) { return text + "\n"; }
 
+bool ToolHasPosixShell() { return true; }
+
 const Catalogue& ToolTexts() { return EnglishTexts(); }
 
 std::string ToolText(const std::string& cp932) {

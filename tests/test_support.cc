@@ -11,23 +11,42 @@
 
 namespace korva::testing {
 
-std::string Utf8Advice(const std::string& file) {
-  return "The file is in UTF-8, but korva98 reads Shift-JIS. This converts it and ends its lines "
-         "in CR LF: " + Utf8FixCommand(file);
+Wording EnglishWording() { return {EnglishTexts(), true}; }
+
+Wording ToolWording() { return {ToolTexts(), ToolHasPosixShell()}; }
+
+std::string Utf8Advice(const std::string& file, const Wording& wording) {
+  if (!wording.posix_shell) {
+    return std::string(wording.texts.Translate(
+        "The file is in UTF-8, but korva98 reads Shift-JIS. Save it in your editor as Shift-JIS "
+        "(ANSI) with CR LF line ends."));
+  }
+  return Sentence(wording.texts.Translate("The file is in UTF-8, but korva98 reads Shift-JIS. This "
+                                          "converts it and ends its lines in CR LF: %1$s"),
+                  {Utf8FixCommand(file)});
 }
 
-std::string CrLfAdvice(const std::string& file) {
-  return "This ends every line in CR LF: " + CrLfFixCommand(file);
+std::string CrLfAdvice(const std::string& file, const Wording& wording) {
+  if (!wording.posix_shell) {
+    return std::string(wording.texts.Translate("Save it in your editor with CR LF line ends."));
+  }
+  return Sentence(wording.texts.Translate("This ends every line in CR LF: %1$s"), {CrLfFixCommand(file)});
 }
 
-std::string LfOnlyRefusal(const std::string& file) {
-  return "Its lines end in LF alone, so korva98 would read it as one line.(ERR=75) " +
-         CrLfAdvice(file);
+std::string LfOnlyRefusal(const std::string& file, const Wording& wording) {
+  const std::string refusal =
+      std::string(wording.texts.Translate("Its lines end in LF alone, so korva98 would read it as one line.")) +
+      "(ERR=75)";
+  return Sentence(wording.texts.Translate("%1$s %2$s"), {refusal, CrLfAdvice(file, wording)});
 }
 
-std::string Utf8Clash(int byte, const std::string& other, const std::string& file) {
-  return "Byte " + std::to_string(byte) + " holds a UTF-8 character, and " + other +
-         " is Shift-JIS.(ERR=75) " + Utf8Advice(file);
+std::string Utf8Clash(int byte, const std::string& other, const std::string& file,
+                      const Wording& wording) {
+  const std::string clash =
+      Sentence(wording.texts.Translate("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS."),
+               {std::to_string(byte), other}) +
+      "(ERR=75)";
+  return Sentence(wording.texts.Translate("%1$s %2$s"), {clash, Utf8Advice(file, wording)});
 }
 
 bool ToolHasSanitizer() { return KORVA_TOOL_SANITIZED != 0; }
@@ -113,6 +132,34 @@ bool Says(std::string_view text, std::string_view pattern,
 }
 
 std::string Spoken(const char* english) { return std::string(ToolTexts().Translate(english)); }
+
+std::string Spoken(const char* english, std::initializer_list<std::string_view> values) {
+  return Sentence(ToolTexts().Translate(english), values);
+}
+
+std::string SpokenQuote(std::string_view line) { return Spoken("\"%1$s\"", {line}); }
+
+std::string SpokenPair(std::string_view first, std::string_view second) {
+  return Spoken("%1$s %2$s", {first, second});
+}
+
+std::string SpokenError(int code) { return Spoken(ErrorLineId(code)); }
+
+std::string ToolErrorLine(std::string_view file, std::string_view text) {
+  std::string line = "korva98: ";
+  if (!file.empty()) {
+    line += file;
+    line += ": ";
+  }
+  line += text;
+  return ErrorLine(ToolText(line));
+}
+
+std::string ToolLines(const std::vector<std::string>& cp932_lines) {
+  std::string bytes;
+  for (const std::string& line : cp932_lines) bytes += ErrorLine(ToolText(line));
+  return bytes;
+}
 
 const Catalogue& JapaneseTexts() {
   static const std::string image = [] {

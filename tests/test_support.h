@@ -94,15 +94,28 @@ std::string ReportStart(int code, const std::string& module = "KORVA98 ");
 bool Says(std::string_view text, std::string_view pattern,
           std::initializer_list<std::string_view> values);
 
-// --check's English advice for a UTF-8 `file`, and for one whose lines end
-// in LF alone: a sentence and the shell command that fixes it.
-std::string Utf8Advice(const std::string& file);
-std::string CrLfAdvice(const std::string& file);
-// The English text of a message file refused for lines ended by LF
-// alone, "(ERR=75)" and the command that fixes it.
-std::string LfOnlyRefusal(const std::string& file);
+// How a host words the texts it adds: its catalogue, and whether it gives
+// shell commands as fixes or says what to choose in an editor.
+struct Wording {
+  const Catalogue& texts;
+  bool posix_shell;
+};
+// English with shell commands, as the hosts of the unit tests word them.
+Wording EnglishWording();
+// As a tool process of the tests words them: ToolTexts(), and shell
+// commands on POSIX alone.
+Wording ToolWording();
+
+// --check's advice for a UTF-8 `file`, and for one whose lines end in LF
+// alone: a sentence and, where there is a shell, the command that fixes it.
+std::string Utf8Advice(const std::string& file, const Wording& wording = EnglishWording());
+std::string CrLfAdvice(const std::string& file, const Wording& wording = EnglishWording());
+// The text of a message file refused for lines ended by LF alone,
+// "(ERR=75)" and its fix.
+std::string LfOnlyRefusal(const std::string& file, const Wording& wording = EnglishWording());
 // The same for UTF-8 at `byte` of `file` beside the Shift-JIS `other`.
-std::string Utf8Clash(int byte, const std::string& other, const std::string& file);
+std::string Utf8Clash(int byte, const std::string& other, const std::string& file,
+                      const Wording& wording = EnglishWording());
 
 // This build's Japanese catalogue (po/ja.po in CP932), read as a Windows
 // build reads the one it embeds.
@@ -112,10 +125,29 @@ const Catalogue& JapaneseTexts();
 // on POSIX, where it runs in the C locale; Japanese on Windows, where Wine
 // runs in a Japanese locale. Spoken(id) is `id` in that language.
 const Catalogue& ToolTexts();
+// Whether a tool process of the tests gives shell commands as fixes: on
+// POSIX; on Windows it says what to choose in an editor.
+bool ToolHasPosixShell();
 // CP932 text for people as a tool process of the tests writes it: in the
 // C locale of POSIX every byte beyond ASCII as \xNN; on Windows as it is.
 std::string ToolText(const std::string& cp932);
 std::string Spoken(const char* english);
+// The sentence `english` in that language with its holes filled.
+std::string Spoken(const char* english, std::initializer_list<std::string_view> values);
+// A line of korva.cfg or of the message file in the quotes of that language.
+std::string SpokenQuote(std::string_view line);
+// Two sentences, the second after the first, as that language joins them.
+std::string SpokenPair(std::string_view first, std::string_view second);
+// The text of error number `code` for standard error and --check, in that
+// language, "(ERR=n)" included.
+std::string SpokenError(int code);
+
+// A line of the tool's standard error as it writes it: "korva98: ", the
+// file (with ": ") unless `file` is empty, the CP932 `text`, and the line end.
+std::string ToolErrorLine(std::string_view file, std::string_view text);
+// CP932 lines as the tool writes text for people (ToolText), each ended as
+// the host ends them.
+std::string ToolLines(const std::vector<std::string>& cp932_lines);
 
 }  // namespace korva::testing
 

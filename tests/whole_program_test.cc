@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tests/test_support.h"
-#include "text/fatal_error.h"
 
 namespace korva::testing {
 namespace {
@@ -68,7 +67,7 @@ TEST(WholeProgramTest, WithoutParametersShowsTheUsage) {
 }
 
 TEST(WholeProgramTest, OptionsAsTheFirstParameter) {
-  const std::string unknown = ErrorLine("korva98: --x: Unknown option.");
+  const std::string unknown = ToolErrorLine("--x", Spoken("Unknown option."));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -127,8 +126,7 @@ TEST(WholeProgramTest, FailuresAreReportedAndTouchNothing) {
     std::string expected = BannerScreen() + ReportStart(c.code);
     EXPECT_EQ(run.output.substr(0, expected.size()), expected) << c.name << "\n" << run.output;
     EXPECT_EQ(run.output.size(), expected.size() + 11) << c.name;  // SSSS:OOOO CR LF
-    std::string subject = c.file.empty() ? "" : c.file + ": ";
-    EXPECT_EQ(run.errors, ErrorLine("korva98: " + subject + std::string(ErrorLineId(c.code)))) << c.name;
+    EXPECT_EQ(run.errors, ToolErrorLine(c.file, SpokenError(c.code))) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kMessages) << c.name;
     EXPECT_EQ(dir.Bytes("MAIL.TMP"), kMessages) << c.name;
     // No work file beside them (on POSIX a "MAIL.tmp" would be one more name).
@@ -162,36 +160,42 @@ TEST(WholeProgramTest, NoFileArgumentFailsOnTheEmptyName) {
 // the file not found then says that options come first. Only a parameter
 // after the file's counts.
 TEST(WholeProgramTest, AnOptionAfterTheFileIsToldToComeFirst) {
-  const std::string advice = ": Options come before cc and the file name.";
+  const std::string not_found = SpokenError(53);
+  const std::string advised = not_found + ": " + Spoken("Options come before cc and the file name.");
   struct Case {
     std::vector<std::string> args;
-    std::string errors;
+    std::string file;  // as standard error names it
+    std::string text;
   } cases[] = {
-      {{"03", "OUTBOX.TXT", "--dry-run"}, "korva98: OUTBOX.TXT--dry-run: File not found(ERR=53)" + advice},
-      {{"03", "OUTBOX.TXT", "-h"}, "korva98: OUTBOX.TXT-h: File not found(ERR=53)" + advice},
-      {{"03", "OUTBOX.TXT", "x"}, "korva98: OUTBOX.TXTx: File not found(ERR=53)"},
-      {{"03", "OUTBOX.TXT"}, "korva98: OUTBOX.TXT: File not found(ERR=53)"},
+      {{"03", "OUTBOX.TXT", "--dry-run"}, "OUTBOX.TXT--dry-run", advised},
+      {{"03", "OUTBOX.TXT", "-h"}, "OUTBOX.TXT-h", advised},
+      {{"03", "OUTBOX.TXT", "x"}, "OUTBOX.TXTx", not_found},
+      {{"03", "OUTBOX.TXT"}, "OUTBOX.TXT", not_found},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     ScratchDir dir;
     dir.Put("korva.cfg", CrLf({"OUTBOX", "END"}));
     ToolRun run = RunTool(dir, c.args);
-    EXPECT_EQ(run.status, 2) << c.errors;
-    EXPECT_EQ(run.errors, ErrorLine(c.errors));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, ToolErrorLine(c.file, c.text));
   }
 }
 
 TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
   struct Case {
     std::string config;
-    std::string file;  // the message file argument, in sub/
+    std::string file;   // the message file argument, in sub/
+    std::string place;  // korva.cfg, and the line where there is one
     std::string reason;
   } cases[] = {
-      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", ": Block \"MAIL\" is missing from korva.cfg, which holds the blocks \"NEWS\"."},
-      {CrLf({"NEWS", "END", "mail", "SIGN_01", "a", "SIGN_END"}), "sub/mail.txt",
-       ":3: The block starting at \"mail\" is cut off by the end of the file."},
-      {CrLf({"MAIL", "BOARD_02", "01FOO", "a"}), "sub/MAIL.TXT",
-       ":3: The entry starting at \"01FOO\" is cut off by the end of the file."},
+      {CrLf({"NEWS", "END"}), "sub/MAIL.TXT", "sub/korva.cfg",
+       Spoken("Block %1$s is missing from korva.cfg, which holds the blocks %2$s.",
+              {SpokenQuote("MAIL"), SpokenQuote("NEWS")})},
+      {CrLf({"NEWS", "END", "mail", "SIGN_01", "a", "SIGN_END"}), "sub/mail.txt", "sub/korva.cfg:3",
+       Spoken("The block starting at %1$s is cut off by the end of the file.", {SpokenQuote("mail")})},
+      {CrLf({"MAIL", "BOARD_02", "01FOO", "a"}), "sub/MAIL.TXT", "sub/korva.cfg:3",
+       Spoken("The entry starting at %1$s is cut off by the end of the file.", {SpokenQuote("01FOO")})},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -199,12 +203,13 @@ TEST(WholeProgramTest, RejectedConfigurationExitsOneAndTouchesNothing) {
     dir.Put("sub/korva.cfg", c.config);
     dir.Put("sub/MAIL.TXT", kMessages);
     ToolRun run = RunTool(dir, {"20", c.file});
-    EXPECT_EQ(run.status, 1) << c.reason;
+    SCOPED_TRACE(c.place + " for " + c.file);
+    EXPECT_EQ(run.status, 1);
     // Standard output as ever; the reason goes to standard error.
     EXPECT_EQ(run.output, BannerScreen() + CrLf({Sjis("ＣＦＧファイルがおかしいです")}));
     // The finding --check gives, and the way to see them all.
-    EXPECT_EQ(run.errors, ErrorLine("korva98: sub/korva.cfg" + Sjis(c.reason)) +
-                              ErrorLine(std::string("korva98: To see more: korva98 --check 20 ") + c.file));
+    EXPECT_EQ(run.errors, ToolErrorLine(c.place, c.reason) +
+                              ToolErrorLine("", Spoken("To see more: korva98 --check %1$s", {"20 " + c.file})));
     EXPECT_EQ(dir.Bytes("sub/MAIL.TXT"), kMessages);
     EXPECT_FALSE(dir.Has("sub/MAIL.tmp"));
   }
@@ -307,24 +312,21 @@ TEST(WholeProgramTest, FilesAreNamedAsTypedAndAsFoundOnDisk) {
     std::string name;
     std::vector<std::pair<std::string, std::string>> files;  // under msgs/ and the top
     std::string argument;
-    std::string run_line;    // UTF-8, before the line pointing to --check
-    std::string finding;     // UTF-8, one line of --check's report
+    std::string place;  // the file as named, and the line where there is one
+    std::string text;   // CP932, said on standard error and as --check's error
   } cases[] = {
       {"a directory typed, korva.cfg found as KORVA.CFG",
        {{"msgs/KORVA.CFG", CrLf({"NEWS", "END"})}, {"msgs/outbox.txt", kMessages}},
-       "msgs/outbox.txt",
-       "korva98: msgs/KORVA.CFG: Block \"OUTBOX\" is missing from korva.cfg, which holds the blocks \"NEWS\".",
-       "msgs/KORVA.CFG: error: Block \"OUTBOX\" is missing from korva.cfg, which holds the blocks \"NEWS\"."},
+       "msgs/outbox.txt", "msgs/KORVA.CFG",
+       Spoken("Block %1$s is missing from korva.cfg, which holds the blocks %2$s.",
+              {SpokenQuote("OUTBOX"), SpokenQuote("NEWS")})},
       {"Mail.Txt typed, found as mail.txt",
        {{"korva.cfg", kPlainConfig}, {"mail.txt", CrLf({"DW;FOO;x", "--"})}},
-       "Mail.Txt",
-       "korva98: mail.txt:1: The body is cut off by the end of the file before its /ES.(ERR=62)",
-       "mail.txt:1: error: The body is cut off by the end of the file before its /ES.(ERR=62)"},
+       "Mail.Txt", "mail.txt:1",
+       Spoken("The body is cut off by the end of the file before its /ES.") + "(ERR=62)"},
       {"a missing file, in a directory typed in another case",
        {{"msgs/korva.cfg", CrLf({"NONE", "END"})}},
-       "Msgs/None.Txt",
-       "korva98: Msgs/None.Txt: File not found(ERR=53)",
-       "Msgs/None.Txt: error: File not found(ERR=53)"},
+       "Msgs/None.Txt", "Msgs/None.Txt", SpokenError(53)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,11 +335,13 @@ TEST(WholeProgramTest, FilesAreNamedAsTypedAndAsFoundOnDisk) {
     for (const auto& [name, bytes] : c.files) dir.Put(name, bytes);
     ToolRun run = RunTool(dir, {"20", c.argument});
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.errors.substr(0, ErrorLine(Sjis(c.run_line)).size()), ErrorLine(Sjis(c.run_line)))
-        << run.errors;
+    // Before the line pointing to --check, where there is one.
+    const std::string run_line = ToolErrorLine(c.place, c.text);
+    EXPECT_EQ(run.errors.substr(0, run_line.size()), run_line) << run.errors;
     ToolRun check = RunTool(dir, {"--check", "20", c.argument});
     EXPECT_EQ(check.status, 2);
-    EXPECT_NE(check.output.find(TextLines({c.finding})), std::string::npos) << check.output;
+    const std::string finding = ToolLines({c.place + ": " + Spoken("error: %1$s", {c.text})});
+    EXPECT_NE(check.output.find(finding), std::string::npos) << check.output;
   }
 }
 
@@ -389,24 +393,24 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
     std::string config;
     std::string messages;
     std::string place;   // named on standard error: file and line
-    std::string detail;  // UTF-8, "(ERR=75)" and any advice included
+    std::string detail;  // CP932, "(ERR=75)" and any advice included
   } cases[] = {
       {"a NUL", ExampleFile("korva.cfg"), std::string("DW;NEWS;x\r\n-\0-\r\n/ES\r\n", 21),
-       "MAIL.TXT:2", "Byte 13 is a NUL character.(ERR=75)"},
+       "MAIL.TXT:2", Spoken("Byte %1$s is a NUL character.", {"13"}) + "(ERR=75)"},
       // Two files joined by cat, the first ended by 0x1A.
       {"text after 0x1A", ExampleFile("korva.cfg"),
        "DW;NEWS;x\r\n--\r\n/ES\r\n\x1A" + ExampleFile("MAIL.TXT"), "MAIL.TXT:4",
-       "Byte 22, after the 0x1A that ends the file, holds text.(ERR=75)"},
+       Spoken("Byte %1$s, after the 0x1A that ends the file, holds text.", {"22"}) + "(ERR=75)"},
       {"a UTF-8 korva.cfg", utf8_config, ExampleFile("MAIL.TXT"), "korva.cfg:1",
-       Utf8Clash(3, "MAIL.TXT", "korva.cfg")},
+       Utf8Clash(3, "MAIL.TXT", "korva.cfg", ToolWording())},
       {"a UTF-8 message file", ExampleFile("korva.cfg"), utf8_messages, "MAIL.TXT:1",
-       Utf8Clash(9, "korva.cfg", "MAIL.TXT")},
+       Utf8Clash(9, "korva.cfg", "MAIL.TXT", ToolWording())},
       {"a message file with the byte-order mark", ExampleFile("korva.cfg"),
        "\xEF\xBB\xBF" + CrLf({"DW;NEWS;x", "--", "/ES"}), "MAIL.TXT:1",
-       Utf8Clash(1, "korva.cfg", "MAIL.TXT")},
+       Utf8Clash(1, "korva.cfg", "MAIL.TXT", ToolWording())},
       // As a Unix editor saves it: read as one line, it would be rewritten so.
       {"lines ended by LF alone", ExampleFile("korva.cfg"), "DW;NEWS;x\n--\n/ES\n", "MAIL.TXT:1",
-       LfOnlyRefusal("MAIL.TXT")},
+       LfOnlyRefusal("MAIL.TXT", ToolWording())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,8 +422,8 @@ TEST(WholeProgramTest, BytesThatWouldBeLostOrMixedStopTheRun) {
     const std::string report = BannerScreen() + ReportStart(75);
     EXPECT_EQ(run.output.substr(0, report.size()), report);
     // What the file holds is told where it is, as --check tells it.
-    EXPECT_EQ(run.errors, ErrorLine("korva98: " + c.place + ": " + Sjis(c.detail)) +
-                              ErrorLine("korva98: To see more: korva98 --check 20 MAIL.TXT"));
+    EXPECT_EQ(run.errors, ToolErrorLine(c.place, c.detail) +
+                              ToolErrorLine("", Spoken("To see more: korva98 --check %1$s", {"20 MAIL.TXT"})));
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), c.messages);
     EXPECT_EQ(dir.Bytes("korva.cfg"), c.config);
   }
@@ -448,10 +452,10 @@ TEST(WholeProgramTest, PaddingAndFilesThatCannotClashAreSigned) {
       // Signed, in UTF-8 where Shift-JIS is meant: each file's fix is told.
       {"both UTF-8", config("-- " + utf8), CrLf({"DW;NEWS;" + utf8, "--", "/ES"}),
        CrLf({"DW;NEWS;" + utf8, "-- " + utf8, "/ES"}),
-       TextLines({"korva98: korva.cfg: " + Utf8Advice("korva.cfg"),
-                  "korva98: MAIL.TXT: " + Utf8Advice("MAIL.TXT")})},
+       ToolErrorLine("korva.cfg", Utf8Advice("korva.cfg", ToolWording())) +
+           ToolErrorLine("MAIL.TXT", Utf8Advice("MAIL.TXT", ToolWording()))},
       {"an LF inside lines ended by CR LF", config("-- sig"), CrLf({"DW;NEWS;x", "a\nb", "--", "/ES"}),
-       CrLf({"DW;NEWS;x", "a\nb", "-- sig", "/ES"})},
+       CrLf({"DW;NEWS;x", "a\nb", "-- sig", "/ES"}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

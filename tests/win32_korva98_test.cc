@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32_host.h"
@@ -133,7 +134,7 @@ TEST(Win32Korva98Test, ADryRunAppendedByCmdIntoItsOwnInputIsRefused) {
       EXPECT_EQ(dir.Bytes(c.output), kMessages);
     } else {
       EXPECT_EQ(run.status, 2) << run.errors;
-      EXPECT_TRUE(run.errors.ends_with(ErrorLine("korva98: " + c.refused + ": " + std::string(ErrorLineId(55)))))
+      EXPECT_TRUE(run.errors.ends_with(ToolErrorLine(c.refused, SpokenError(55))))
           << run.errors;
     }
     EXPECT_FALSE(dir.Has("MAIL.tmp"));
@@ -191,6 +192,35 @@ TEST(Win32Korva98Test, DriveLettersNameRealDrives) {
     EXPECT_EQ(Reported(refused, 68), BannerScreen() + ReportStart(68)) << name;
   }
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"}));
+}
+
+// Wine runs in a Japanese locale, so the tool speaks the Japanese of the
+// catalogue built into it: the line for an unknown option and --help's
+// options, in CP932. Each is checked against the translation itself, so
+// that an English text slipping through fails here.
+TEST(Win32Korva98Test, TheTextsComeFromTheEmbeddedJapaneseCatalogue) {
+  const Catalogue& japanese = JapaneseTexts();
+  const std::string_view unknown = japanese.Translate("Unknown option.");
+  ASSERT_NE(unknown, "Unknown option.");
+  ScratchDir dir;
+  ToolRun run = RunTool(dir, {"--x"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "korva98: --x: " + std::string(unknown) + "\r\n");
+
+  ToolRun help = RunTool(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* id : {"Options:",
+                         "  --check cc name    shows the mistakes in korva.cfg and the message file",
+                         "  --dry-run cc name  shows the signed messages on standard output",
+                         "  --help, -h, /?     shows this help", "  --version          shows the version",
+                         "--check and --dry-run change no file.",
+                         "korva.cfg is read from the message file's directory."}) {
+    SCOPED_TRACE(id);
+    const std::string line = "\r\n" + std::string(japanese.Translate(id)) + "\r\n";
+    EXPECT_NE(japanese.Translate(id), id);
+    EXPECT_NE(help.output.find(line), std::string::npos) << help.output;
+    EXPECT_EQ(help.output.find(std::string("\r\n") + id + "\r\n"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -166,6 +166,8 @@ std::string Sjis(const std::string& utf8) {
 
 std::string ErrorLine(const std::string& text) { return text + "\r\n"; }
 
+bool ToolHasPosixShell() { return false; }
+
 const Catalogue& ToolTexts() { return JapaneseTexts(); }
 
 std::string ToolText(const std::string& cp932) { return cp932; }
