@@ -1,5 +1,6 @@
 #include "config/keys.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ground/sjis.h"
@@ -71,6 +72,19 @@ std::string_view TrimBlanks(std::string_view line) {
   return end <= start ? std::string_view() : line.substr(start, end - start);
 }
 
+namespace {
+
+// A full-width character has a lead byte: a line without one is its own
+// half-width form, and most lines are so.
+bool HasDoubleBytes(std::string_view line) {
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string HalfWidth(std::string_view line) {
   std::string half;
   for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
@@ -102,9 +116,11 @@ Likeness Resemblance(std::string_view line, std::string_view key) {
   std::string_view trimmed = TrimBlanks(line);
   if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return Likeness::kBlanks;
   if (EqualIgnoringCase(line, key)) return Likeness::kCase;
-  if (std::string half = HalfWidth(line);
-      half != line && EqualIgnoringCase(TrimBlanks(half), key)) {
-    return Likeness::kFullWidth;
+  if (HasDoubleBytes(line)) {
+    if (std::string half = HalfWidth(line);
+        half != line && EqualIgnoringCase(TrimBlanks(half), key)) {
+      return Likeness::kFullWidth;
+    }
   }
   TextLine upper = UpperCase(trimmed);
   // Short keys only count a slip that keeps their first letter.
@@ -116,9 +132,13 @@ Likeness Resemblance(std::string_view line, std::string_view key) {
 HeaderLikeness HeaderResemblance(std::string_view written) {
   // Full-width letters, digits or underscore are judged as their half-width
   // forms, and are the reason when those are right.
-  const std::string half = HalfWidth(written);
-  std::string_view line = half;
-  const bool full_width = half != written;
+  std::string half;
+  std::string_view line = written;
+  if (HasDoubleBytes(written)) {
+    half = HalfWidth(written);
+    line = half;
+  }
+  const bool full_width = line != written;
   std::string_view trimmed = TrimBlanks(line);
   TextLine upper = UpperCase(trimmed);
   std::size_t digits = upper.size();
@@ -146,7 +166,9 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
       dot != std::string_view::npos && EqualIgnoringCase(trimmed.substr(0, dot), base)) {
     return Likeness::kExtension;
   }
-  if (EqualIgnoringCase(TrimBlanks(HalfWidth(line)), base)) return Likeness::kFullWidth;
+  if (HasDoubleBytes(line) && EqualIgnoringCase(TrimBlanks(HalfWidth(line)), base)) {
+    return Likeness::kFullWidth;
+  }
   if (base.size() >= 4 && OneEditApart(UpperCase(trimmed), UpperCase(base))) {
     return Likeness::kSpelling;
   }
@@ -155,6 +177,17 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
 
 bool LooksLikeAnyKey(std::string_view line) {
   std::string_view trimmed = TrimBlanks(line);
+  // A header, or one misspelt, ends in a digit (half- or full-width), and
+  // a key is short: a signature line is mostly neither, and goes at once.
+  const std::size_t size = trimmed.size();
+  const bool ends_in_digit =
+      size > 0 && (IsDigit(trimmed.back()) ||
+                   (size >= 2 && static_cast<unsigned char>(trimmed[size - 2]) == 0x82 &&
+                    static_cast<unsigned char>(trimmed.back()) >= 0x4F &&
+                    static_cast<unsigned char>(trimmed.back()) <= 0x58));
+  std::size_t longest_key = 0;
+  for (const Key* key : kKeys) longest_key = std::max(longest_key, key->name.size());
+  if (!ends_in_digit && size > longest_key) return false;
   for (const Key* key : kKeys) {
     if (EqualIgnoringCase(trimmed, key->name)) return true;
   }
