@@ -310,7 +310,17 @@ bool IsUtf8Text(std::string_view line) {
 void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
   if (!lf_reported_ && line.find('\n') != TextLine::npos) {
     lf_reported_ = true;
-    Clued(Clue::kLfOnly, Line(), TwoSentences(T(), LfOnlyText(T()), CrLfAdvice(host_, file_name_)));
+    // A UTF-8 file gets the command that converts it too: one command
+    // mends both, where the CR LF half alone would leave the next run to
+    // find the UTF-8.
+    const std::string_view body = std::string_view(line).starts_with(kBom)
+                                      ? std::string_view(line).substr(kBom.size())
+                                      : std::string_view(line);
+    const bool utf8 = body.size() != line.size() || IsUtf8Text(body);
+    if (utf8) utf8_reported_ = true;
+    Clued(Clue::kLfOnly, Line(),
+          TwoSentences(T(), LfOnlyText(T()),
+                       utf8 ? Utf8Advice(host_, file_name_) : CrLfAdvice(host_, file_name_)));
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
   if (nuls != nuls_seen_) {

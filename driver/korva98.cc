@@ -268,7 +268,7 @@ class Run {
                         DetailText{N_("Its lines end in LF alone, so korva98 would read it as one "
                                       "line."),
                                    {}})
-          .WithAdvice(CrLfAdvice(host_, file));
+          .WithAdvice(refusal->utf8 ? Utf8Advice(host_, file) : CrLfAdvice(host_, file));
     }
     if (refusal->utf8) return error.WithAdvice(Utf8Advice(host_, file));
     return error;

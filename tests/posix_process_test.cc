@@ -426,17 +426,18 @@ TEST(PosixProcessTest, TheFixCommandsCheckShowsMakeFilesARunSigns) {
     std::string config;
     std::string messages;
     std::string signed_messages;  // the message file after the run
+    int commands;                 // run, one per file to mend
   } cases[] = {
       {"a UTF-8 korva.cfg, its last line ended", utf8_config + "\n", clean_messages,
-       CrLf({"DW;FOO;x", Sjis("-- 山田"), "/ES"})},
+       CrLf({"DW;FOO;x", Sjis("-- 山田"), "/ES"}), 1},
       {"a UTF-8 korva.cfg, its last line not ended", utf8_config, clean_messages,
-       CrLf({"DW;FOO;x", Sjis("-- 山田"), "/ES"})},
+       CrLf({"DW;FOO;x", Sjis("-- 山田"), "/ES"}), 1},
       {"a UTF-8 message file, its last line ended", clean_config, utf8_messages + "\n",
-       CrLf({Sjis("DW;FOO;新"), "-- S", "/ES"})},
+       CrLf({Sjis("DW;FOO;新"), "-- S", "/ES"}), 1},
       {"a UTF-8 message file, its last line not ended", clean_config, utf8_messages,
-       CrLf({Sjis("DW;FOO;新"), "-- S", "/ES"})},
+       CrLf({Sjis("DW;FOO;新"), "-- S", "/ES"}), 1},
       {"both Shift-JIS with LF line ends", sjis_config, sjis_messages,
-       CrLf({Sjis("DW;FOO;新"), Sjis("-- 山田"), "/ES"})},
+       CrLf({Sjis("DW;FOO;新"), Sjis("-- 山田"), "/ES"}), 2},
   };
   // The command a finding ends with, after "CR LF: ".
   constexpr std::string_view kBefore = "CR LF: ";
@@ -446,7 +447,9 @@ TEST(PosixProcessTest, TheFixCommandsCheckShowsMakeFilesARunSigns) {
     dir.Put("korva.cfg", c.config);
     dir.Put("MAIL.TXT", c.messages);
     // Each file's fix, as --check shows it, until it shows none: one file
-    // cut off by its line ends hides what the other holds.
+    // cut off by its line ends hides what the other holds. A file needs one
+    // command, whatever it holds.
+    int rounds = 0;
     for (int round = 0; round < 3; ++round) {
       const ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
       std::vector<std::pair<std::string, std::string>> fixes;  // file, command
@@ -466,11 +469,13 @@ TEST(PosixProcessTest, TheFixCommandsCheckShowsMakeFilesARunSigns) {
         }
       }
       if (fixes.empty()) break;
+      rounds += static_cast<int>(fixes.size());
       for (const auto& [file, command] : fixes) {
         SCOPED_TRACE(command);
         ASSERT_EQ(RunShell(dir.path(), command), 0);
       }
     }
+    EXPECT_EQ(rounds, c.commands);
     const ToolRun check = RunTool(dir, {"--check", "20", "MAIL.TXT"});
     EXPECT_EQ(check.output, TextLines({"Errors: 0, warnings: 0."}));
     const ToolRun run = RunTool(dir, {"20", "MAIL.TXT"});

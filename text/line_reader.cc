@@ -178,8 +178,14 @@ void LineReader::FailNul(std::size_t at, CallSite where) {
 
 // The detail is the driver's to word: it gives the command that fixes the
 // file, which names the file as the user knows it.
-void LineReader::FailLfOnly(CallSite where) {
-  listener_.Refused(ReadRefusal{name_, 1, true});
+void LineReader::FailLfOnly(std::string_view line, CallSite where) {
+  // UTF-8 as well (a byte-order mark, or UTF-8 in its one line), it is
+  // mended by the command that converts it.
+  EncodingScan scan;
+  scan.Scan(line.data(), line.size(), 0);
+  scan.EndLine();
+  const bool utf8 = line.starts_with("\xEF\xBB\xBF") || scan.encoding() == Encoding::kUtf8;
+  listener_.Refused(ReadRefusal{name_, 1, true, utf8});
   korva::FailOn(err::kPathAccess, name_, DetailText{N_("Its lines end in LF alone."), {}}, where);
 }
 
@@ -269,7 +275,7 @@ std::string_view LineReader::ReadLineByBytes(CallSite where) {
   }
   if (rules_.refuse_lf_only && last_line_open_ && lines_read_ == 1 &&
       line.find(kLf) != TextLine::npos && line.find(kCr) == TextLine::npos) {
-    FailLfOnly(where);
+    FailLfOnly(line, where);
   }
   if (scan_buffer_) {
     scan_.EndLine();

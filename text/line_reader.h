@@ -54,7 +54,7 @@ struct ReadRefusal {
   TextLine file;
   int line = 0;
   bool lf_only = false;  // for ReadRules::refuse_lf_only
-  bool utf8 = false;     // UTF-8 beside a Shift-JIS file
+  bool utf8 = false;     // UTF-8 beside a Shift-JIS file, or UTF-8 with LF ends
 };
 
 class LineReader {
@@ -173,7 +173,7 @@ class LineReader {
   void AfterScan(int line, CallSite where);
   void FinishScan(CallSite where);
   [[noreturn]] void FailNul(std::size_t at, CallSite where);
-  [[noreturn]] void FailLfOnly(CallSite where);
+  [[noreturn]] void FailLfOnly(std::string_view line, CallSite where);
   [[noreturn]] void FailMixed(CallSite where);
   [[noreturn]] void FailOn(int code, CallSite where) const;
 
