@@ -270,8 +270,12 @@ class Run {
                                    {}})
           .WithAdvice(refusal->utf8 ? Utf8Advice(host_, file) : CrLfAdvice(host_, file));
     }
-    if (refusal->utf8) return error.WithAdvice(Utf8Advice(host_, file));
-    return error;
+    if (!refusal->utf8) return error;
+    if (refusal->other.empty()) return error.WithAdvice(Utf8Advice(host_, file));
+    return FatalError(error.code(), error.where(), error.file(),
+                      DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS."),
+                                 {std::to_string(refusal->byte), ShownName(refusal->other)}})
+        .WithAdvice(Utf8Advice(host_, file));
   }
 
   // The file argument as typed: the bytes of the parameters that the

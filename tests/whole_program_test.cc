@@ -327,6 +327,11 @@ TEST(WholeProgramTest, FilesAreNamedAsTypedAndAsFoundOnDisk) {
       {"a missing file, in a directory typed in another case",
        {{"msgs/korva.cfg", CrLf({"NONE", "END"})}},
        "Msgs/None.Txt", "Msgs/None.Txt", SpokenError(53)},
+      // The other file of an encoding clash too.
+      {"a UTF-8 korva.cfg beside Mail.Txt found as mail.txt",
+       {{"korva.cfg", CrLf({"MAIL", "DEF_SIGN", "--", "SIGN_01", "-- \xE5\xB1\xB1", "SIGN_END", "END"})},
+        {"mail.txt", CrLf({"DW;FOO;\x90\x56", "--", "/ES"})}},
+       "Mail.Txt", "korva.cfg:5", Utf8Clash(33, "mail.txt", "korva.cfg", ToolWording())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -198,7 +198,7 @@ void LineReader::FailMixed(CallSite where) {
     utf8 = {Encoding::kUtf8, name_, utf8_line_, scan_.utf8_evidence()};
     other = partner.file;
   }
-  listener_.Refused(ReadRefusal{utf8.file, utf8.line, false, true});
+  listener_.Refused(ReadRefusal{utf8.file, utf8.line, false, true, other, utf8.offset + 1});
   korva::FailOn(err::kPathAccess, utf8.file,
                 DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS."),
                            {ByteNumber(utf8.offset), std::string(other)}},

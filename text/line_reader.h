@@ -55,6 +55,11 @@ struct ReadRefusal {
   int line = 0;
   bool lf_only = false;  // for ReadRules::refuse_lf_only
   bool utf8 = false;     // UTF-8 beside a Shift-JIS file, or UTF-8 with LF ends
+  // For UTF-8 beside a Shift-JIS file: that file, and the byte (counted
+  // from 1) where this one showed UTF-8, so that the line can name both as
+  // the user knows them.
+  TextLine other;
+  std::int64_t byte = 0;
 };
 
 class LineReader {
