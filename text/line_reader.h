@@ -58,7 +58,7 @@ struct ReadRefusal {
   // For UTF-8 beside a Shift-JIS file: that file, and the byte (counted
   // from 1) where this one showed UTF-8, so that the line can name both as
   // the user knows them.
-  TextLine other;
+  TextLine other = {};
   std::int64_t byte = 0;
 };
 
