@@ -89,6 +89,9 @@ TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
 // lines as ever.
 TEST(RunKorva98Test, AMessageFileWithLfLineEndsAloneIsRefused) {
   const std::string config = "MAIL\r\nDEF_SIGN\r\n--\r\nSIGN_01\r\nS1\r\nSIGN_END\r\nEND\r\n";
+  // Messages of 78 bytes, as a file too large for one line of 32767.
+  std::string large;
+  while (large.size() <= 32767) large += "DW;FOO;x\n" + std::string(60, 'a') + "\n--\n/ES\n";
   struct Case {
     const char* name;
     std::string messages;
@@ -99,6 +102,7 @@ TEST(RunKorva98Test, AMessageFileWithLfLineEndsAloneIsRefused) {
       {"LF alone, no LF after the last line", "DW;FOO;x\n--\n/ES", true, ""},
       {"LF alone up to a 0x1A", "DW;FOO;x\n--\n/ES\n\x1A", true, ""},
       {"one LF", "\n", true, ""},
+      {"LF alone, past the longest line", large, true, ""},
       {"LF inside lines ended by CR LF", "DW;FOO;x\r\na\nb\r\n--\r\n/ES\r\n", false,
        "DW;FOO;x\r\na\nb\r\nS1\r\n/ES\r\n"},
       {"LF before the only CR", "DW;FOO;x\n--\r", false, "DW;FOO;x\n--\r\n"},

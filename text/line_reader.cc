@@ -235,6 +235,15 @@ std::string_view LineReader::ReadLineByBytes(CallSite where) {
   TextLine& line = gathered_;
   line.clear();
   bool after_bare_lf = false;  // the last byte kept is an LF that ended no line
+  // A first line too long to hold, its lines ended by LF alone: a Unix
+  // save of a large file, refused as such rather than as a long line.
+  const auto too_long = [&] {
+    if (rules_.refuse_lf_only && lines_read_ == 1 && line.find(kLf) != TextLine::npos &&
+        line.find(kCr) == TextLine::npos) {
+      FailLfOnly(line, where);
+    }
+    FailOn(err::kIllegalArgument, where);
+  };
   for (;;) {
     if (pos_ == end_ && !Refill(where)) {  // last line, no CR
       last_line_open_ = true;
@@ -243,7 +252,7 @@ std::string_view LineReader::ReadLineByBytes(CallSite where) {
     const char* bytes = buffer_.data();
     std::size_t run = NextLineByte(pos_);
     if (run > pos_) {
-      if (line.size() + (run - pos_) > kMaxTextLine) FailOn(err::kIllegalArgument, where);
+      if (line.size() + (run - pos_) > kMaxTextLine) too_long();
       line.append(bytes + pos_, run - pos_);
       if (scan_buffer_) ScanRun(bytes + pos_, run - pos_, OffsetOf(pos_), where);
       pos_ = run;
@@ -269,7 +278,7 @@ std::string_view LineReader::ReadLineByBytes(CallSite where) {
       }
       break;
     }
-    if (line.size() == kMaxTextLine) FailOn(err::kIllegalArgument, where);
+    if (line.size() == kMaxTextLine) too_long();
     line.push_back(special);
     after_bare_lf = special == kLf;
   }
