@@ -17,12 +17,6 @@
 namespace korva {
 namespace {
 
-// An error number's text as a finding gives it, in the user's language,
-// "(ERR=NN)" included.
-std::string ErrorText(const Catalogue& texts, int code) {
-  return std::string(texts.Translate(ErrorLineId(code)));
-}
-
 // UTF-8's byte-order mark.
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -61,12 +55,6 @@ std::string Quote(const Catalogue& texts, std::string_view line) {
   // TRANSLATORS: a line of korva.cfg or of the message file, quoted as
   // written.
   return Sentence(texts.Translate("\"%1$s\""), {quoted});
-}
-
-// Two whole sentences, one after the other.
-std::string TwoSentences(const Catalogue& texts, std::string_view first, std::string_view second) {
-  // TRANSLATORS: how one sentence follows another.
-  return Sentence(texts.Translate("%1$s %2$s"), {first, second});
 }
 
 std::string Number(int n) { return std::to_string(n); }
@@ -319,7 +307,9 @@ void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
     const bool utf8 = body.size() != line.size() || IsUtf8Text(body);
     if (utf8) utf8_reported_ = true;
     Clued(Clue::kLfOnly, Line(),
-          TwoSentences(T(), LfOnlyText(T()),
+          TwoSentences(T(),
+                       T().Translate("The lines end in LF alone, and without CR the file is not "
+                                     "split into lines."),
                        utf8 ? Utf8Advice(host_, file_name_) : CrLfAdvice(host_, file_name_)));
   }
   std::int64_t nuls = files_->NulsDropped(kInputChannel);
@@ -636,7 +626,7 @@ void Checker::ExplainPastEnd() {
           std::string(texts.Translate("The body is cut off by the end of the file before its /ES.")) +
               err62);
     }
-    return (void)Error(Line(), ErrorText(texts, err::kInputPastEnd));
+    return (void)Error(Line(), ErrorLineText(err::kInputPastEnd, texts));
   }
   // The line read last, judged or not.
   const Spot& last = pending_.spot;
@@ -662,7 +652,7 @@ void Checker::ExplainPastEnd() {
                  {Quote(texts, last.text)}) +
             err62);
   }
-  Error(last.line, ErrorText(texts, err::kInputPastEnd));
+  Error(last.line, ErrorLineText(err::kInputPastEnd, texts));
 }
 
 // A reading stopped for what it met: a NUL, text after 0x1A, or an
@@ -697,16 +687,11 @@ void Checker::Failed(const FatalError& error) {
     MarkCause(Clue::kLfOnly, file_);
     return;
   }
-  Error(Findings::kNoLine, ErrorText(T(), error.code()));
+  Error(Findings::kNoLine, ErrorLineText(error.code(), T()));
 }
 
 std::string_view UnexplainedFailureText(const Catalogue& texts) {
   return texts.Translate("korva.cfg could not be loaded.");
-}
-
-std::string_view LfOnlyText(const Catalogue& texts) {
-  return texts.Translate("The lines end in LF alone, and without CR the file is not split into "
-                         "lines.");
 }
 
 std::string NoPlaceholderText(std::string_view placeholder, const Catalogue& texts) {

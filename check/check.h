@@ -28,8 +28,6 @@ std::string SlipText(const Slip& slip, const Catalogue& texts);
 // own; this one keeps --check's exit status honest should one be missed.
 std::string_view UnexplainedFailureText(const Catalogue& texts);
 
-// The finding for a file whose lines end in LF alone.
-std::string_view LfOnlyText(const Catalogue& texts);
 
 // The finding for a message file in which no body holds `placeholder`.
 std::string NoPlaceholderText(std::string_view placeholder, const Catalogue& texts);

@@ -51,10 +51,6 @@ std::string Reason(const Rejection& rejection, int sign_capacity, const Catalogu
 
 }  // namespace
 
-std::string ErrorLineText(int code, const Catalogue& texts) {
-  return std::string(texts.Translate(ErrorLineId(code)));
-}
-
 std::string FatalErrorLine(const FatalError& error, const Catalogue& texts) {
   return FatalErrorLine(error, error.file(), texts);
 }
@@ -66,10 +62,7 @@ std::string FatalErrorLine(const FatalError& error, std::string_view file, const
     text.append(": ");
     text.append(detail);
   }
-  if (!error.advice().empty()) {
-    // TRANSLATORS: how one sentence follows another.
-    text = Sentence(texts.Translate("%1$s %2$s"), {text, error.advice()});
-  }
+  if (!error.advice().empty()) text = TwoSentences(texts, text, error.advice());
   return Line(file, text);
 }
 

@@ -13,10 +13,6 @@
 
 namespace korva {
 
-// The text of error `code` on a standard-error line, in the language of
-// `texts`: "File not found(ERR=53)" in English.
-std::string ErrorLineText(int code, const Catalogue& texts);
-
 // "korva98: MAIL.TXT: File not found(ERR=53)", and ": " and the detail
 // when the error has one; without the file part when the failure concerns
 // no file. In the language of `texts`.

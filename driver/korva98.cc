@@ -264,16 +264,13 @@ class Run {
     if (!refusal) return error;
     const std::string file = ShownName(refusal->file);
     if (refusal->lf_only) {
-      return FatalError(error.code(), error.where(), error.file(),
-                        DetailText{N_("Its lines end in LF alone, so korva98 would read it as one "
-                                      "line."),
-                                   {}})
-          .WithAdvice(refusal->utf8 ? Utf8Advice(host_, file) : CrLfAdvice(host_, file));
+      return error.WithAdvice(refusal->utf8 ? Utf8Advice(host_, file) : CrLfAdvice(host_, file));
     }
     if (!refusal->utf8) return error;
-    if (refusal->other.empty()) return error.WithAdvice(Utf8Advice(host_, file));
+    // The other file named as the user knows it, where the reader had its
+    // name as the run does.
     return FatalError(error.code(), error.where(), error.file(),
-                      DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS."),
+                      DetailText{kUtf8BesideShiftJisId,
                                  {std::to_string(refusal->byte), ShownName(refusal->other)}})
         .WithAdvice(Utf8Advice(host_, file));
   }
@@ -303,6 +300,11 @@ class Run {
     std::string leaf = host_.LeafOnDisk(name);
     if (leaf.empty()) leaf = name == message_file ? typed_.file : name.substr(path.size());
     return Concat(typed_.path, leaf);
+  }
+
+  // The --check command with this run's parameters, as a sentence.
+  std::string SeeCheckText() const {
+    return Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"), {command_.parameters});
   }
 
   // Whether a parameter after the first two (cc and the file) starts with "-".
@@ -345,8 +347,7 @@ class Run {
       cause = diagnosis.findings.CauseLine();
       if (cause.empty()) return false;
       cause = Concat(kProgramPrefix, cause);
-      see_check = Concat(kProgramPrefix, Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"),
-                                                  {command_.parameters}));
+      see_check = Concat(kProgramPrefix, SeeCheckText());
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -361,11 +362,9 @@ class Run {
   void TellNotes(const TextLine& config_file, const TextLine& message_file,
                  const ConfigBlock& block, std::int64_t replaced) {
     if (observer_) return;
-    const std::string see_check =
-        Sentence(host_.Texts().Translate("To see more: korva98 --check %1$s"), {command_.parameters});
     const Catalogue& texts = host_.Texts();
     for (const std::string& line :
-         config_warnings_.Lines(ShownName(config_file), see_check, texts)) {
+         config_warnings_.Lines(ShownName(config_file), SeeCheckText(), texts)) {
       host_.ShowErrorLine(Concat(kProgramPrefix, line));
     }
     // Both files in UTF-8 sign as UTF-8, where Shift-JIS is meant.
@@ -389,8 +388,7 @@ class Run {
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
     reading_ = true;
-    LoadObserver* listener = observer_;
-    if (!observer_) listener = &config_warnings_;
+    LoadObserver* listener = observer_ ? static_cast<LoadObserver*>(observer_) : &config_warnings_;
     LoadResult result = LoadConfigBlock(files_, base, block, &rejection, listener);
     reading_ = false;
     config_encoding_ = files_.EncodingSoFar(kInputChannel);

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstring>
+#include <string>
+
+#include "platform/charset.h"
 
 namespace korva {
 namespace {
 
 constexpr const char* kDomain = "korva98";
-
 
 bool HoldsCatalogue(const std::string& directory) {
   struct stat info;
@@ -26,20 +27,11 @@ std::string RunningProgram() {
   return std::string(path, static_cast<std::size_t>(length));
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 }  // namespace
 
 bool CanShowJapanese(std::string_view codeset) {
-  const std::string name = Upper(codeset);
-  return name == "UTF-8" || name == "UTF8" || name == "SHIFT_JIS" || name == "SJIS" ||
-         name == "CP932" || name == "WINDOWS-31J" || name == "SHIFT_JISX0213";
+  const Charset charset{std::string(codeset)};
+  return charset.is_utf8() || charset.is_shift_jis();
 }
 
 std::string CatalogueDirectory(const std::string& program, const std::string& installed) {

@@ -140,6 +140,10 @@ const char* ErrorLineId(int code) {
   return kUndefinedErrorLineId;
 }
 
+std::string ErrorLineText(int code, const Catalogue& texts) {
+  return std::string(texts.Translate(ErrorLineId(code)));
+}
+
 std::string ModuleName(const CallSite& where) {
   std::string_view file = BaseName(where.file_name());
   std::string name(kMainModule);

@@ -87,6 +87,8 @@ std::string_view ErrorMessageText(int code);
 // English, "(ERR=n)" included; its Japanese translation is the screen's
 // text.
 const char* ErrorLineId(int code);
+// That text in the language of `texts`: "File not found(ERR=53)" in English.
+std::string ErrorLineText(int code, const Catalogue& texts);
 
 // The module whose code holds the call site, padded to 8 characters.
 std::string ModuleName(const CallSite& where);

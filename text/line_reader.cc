@@ -176,8 +176,8 @@ void LineReader::FailNul(std::size_t at, CallSite where) {
                 DetailText{N_("Byte %1$s is a NUL character."), {ByteNumber(OffsetOf(at))}}, where);
 }
 
-// The detail is the driver's to word: it gives the command that fixes the
-// file, which names the file as the user knows it.
+// The command that fixes the file is the driver's to add: it names the
+// file as the user knows it.
 void LineReader::FailLfOnly(std::string_view line, CallSite where) {
   // UTF-8 as well (a byte-order mark, or UTF-8 in its one line), it is
   // mended by the command that converts it.
@@ -186,7 +186,9 @@ void LineReader::FailLfOnly(std::string_view line, CallSite where) {
   scan.EndLine();
   const bool utf8 = line.starts_with("\xEF\xBB\xBF") || scan.encoding() == Encoding::kUtf8;
   listener_.Refused(ReadRefusal{name_, 1, true, utf8});
-  korva::FailOn(err::kPathAccess, name_, DetailText{N_("Its lines end in LF alone."), {}}, where);
+  korva::FailOn(err::kPathAccess, name_,
+                DetailText{N_("Its lines end in LF alone, so korva98 would read it as one line."), {}},
+                where);
 }
 
 // The failure names the UTF-8 file, where it showed, and the other one.
@@ -200,8 +202,7 @@ void LineReader::FailMixed(CallSite where) {
   }
   listener_.Refused(ReadRefusal{utf8.file, utf8.line, false, true, other, utf8.offset + 1});
   korva::FailOn(err::kPathAccess, utf8.file,
-                DetailText{N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS."),
-                           {ByteNumber(utf8.offset), std::string(other)}},
+                DetailText{kUtf8BesideShiftJisId, {ByteNumber(utf8.offset), std::string(other)}},
                 where);
 }
 

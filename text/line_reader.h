@@ -19,6 +19,7 @@
 
 #include "text/byte_buffer.h"
 #include "text/call_site.h"
+#include "text/catalogue.h"
 #include "text/encoding.h"
 #include "text/file_system.h"
 #include "text/line_scan.h"
@@ -50,6 +51,11 @@ struct ReadRules {
 
 // Where a reading stopped for what it met (ReadRules): the file the
 // failure names and the line there, for a listener that reports it.
+// The detail of a UTF-8 file refused beside a Shift-JIS one: the byte
+// where it showed UTF-8, then the other file.
+inline constexpr const char* kUtf8BesideShiftJisId =
+    N_("Byte %1$s holds a UTF-8 character, and %2$s is Shift-JIS.");
+
 struct ReadRefusal {
   TextLine file;
   int line = 0;

@@ -32,4 +32,9 @@ std::string Sentence(std::string_view pattern, std::initializer_list<std::string
   return text;
 }
 
+std::string TwoSentences(const Catalogue& texts, std::string_view first, std::string_view second) {
+  // TRANSLATORS: how one sentence follows another.
+  return Sentence(texts.Translate("%1$s %2$s"), {first, second});
+}
+
 }  // namespace korva

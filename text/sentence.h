@@ -8,11 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "text/catalogue.h"
+
 namespace korva {
 
 // `pattern` with each "%N$s" replaced by values[N-1]. A hole without a
 // value, or anything else after a "%", stays as it stands.
 std::string Sentence(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// Two whole sentences, one after the other, as the language of `texts`
+// joins them (Japanese without a blank).
+std::string TwoSentences(const Catalogue& texts, std::string_view first, std::string_view second);
 
 }  // namespace korva
 
