@@ -902,6 +902,27 @@ TEST(PosixFaultTest, AKillAtAnyStepOfTakingOverAStaleLockPassesTheMarkOn) {
   }
 }
 
+// The write that takes a stale lock over failing (and every write of a
+// mark after it): the lock is removed and made anew instead, the killed
+// run's work file still recognised, and the file signed.
+TEST(PosixFaultTest, ATakeOverThatCannotBeWrittenMakesTheLockAnew) {
+  for (int error : {EIO, ENOSPC, EDQUOT}) {
+    HookedDir at;
+    ASSERT_TRUE(KilledByFault(at.dir, {.call = Call::kChmod, .before = Kill}));
+    ASSERT_TRUE(at.dir.Has("MAIL.tmp") && at.dir.Has("MAIL.TXT.lock"));
+    std::string shown;
+    EXPECT_EQ(RunWithFault(at.dir, {.call = Call::kMarkWrite, .error = error, .fail_from = 0}, &shown), 0)
+        << error << "\n" << shown;
+    EXPECT_TRUE(Says(shown,
+                     "Removed the work file %1$s and the lock file %2$s left by a run (process "
+                     "%4$s) killed at %3$s.",
+                     {at.work_file, at.lock}))
+        << shown;
+    EXPECT_EQ(at.dir.Bytes("MAIL.TXT"), kNew) << error;
+    EXPECT_EQ(at.Names(), kJustTheTwo) << error;
+  }
+}
+
 // Every call of the seam failing from each of its first calls on, with
 // each kind of error: the message file is the old or the new text, and
 // what the run leaves never stops the next run, but where removing it is
