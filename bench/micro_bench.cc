@@ -9,9 +9,9 @@
 #include "bench/workload.h"
 #include "config/config_block.h"
 #include "config/loader.h"
+#include "lines/line_file.h"
 #include "signer/processor.h"
 #include "tests/memory_host.h"
-#include "text/line_file.h"
 #include "text/random_source.h"
 
 namespace korva::bench {

@@ -9,8 +9,8 @@
 #include "config/config_block.h"
 #include "config/keys.h"
 #include "config/loader.h"
-#include "text/catalogue.h"
-#include "text/encoding.h"
+#include "host/catalogue.h"
+#include "lines/encoding.h"
 #include "text/number.h"
 #include "text/sentence.h"
 

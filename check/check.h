@@ -15,8 +15,8 @@
 #include "check/cause_candidates.h"
 #include "check/findings.h"
 #include "check/run_observer.h"
-#include "text/catalogue.h"
-#include "text/host.h"
+#include "host/catalogue.h"
+#include "host/host.h"
 
 namespace korva {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/load_observer.h"
-#include "text/catalogue.h"
+#include "host/catalogue.h"
 #include "text/text_line.h"
 
 namespace korva {

@@ -9,7 +9,7 @@
 #ifndef KORVA_CHECK_DRY_RUN_HOST_H_
 #define KORVA_CHECK_DRY_RUN_HOST_H_
 
-#include "text/host.h"
+#include "host/host.h"
 
 namespace korva {
 

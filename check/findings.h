@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/catalogue.h"
+#include "host/catalogue.h"
 #include "text/text_line.h"
 
 namespace korva {

@@ -6,9 +6,9 @@
 
 #include "config/config_block.h"
 #include "config/load_observer.h"
+#include "lines/line_file.h"
 #include "signer/process_observer.h"
 #include "text/fatal_error.h"
-#include "text/line_file.h"
 #include "text/text_line.h"
 
 namespace korva {

@@ -49,9 +49,11 @@ endif()
 # The message ids, collected from the product's sources.
 file(GLOB KORVA_TRANSLATED_SOURCES RELATIVE ${CMAKE_SOURCE_DIR}
      ${CMAKE_SOURCE_DIR}/check/*.cc ${CMAKE_SOURCE_DIR}/config/*.cc ${CMAKE_SOURCE_DIR}/driver/*.cc
-     ${CMAKE_SOURCE_DIR}/platform/*.cc ${CMAKE_SOURCE_DIR}/signer/*.cc ${CMAKE_SOURCE_DIR}/text/*.cc
+     ${CMAKE_SOURCE_DIR}/host/*.cc ${CMAKE_SOURCE_DIR}/lines/*.cc ${CMAKE_SOURCE_DIR}/platform/*.cc
+     ${CMAKE_SOURCE_DIR}/signer/*.cc ${CMAKE_SOURCE_DIR}/text/*.cc
      ${CMAKE_SOURCE_DIR}/check/*.h ${CMAKE_SOURCE_DIR}/config/*.h ${CMAKE_SOURCE_DIR}/driver/*.h
-     ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/signer/*.h ${CMAKE_SOURCE_DIR}/text/*.h)
+     ${CMAKE_SOURCE_DIR}/host/*.h ${CMAKE_SOURCE_DIR}/lines/*.h ${CMAKE_SOURCE_DIR}/platform/*.h
+     ${CMAKE_SOURCE_DIR}/signer/*.h ${CMAKE_SOURCE_DIR}/text/*.h)
 list(FILTER KORVA_TRANSLATED_SOURCES EXCLUDE REGEX "_test\\.cc$")
 list(SORT KORVA_TRANSLATED_SOURCES)
 set(KORVA_XGETTEXT_OPTIONS

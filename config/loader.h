@@ -8,7 +8,7 @@
 
 #include "config/config_block.h"
 #include "config/load_observer.h"
-#include "text/line_file.h"
+#include "lines/line_file.h"
 #include "text/text_line.h"
 
 namespace korva {

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "lines/line_file.h"
 #include "tests/memory_host.h"
 #include "tests/run_agreement.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
-#include "text/line_file.h"
 
 namespace korva {
 namespace {

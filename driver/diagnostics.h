@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "config/loader.h"
-#include "text/catalogue.h"
+#include "host/catalogue.h"
 #include "text/fatal_error.h"
 
 namespace korva {

@@ -2,7 +2,7 @@
 #ifndef KORVA_DRIVER_KORVA98_H_
 #define KORVA_DRIVER_KORVA98_H_
 
-#include "text/host.h"
+#include "host/host.h"
 
 namespace korva {
 

@@ -30,11 +30,11 @@
 #include "config/loader.h"
 #include "driver/korva98.h"
 #include "driver/options.h"
+#include "lines/line_file.h"
 #include "tests/memory_host.h"
 #include "tests/run_agreement.h"
 #include "text/command_tail.h"
 #include "text/fatal_error.h"
-#include "text/line_file.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "ground/host_types.h"
+#include "host/host.h"
 #include "platform/charset.h"
 #include "platform/dos_name.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_descriptor.h"
 #include "platform/posix_dot_lock.h"
 #include "platform/posix_reports.h"
-#include "text/host.h"
 
 namespace korva {
 

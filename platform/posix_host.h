@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "platform/charset.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_files.h"
-#include "text/host.h"
 
 namespace korva {
 

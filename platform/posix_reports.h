@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "ground/host_types.h"
-#include "text/catalogue.h"
+#include "host/catalogue.h"
 
 namespace korva {
 
@@ -27,7 +27,7 @@ class FileReports {
         cp932_name_(std::move(cp932_name)),
         texts_(std::move(texts)) {}
 
-  // The sentence `english` in the user's language (text/catalogue.h).
+  // The sentence `english` in the user's language (host/catalogue.h).
   std::string_view Translate(const char* english) const {
     return (texts_ ? texts_() : EnglishTexts()).Translate(english);
   }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "text/host.h"
+#include "host/host.h"
 
 namespace korva {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "host/host.h"
 #include "platform/win32_calls.h"
-#include "text/host.h"
 #include "text/mo_catalogue.h"
 
 namespace korva {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "config/config_block.h"
+#include "lines/line_file.h"
 #include "signer/process_observer.h"
-#include "text/line_file.h"
 #include "text/random_source.h"
 
 namespace korva {

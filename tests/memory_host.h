@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "text/host.h"
+#include "host/host.h"
 
 namespace korva {
 

@@ -11,7 +11,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
-FLOORS = ["ground", "text", "config", "signer", "check", "platform", "driver"]
+FLOORS = ["ground", "host", "text", "lines", "config", "signer", "check", "platform", "driver"]
 CATALOGUE = {"text/messages.h", "text/messages.cc"}
 MARKERS = ("Translate", "N_")
 # Literals that read like words but are never shown as text for people.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/catalogue.h"
 #include "tests/scratch_dir.h"
-#include "text/catalogue.h"
 
 namespace korva::testing {
 

@@ -11,8 +11,8 @@
 
 #include "ground/dos_errors.h"  // the numbers Fail takes
 #include "ground/host_types.h"
+#include "host/catalogue.h"
 #include "text/call_site.h"
-#include "text/catalogue.h"
 
 namespace korva {
 

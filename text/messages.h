@@ -1,7 +1,7 @@
 // The screen texts of the original system, in one catalogue: a name, the
 // text in UTF-8 (for people reading this file, and for the test that
 // converts it) and the Shift-JIS bytes the tool writes. The texts this
-// project added are looked up in text/catalogue.h instead.
+// project added are looked up in host/catalogue.h instead.
 #ifndef KORVA_TEXT_MESSAGES_H_
 #define KORVA_TEXT_MESSAGES_H_
 

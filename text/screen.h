@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "text/host.h"
+#include "host/host.h"
 
 namespace korva {
 

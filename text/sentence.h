@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/catalogue.h"
+#include "host/catalogue.h"
 
 namespace korva {
 

@@ -1,6 +1,6 @@
-#include "text/encoding.h"
+#include "lines/encoding.h"
 
-#include "text/line_scan.h"
+#include "lines/line_scan.h"
 
 namespace korva {
 namespace {

@@ -7,19 +7,19 @@
 // rules (ReadRules): no byte of it may be lost, so a NUL, or any byte but
 // 0x1A and NUL after its first 0x1A, stops the reading with 75 instead;
 // and the encoding of its lines must not clash with that of the file its
-// signatures come from (text/encoding.h). Byte offsets in the texts of
+// signatures come from (lines/encoding.h). Byte offsets in the texts of
 // these failures count from 1 ("N バイト目", the N-th byte). Lines are
 // written with CR LF, and leave in whole pages but for the file's end.
 //
-// The reading is a LineReader's (text/line_reader.h), the writing a
-// LineWriter's (text/line_writer.h); the line files hold them on their
+// The reading is a LineReader's (lines/line_reader.h), the writing a
+// LineWriter's (lines/line_writer.h); the line files hold them on their
 // channels, pass lines copied unchanged from one to the other, and put a
 // written file in the place of one read. Every byte of the message file
 // passes here: a line copied unchanged whose bytes end in CR LF is passed
 // on with its neighbours as one block, written from the input buffer
 // itself when it is large.
-#ifndef KORVA_TEXT_LINE_FILE_H_
-#define KORVA_TEXT_LINE_FILE_H_
+#ifndef KORVA_LINES_LINE_FILE_H_
+#define KORVA_LINES_LINE_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +29,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/file_system.h"
+#include "lines/encoding.h"
+#include "lines/line_reader.h"
+#include "lines/line_walk.h"
+#include "lines/line_writer.h"
 #include "text/call_site.h"
-#include "text/encoding.h"
-#include "text/file_system.h"
-#include "text/line_reader.h"
-#include "text/line_walk.h"
-#include "text/line_writer.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -81,7 +81,7 @@ class LineFiles final : private LineReader::Listener {
   // WriteLine would.
   void CopyLine(int from, int to, CallSite where = CallSite::current());
   // A walk over the plain lines from the position of input channel
-  // `from` on, copying to output channel `to` (text/line_walk.h). Between
+  // `from` on, copying to output channel `to` (lines/line_walk.h). Between
   // this and the walk's Finish no other call on `from` may come, and on
   // `to` only writes right after a Drop.
   LineWalk WalkLines(int from, int to, CallSite where = CallSite::current());
@@ -185,4 +185,4 @@ class LineFiles final : private LineReader::Listener {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_LINE_FILE_H_
+#endif  // KORVA_LINES_LINE_FILE_H_

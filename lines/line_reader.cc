@@ -1,11 +1,11 @@
-#include "text/line_reader.h"
+#include "lines/line_reader.h"
 
 #include <algorithm>
 #include <bit>
 #include <string>
 #include <utility>
 
-#include "text/catalogue.h"
+#include "host/catalogue.h"
 #include "text/fatal_error.h"
 
 namespace korva {

@@ -2,17 +2,17 @@
 // line ends through a large buffer. The output leaves in whole pages but
 // for the file's end, so that the system never has to merge a part of a
 // page with the next write.
-#ifndef KORVA_TEXT_LINE_WRITER_H_
-#define KORVA_TEXT_LINE_WRITER_H_
+#ifndef KORVA_LINES_LINE_WRITER_H_
+#define KORVA_LINES_LINE_WRITER_H_
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "text/byte_buffer.h"
+#include "host/file_system.h"
+#include "lines/byte_buffer.h"
 #include "text/call_site.h"
-#include "text/file_system.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -67,4 +67,4 @@ class LineWriter {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_LINE_WRITER_H_
+#endif  // KORVA_LINES_LINE_WRITER_H_

@@ -1,13 +1,13 @@
 // The reading side of the line files: one input file, read by the DOS
-// line rules through a large buffer (see text/line_file.h for the rules).
+// line rules through a large buffer (see lines/line_file.h for the rules).
 //
 // A line is handed out as a view into the buffer wherever its bytes stand
 // there as they are (no NUL to drop, not split by a refill). For each
 // buffer a mask tells the bytes that can end or change a line, so that the
 // common line is found without looking at each byte, and runs of lines
-// copied unchanged are walked by their caller (text/line_walk.h).
-#ifndef KORVA_TEXT_LINE_READER_H_
-#define KORVA_TEXT_LINE_READER_H_
+// copied unchanged are walked by their caller (lines/line_walk.h).
+#ifndef KORVA_LINES_LINE_READER_H_
+#define KORVA_LINES_LINE_READER_H_
 
 #include <bit>
 #include <cstddef>
@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "text/byte_buffer.h"
+#include "host/catalogue.h"
+#include "host/file_system.h"
+#include "lines/byte_buffer.h"
+#include "lines/encoding.h"
+#include "lines/line_scan.h"
 #include "text/call_site.h"
-#include "text/catalogue.h"
-#include "text/encoding.h"
-#include "text/file_system.h"
-#include "text/line_scan.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -129,8 +129,8 @@ class LineReader {
   std::size_t LastLineBegin() const { return raw_begin_; }
   std::size_t Position() const { return pos_; }
   const char* Bytes() const { return buffer_.data(); }
-  // The masks of the buffer's bytes (text/line_scan.h), for a caller that
-  // walks its lines itself (text/line_walk.h); the NUL after the bytes
+  // The masks of the buffer's bytes (lines/line_scan.h), for a caller that
+  // walks its lines itself (lines/line_walk.h); the NUL after the bytes
   // held is flagged.
   const std::uint64_t* Masks() const { return masks_.data(); }
   // Takes bytes [Position(), end) as `count` lines read, each ending in
@@ -236,4 +236,4 @@ void LineReader::TakeWalkedLines(std::size_t end, std::size_t count, std::size_t
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_LINE_READER_H_
+#endif  // KORVA_LINES_LINE_READER_H_

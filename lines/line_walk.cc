@@ -1,8 +1,8 @@
-#include "text/line_walk.h"
+#include "lines/line_walk.h"
 
 #include <string_view>
 
-#include "text/line_file.h"
+#include "lines/line_file.h"
 
 namespace korva {
 

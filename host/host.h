@@ -1,4 +1,4 @@
-// The host the system runs on: its files (text/file_system.h), and the
+// The host the system runs on: its files (host/file_system.h), and the
 // clock, the console and the command line.
 //
 // The rest of the system sees DOS behaviour through this interface: text
@@ -6,15 +6,15 @@
 // number of ground/dos_errors.h (0 for success). The hosts in platform/ map
 // an operating system onto that; the in-memory one in tests/ serves the
 // tests.
-#ifndef KORVA_TEXT_HOST_H_
-#define KORVA_TEXT_HOST_H_
+#ifndef KORVA_HOST_HOST_H_
+#define KORVA_HOST_HOST_H_
 
 #include <string>
 #include <string_view>
 
 #include "ground/host_types.h"
-#include "text/catalogue.h"
-#include "text/file_system.h"
+#include "host/catalogue.h"
+#include "host/file_system.h"
 
 namespace korva {
 
@@ -92,4 +92,4 @@ class Host : public FileSystem {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_HOST_H_
+#endif  // KORVA_HOST_HOST_H_

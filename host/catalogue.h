@@ -7,8 +7,8 @@
 // A text with holes is one whole sentence with positional holes (%1$s),
 // filled by Sentence (text/sentence.h) after the lookup, so that a
 // translation may put them in its own order.
-#ifndef KORVA_TEXT_CATALOGUE_H_
-#define KORVA_TEXT_CATALOGUE_H_
+#ifndef KORVA_HOST_CATALOGUE_H_
+#define KORVA_HOST_CATALOGUE_H_
 
 #include <string_view>
 
@@ -35,4 +35,4 @@ constexpr const char* N_(const char* english) { return english; }
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_CATALOGUE_H_
+#endif  // KORVA_HOST_CATALOGUE_H_

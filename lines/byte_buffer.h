@@ -1,6 +1,6 @@
 // The large buffer a line reader or writer holds.
-#ifndef KORVA_TEXT_BYTE_BUFFER_H_
-#define KORVA_TEXT_BYTE_BUFFER_H_
+#ifndef KORVA_LINES_BYTE_BUFFER_H_
+#define KORVA_LINES_BYTE_BUFFER_H_
 
 #include <cstddef>
 #include <memory>
@@ -37,4 +37,4 @@ class ByteBuffer {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_BYTE_BUFFER_H_
+#endif  // KORVA_LINES_BYTE_BUFFER_H_

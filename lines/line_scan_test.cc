@@ -1,4 +1,4 @@
-#include "text/line_scan.h"
+#include "lines/line_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 // The lines kept pass to the output as one block of the input buffer;
 // the lines walked count as read, each as ReadLine would have read it, when
 // a dropped line needs them out (Drop) and when the walk ends (Finish).
-#ifndef KORVA_TEXT_LINE_WALK_H_
-#define KORVA_TEXT_LINE_WALK_H_
+#ifndef KORVA_LINES_LINE_WALK_H_
+#define KORVA_LINES_LINE_WALK_H_
 
 #include <bit>
 #include <cstddef>
@@ -18,10 +18,10 @@
 #include <string_view>
 #include <utility>
 
+#include "lines/line_reader.h"
+#include "lines/line_scan.h"
+#include "lines/line_writer.h"
 #include "text/call_site.h"
-#include "text/line_reader.h"
-#include "text/line_scan.h"
-#include "text/line_writer.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -175,4 +175,4 @@ class LineWalk {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_LINE_WALK_H_
+#endif  // KORVA_LINES_LINE_WALK_H_

@@ -11,8 +11,8 @@
 // it, and nothing after it is looked at, so that a Shift-JIS file costs a
 // few bytes of scanning; an ASCII or UTF-8 file is scanned to its end,
 // eight ASCII bytes at a step.
-#ifndef KORVA_TEXT_ENCODING_H_
-#define KORVA_TEXT_ENCODING_H_
+#ifndef KORVA_LINES_ENCODING_H_
+#define KORVA_LINES_ENCODING_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -89,4 +89,4 @@ class EncodingScan {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_ENCODING_H_
+#endif  // KORVA_LINES_ENCODING_H_

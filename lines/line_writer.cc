@@ -1,4 +1,4 @@
-#include "text/line_writer.h"
+#include "lines/line_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-// The x86-64 version of text/line_scan.h: SSE2, which every x86-64 has,
+// The x86-64 version of lines/line_scan.h: SSE2, which every x86-64 has,
 // and AVX2 where the processor has it (checked at each call, which comes
 // once per buffer read).
 #include <immintrin.h>
 
-#include "text/line_scan.h"
+#include "lines/line_scan.h"
 
 namespace korva {
 namespace {

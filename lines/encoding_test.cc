@@ -1,4 +1,4 @@
-#include "text/encoding.h"
+#include "lines/encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // error number of ground/dos_errors.h (0 for success), which the caller
 // must look at. Code that only reads and writes files (the line files, and
 // through them the loader and the message pass) sees this interface alone,
-// not the whole host (text/host.h).
-#ifndef KORVA_TEXT_FILE_SYSTEM_H_
-#define KORVA_TEXT_FILE_SYSTEM_H_
+// not the whole host (host/host.h).
+#ifndef KORVA_HOST_FILE_SYSTEM_H_
+#define KORVA_HOST_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -115,4 +115,4 @@ class FileSystem {
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_FILE_SYSTEM_H_
+#endif  // KORVA_HOST_FILE_SYSTEM_H_

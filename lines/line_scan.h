@@ -1,13 +1,13 @@
 // Finding the bytes a line reader has to look at. Every other byte is
 // copied or passed on as it is, so the reader skips over them in bulk: the
 // buffer just read is turned into a mask of the bytes that may be line
-// bytes, 64 bytes to a word, with SSE2 or AVX2 on x86-64 (text/line_scan_sse2.cc)
-// or a machine word at a time elsewhere (text/line_scan_portable.cc); the
+// bytes, 64 bytes to a word, with SSE2 or AVX2 on x86-64 (lines/line_scan_sse2.cc)
+// or a machine word at a time elsewhere (lines/line_scan_portable.cc); the
 // build picks one. The mask flags every byte up to 0x1A, all line bytes
 // among them: one comparison instead of four, and the few others (TAB,
 // say) are told apart where they are met.
-#ifndef KORVA_TEXT_LINE_SCAN_H_
-#define KORVA_TEXT_LINE_SCAN_H_
+#ifndef KORVA_LINES_LINE_SCAN_H_
+#define KORVA_LINES_LINE_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* m
 void MaskLineBytesByWords(const char* bytes, std::size_t size, std::uint64_t* masks);
 
 // The offset of the first byte above 0x7F in bytes[0, size), or `size`:
-// how far the encoding scan (text/encoding.h) can skip ASCII text. The
+// how far the encoding scan (lines/encoding.h) can skip ASCII text. The
 // vector version takes 16 bytes a step; SkipAsciiByWords, the reference
 // and the version elsewhere, eight.
 std::size_t SkipAscii(const char* bytes, std::size_t size);
@@ -49,4 +49,4 @@ std::size_t SkipAsciiByWords(const char* bytes, std::size_t size);
 
 }  // namespace korva
 
-#endif  // KORVA_TEXT_LINE_SCAN_H_
+#endif  // KORVA_LINES_LINE_SCAN_H_
