@@ -11,6 +11,7 @@
 #include "config/loader.h"
 #include "host/catalogue.h"
 #include "lines/encoding.h"
+#include "text/fatal_error.h"
 #include "text/number.h"
 #include "text/sentence.h"
 
@@ -58,9 +59,6 @@ std::string Quote(const Catalogue& texts, std::string_view line) {
 }
 
 std::string Number(int n) { return std::to_string(n); }
-
-// "(ERR=75)", as the findings for failures end.
-std::string ErrorCodeMark(int code) { return "(ERR=" + Number(code) + ")"; }
 
 // Whether the line is Shift-JIS as code page 932 has it: every lead byte
 // followed by a trail byte, and no byte 0x80, 0xA0 or 0xFD-0xFF standing

@@ -44,7 +44,8 @@ bool MemoryReserve::held() const { return reserve != nullptr; }
 int ReportOutOfMemoryWithoutHost() {
   // In English: looking up a translation could need the memory that ran out.
   std::fputs("korva98: ", stderr);
-  std::fputs(ErrorLineId(err::kOutOfStringSpace), stderr);
+  std::fputs(ErrorExplanationId(err::kOutOfStringSpace), stderr);
+  std::fputs(ErrorCodeMark(err::kOutOfStringSpace), stderr);
   std::fputs("\n", stderr);  // a text stream: the system's own line end
   return kExitFatal;
 }

@@ -83,11 +83,14 @@ class FatalError : public std::exception {
 std::string ErrorMessage(int code);
 // The same without allocating, for when memory has run out.
 std::string_view ErrorMessageText(int code);
-// The message id of an error number's text for the standard-error line:
-// English, "(ERR=n)" included; its Japanese translation is the screen's
-// text.
-const char* ErrorLineId(int code);
-// That text in the language of `texts`: "File not found(ERR=53)" in English.
+// The message id of an error number's explanation on the standard-error
+// line, in English, without "(ERR=n)": "File not found" for 53. Its
+// Japanese translation is the screen's text.
+const char* ErrorExplanationId(int code);
+// "(ERR=53)" for 53, "(ERR=??)" for a number with no text.
+const char* ErrorCodeMark(int code);
+// The explanation in the language of `texts` and the mark: "File not
+// found(ERR=53)" in English.
 std::string ErrorLineText(int code, const Catalogue& texts);
 
 // The module whose code holds the call site, padded to 8 characters.
