@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/outcome.h"
 #include "tests/test_support.h"
 
 namespace korva {
@@ -57,9 +58,9 @@ TEST(FindingsTest, EachFileKeepsAHundredAndCountsTheRest) {
     }
     // Found after the message file filled up, and still kept.
     findings.Add(config, 7, Severity::kWarning, "c");
-    EXPECT_EQ(findings.Report(EnglishTexts()), Report(Then({"korva.cfg:7: warning: c"}, c.report)));
+    EXPECT_EQ(findings.Report(EnglishTexts(), kConventions), Report(Then({"korva.cfg:7: warning: c"}, c.report)));
     EXPECT_EQ(findings.warnings(), c.warnings + 1);
-    EXPECT_EQ(findings.ExitStatus(), 1);
+    EXPECT_EQ(CheckExitStatus(findings), 1);
   }
 }
 
@@ -67,7 +68,7 @@ TEST(FindingsTest, EachFileKeepsAHundredAndCountsTheRest) {
 TEST(FindingsTest, TheRunsOwnFindingsAreCountedAsTheProgramsWhenLeftOut) {
   Findings findings;
   for (int i = 0; i < 101; ++i) findings.Add(Findings::kNoFile, Findings::kNoLine, Severity::kWarning, "r");
-  const std::string report = findings.Report(EnglishTexts());
+  const std::string report = findings.Report(EnglishTexts(), kConventions);
   EXPECT_NE(report.find("r\nkorva98: Findings left out here: 1.\nErrors: 0, warnings: 101."),
             std::string::npos)
       << report;
@@ -83,12 +84,12 @@ TEST(FindingsTest, AnErrorInAFullFileTakesTheLastWarningsPlace) {
     findings.Add(messages, line, Severity::kWarning, "w" + std::to_string(line));
   }
   findings.Add(messages, 1, Severity::kError, "cut off");
-  EXPECT_EQ(findings.Report(EnglishTexts()),
+  EXPECT_EQ(findings.Report(EnglishTexts(), kConventions),
             Report(Then({"MAIL.TXT:1: error: cut off"},
                         Then(Warnings(2, 100), {"MAIL.TXT: Findings left out here: 51.",
                                                 "Errors: 1, warnings: 150."}))));
   EXPECT_EQ(findings.CauseLine(), "MAIL.TXT:1: cut off");
-  EXPECT_EQ(findings.ExitStatus(), 2);
+  EXPECT_EQ(CheckExitStatus(findings), 2);
 }
 
 // A cause is told whether its finding is kept in the report or not.
@@ -101,7 +102,7 @@ TEST(FindingsTest, TheCauseIsToldEvenWhenItsFindingIsLeftOut) {
   findings.Add(messages, 1, Severity::kError, "cut off");
   findings.MarkCause(messages, 101, "w101");
   EXPECT_EQ(findings.CauseLine(), "MAIL.TXT:101: w101");
-  EXPECT_EQ(findings.Report(EnglishTexts()).find("w101"), std::string::npos);
+  EXPECT_EQ(findings.Report(EnglishTexts(), kConventions).find("w101"), std::string::npos);
 }
 
 // The report's own words in Japanese: the severities, the line of those
@@ -113,7 +114,7 @@ TEST(FindingsTest, TheReportSpeaksTheUsersLanguage) {
     findings.Add(messages, line, Severity::kWarning, "w" + std::to_string(line));
   }
   findings.Add(messages, 102, Severity::kError, "e");
-  const std::string report = findings.Report(testing::JapaneseTexts());
+  const std::string report = findings.Report(testing::JapaneseTexts(), kConventions);
   EXPECT_NE(report.find(Sjis("MAIL.TXT:99: 警告: w99\nMAIL.TXT:102: エラー: e\n"
                              "MAIL.TXT: ほかに 2 件の指摘は省略しました\nエラー 1 件、警告 101 件\n")),
             std::string::npos)
@@ -144,8 +145,8 @@ TEST(FindingsTest, AFollowOnComesAfterItsCauseAndGivesItItsError) {
     findings.Add(config, 4, Severity::kWarning, "x");
     findings.Add(config, Findings::kNoLine, c.symptom, "missing");
     findings.LeadWith(config, 1, "LF", "(follows)", EnglishTexts());
-    EXPECT_EQ(findings.Report(EnglishTexts()), Report(c.report));
-    EXPECT_EQ(findings.ExitStatus(), c.symptom == Severity::kError ? 2 : 1);
+    EXPECT_EQ(findings.Report(EnglishTexts(), kConventions), Report(c.report));
+    EXPECT_EQ(CheckExitStatus(findings), c.symptom == Severity::kError ? 2 : 1);
   }
 }
 

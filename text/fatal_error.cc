@@ -150,9 +150,13 @@ std::string CallAddress(const CallSite& where) {
   return address;
 }
 
-std::string FatalReport(const FatalError& error) {
-  return "\r\n" + ErrorMessage(error.code()) + "\r\nmodule=" + ModuleName(error.where()) +
-         " at address " + CallAddress(error.where()) + "\r\n";
+std::string FatalReport(const FatalError& error, std::string_view line_end) {
+  std::string report(line_end);
+  report += ErrorMessageText(error.code());
+  report += line_end;
+  report += "module=" + ModuleName(error.where()) + " at address " + CallAddress(error.where());
+  report += line_end;
+  return report;
 }
 
 std::string_view KeyPromptText() { return msg::kKeyPrompt.sjis; }

@@ -99,8 +99,10 @@ std::string ModuleName(const CallSite& where);
 // A stable identification of the call site in the form SSSS:OOOO.
 std::string CallAddress(const CallSite& where);
 
-// The report lines: CR LF, message, CR LF, "module=... at address ...", CR LF.
-std::string FatalReport(const FatalError& error);
+// The report lines, each line end `line_end` (the screen's, CR LF): a
+// line end, the message, a line end, "module=... at address ...", a line
+// end.
+std::string FatalReport(const FatalError& error, std::string_view line_end);
 
 // Details for the standard-error line, as message ids: an existing work
 // file no run holds (58), and a failure after the message file was
