@@ -10,6 +10,7 @@
 
 #include "check/check.h"
 #include "check/config_warnings.h"
+#include "check/contents_failure.h"
 #include "check/dry_run_host.h"
 #include "check/findings.h"
 #include "check/run_observer.h"
@@ -199,7 +200,7 @@ class Run {
     if (observer_) observer_->CommandRead(tail);
 
     ConfigBlock block(SignCapacity(tail));
-    argument_ = SplitFileArgument(tail.size() < 4 ? TextLine() : ByteSlice(tail, 4));
+    argument_ = SplitFileArgument(TextLine(FileArgumentPart(tail)));
     typed_ = TypedArgument(command_.parameters, tail);
     const FileArgument& argument = argument_;
     random_.Seed(Seconds(host_.Now()));
@@ -231,9 +232,9 @@ class Run {
     // Nothing stays locked or open while the user is waited for, nor while
     // the cause is looked for: another run started meanwhile finds the
     // files free.
-    const bool contents = reading_ && (error.code() == err::kInputPastEnd ||
-                                       error.code() == err::kIllegalArgument ||
-                                       files_.LastRefusal().has_value());
+    const bool contents =
+        reading_ && ContentsFailureOf(error.code(), files_.LastRefusal().has_value()) !=
+                        ContentsFailure::kNone;
     files_.ReleaseAll();
     TellFailure(FatalErrorLine(WithOptionsAdvice(error), shown_file, host_.Texts()), contents);
     WaitForKeyIfInteractive(host_);
@@ -280,8 +281,8 @@ class Run {
   static FileArgument TypedArgument(std::string_view parameters, const TextLine& tail) {
     const std::size_t start = std::min(parameters.find_first_not_of(' '), parameters.size());
     const std::string_view typed = parameters.substr(start, tail.size());
-    if (typed.size() != tail.size() || typed.size() < 4) return {};
-    return SplitFileArgument(TextLine(typed.substr(3)));
+    if (typed.size() != tail.size() || !HoldsFileArgument(typed)) return {};
+    return SplitFileArgument(TextLine(FileArgumentPart(typed)));
   }
 
   // The name of korva.cfg, the message file or the work file as the user
@@ -318,9 +319,9 @@ class Run {
     return false;
   }
 
-  // The first two bytes of the tail, rounded; below 0 there is no table.
+  // The capacity's bytes of the tail, rounded; below 0 there is no table.
   static int SignCapacity(const TextLine& tail) {
-    double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
+    double capacity = RoundToWhole(TextNumber(CapacityPart(tail)));
     if (capacity < 0) Fail(err::kSubscriptOutOfRange);
     return static_cast<int>(capacity);
   }
