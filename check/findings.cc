@@ -58,8 +58,7 @@ void Findings::LeadWith(int file, int line, std::string_view text, std::string_v
     cause->severity = Severity::kError;
     symptom.severity = Severity::kWarning;
   }
-  // TRANSLATORS: how one sentence follows another.
-  symptom.text = Sentence(texts.Translate("%1$s %2$s"), {symptom.text, note});
+  symptom.text = TwoSentences(texts, symptom.text, note);
   if (symptom.file == cause->file) {
     symptom.sort_line = cause->line;
     symptom.follows = true;

@@ -304,7 +304,7 @@ TEST(FindingsTest, AFollowOnsNoteIsJoinedInTheUsersLanguage) {
   findings.Add(config, 3, Severity::kWarning, "x");
   const Catalogue& japanese = testing::JapaneseTexts();
   findings.LeadWith(config, 1, "LF", "(n)", japanese);
-  const std::string joined = Sentence(japanese.Translate("%1$s %2$s"), {"x", "(n)"});
+  const std::string joined = TwoSentences(japanese, "x", "(n)");
   EXPECT_NE(joined, "x (n)");  // the Japanese join has no blank
   EXPECT_EQ(findings.Report(japanese, kConventions),
             Sjis("korva.cfg:1: 警告: LF\nkorva.cfg:3: 警告: ") + joined +
