@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "check/contents_failure.h"
 #include "check/fix_command.h"
 #include "config/config_block.h"
 #include "config/keys.h"
 #include "config/loader.h"
 #include "host/catalogue.h"
 #include "lines/encoding.h"
+#include "text/command_tail.h"
+#include "text/fatal_error.h"
 #include "text/number.h"
 #include "text/sentence.h"
 
@@ -58,9 +61,6 @@ std::string Quote(const Catalogue& texts, std::string_view line) {
 }
 
 std::string Number(int n) { return std::to_string(n); }
-
-// "(ERR=75)", as the findings for failures end.
-std::string ErrorCodeMark(int code) { return "(ERR=" + Number(code) + ")"; }
 
 // Whether the line is Shift-JIS as code page 932 has it: every lead byte
 // followed by a trail byte, and no byte 0x80, 0xA0 or 0xFD-0xFF standing
@@ -245,12 +245,13 @@ void Checker::MarkCauseOfCutOff(int file, int from_line) {
 }
 
 // The capacity is the first two bytes of the tail and the file name starts
-// at the fourth: "5 MAIL.TXT" is capacity 5 for the file "AIL.TXT".
+// at the fourth (text/command_tail.h): "5 MAIL.TXT" is capacity 5 for the
+// file "AIL.TXT".
 void Checker::CommandRead(const TextLine& tail) {
-  if (tail.size() < 3 || (tail[1] != ' ' && tail[2] == ' ')) return;
+  if (CapacityFillsItsPlace(tail)) return;
   const std::string_view written = std::string_view(tail).substr(0, tail.find(' '));
   const Catalogue& texts = T();
-  const std::string file = Quote(texts, ByteSlice(tail, 4));
+  const std::string file = Quote(texts, FileArgumentPart(tail));
   if (written.size() == 1 && written[0] >= '0' && written[0] <= '9') {
     return Clued(Clue::kCapacity, Findings::kNoLine,
                  Sentence(texts.Translate("The capacity is written with two characters (%2$s, not "
@@ -668,9 +669,12 @@ void Checker::ExplainRefusal(const ReadRefusal& refusal, const FatalError& error
 void Checker::Failed(const FatalError& error) {
   pending_.held = false;
   const bool reading = files_ && !messages_done_;
-  if (reading && files_->LastRefusal()) return ExplainRefusal(*files_->LastRefusal(), error);
+  const ContentsFailure met =
+      reading ? ContentsFailureOf(error.code(), files_->LastRefusal().has_value())
+              : ContentsFailure::kNone;
+  if (met == ContentsFailure::kRefused) return ExplainRefusal(*files_->LastRefusal(), error);
   if (reading) CheckEndMark();
-  if (reading && error.code() == err::kInputPastEnd) {
+  if (met == ContentsFailure::kPastEnd) {
     ExplainPastEnd();
     if (!MarkCause(Clue::kLfOnly, file_)) {
       if (ReadingMessages()) {
@@ -681,7 +685,7 @@ void Checker::Failed(const FatalError& error) {
     }
     return;
   }
-  if (reading && error.code() == err::kIllegalArgument && Line() != 0) {
+  if (met == ContentsFailure::kLineTooLong && Line() != 0) {
     Error(Line(), std::string(T().Translate("The line is longer than 32767 bytes.")) +
                       ErrorCodeMark(err::kIllegalArgument));
     MarkCause(Clue::kLfOnly, file_);

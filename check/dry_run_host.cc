@@ -66,20 +66,26 @@ int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile
   return 0;
 }
 
-// Screen text comes in lines ended by CR LF.
+// Screen text comes in lines ended by the screen's line end.
 int DryRunHost::Show(std::string_view bytes) {
-  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, bytes, "\r\n", true);
+  if (mode_ == Mode::kShow) {
+    ShowLinesOnStandardError(real_, bytes, conventions().screen_line_end, true);
+  }
   return 0;
 }
 
-// Lines ended by LF, the same way.
+// Lines of text, the same way.
 int DryRunHost::ShowText(std::string_view lines) {
-  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, lines, "\n", false);
+  if (mode_ == Mode::kShow) {
+    ShowLinesOnStandardError(real_, lines, conventions().text_line_end, false);
+  }
   return 0;
 }
 
 int DryRunHost::ShowScreenText(std::string_view lines) {
-  if (mode_ == Mode::kShow) ShowLinesOnStandardError(real_, lines, "\n", true);
+  if (mode_ == Mode::kShow) {
+    ShowLinesOnStandardError(real_, lines, conventions().text_line_end, true);
+  }
   return 0;
 }
 

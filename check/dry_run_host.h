@@ -20,7 +20,10 @@ class DryRunHost final : public Host {
     kSilent,  // both dropped
   };
 
-  DryRunHost(Host& real, Mode mode) : real_(real), mode_(mode) {}
+  // Speaks as `real` does (Host::conventions).
+  DryRunHost(Host& real, Mode mode) : real_(real), mode_(mode) {
+    SetConventions(real.conventions());
+  }
 
   int CommandArguments(std::string* text) override { return real_.CommandArguments(text); }
   // Never locked: a run that changes nothing has no writer to keep out,

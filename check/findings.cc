@@ -6,11 +6,6 @@
 #include "text/sentence.h"
 
 namespace korva {
-namespace {
-
-constexpr std::string_view kProgram = "korva98";
-
-}  // namespace
 
 Findings::Findings() : tallies_(1) {}
 
@@ -63,8 +58,7 @@ void Findings::LeadWith(int file, int line, std::string_view text, std::string_v
     cause->severity = Severity::kError;
     symptom.severity = Severity::kWarning;
   }
-  // TRANSLATORS: how one sentence follows another.
-  symptom.text = Sentence(texts.Translate("%1$s %2$s"), {symptom.text, note});
+  symptom.text = TwoSentences(texts, symptom.text, note);
   if (symptom.file == cause->file) {
     symptom.sort_line = cause->line;
     symptom.follows = true;
@@ -72,8 +66,11 @@ void Findings::LeadWith(int file, int line, std::string_view text, std::string_v
   last_kept_ = false;
 }
 
-std::string Findings::Place(int file, int line, std::string_view program) const {
-  std::string place = file == kNoFile ? std::string(program) : TallyOf(file).name;
+std::string Findings::Place(int file, int line, std::string_view run) const {
+  if (file == kNoFile && line == kNoLine) return std::string(run);
+  // The run's name is its prefix without the ": " that ends it.
+  std::string place =
+      file == kNoFile ? std::string(run.substr(0, run.rfind(": "))) : TallyOf(file).name;
   if (line != kNoLine) place += ":" + std::to_string(line);
   if (!place.empty()) place += ": ";
   return place;
@@ -88,15 +85,16 @@ std::string Findings::CauseLine() const {
   return chosen ? Place(chosen->file, chosen->line, "") + chosen->text : std::string();
 }
 
-std::string Findings::LeftOutLine(int file, const Catalogue& texts) const {
+std::string Findings::LeftOutLine(int file, const Catalogue& texts,
+                                  const Conventions& conventions) const {
   const std::int64_t left_out = TallyOf(file).left_out;
   if (left_out == 0) return {};
-  return Place(file, kNoLine, kProgram) +
+  return Place(file, kNoLine, conventions.program_prefix) +
          Sentence(texts.Translate("Findings left out here: %1$s."), {std::to_string(left_out)}) +
-         "\n";
+         std::string(conventions.text_line_end);
 }
 
-std::string Findings::Report(const Catalogue& texts) const {
+std::string Findings::Report(const Catalogue& texts, const Conventions& conventions) const {
   std::vector<const Finding*> sorted;
   for (const Finding& finding : findings_) sorted.push_back(&finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
@@ -107,24 +105,19 @@ std::string Findings::Report(const Catalogue& texts) const {
   std::string report;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const Finding& finding = *sorted[i];
-    report += Place(finding.file, finding.line, kProgram);
+    report += Place(finding.file, finding.line, conventions.program_prefix);
     report += Sentence(finding.severity == Severity::kError ? texts.Translate("error: %1$s")
                                                             : texts.Translate("warning: %1$s"),
                        {finding.text});
-    report += "\n";
+    report += conventions.text_line_end;
     if (i + 1 == sorted.size() || sorted[i + 1]->file != finding.file) {
-      report += LeftOutLine(finding.file, texts);
+      report += LeftOutLine(finding.file, texts, conventions);
     }
   }
   report += Sentence(texts.Translate("Errors: %1$s, warnings: %2$s."),
                      {std::to_string(errors_), std::to_string(warnings_)});
-  report += "\n";
+  report += conventions.text_line_end;
   return report;
-}
-
-int Findings::ExitStatus() const {
-  if (errors_ > 0) return 2;
-  return warnings_ > 0 ? 1 : 0;
 }
 
 }  // namespace korva

@@ -1,5 +1,5 @@
-// The findings of korva98 --check: what they say, where, and the exit
-// status they give.
+// The findings of korva98 --check: what they say, where, and how many of
+// each severity there are (the driver makes the exit status of them).
 #ifndef KORVA_CHECK_FINDINGS_H_
 #define KORVA_CHECK_FINDINGS_H_
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/catalogue.h"
+#include "host/conventions.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -58,13 +59,10 @@ class Findings {
   // warning: ..." in the words of `texts`, by file in reading order and by
   // line within a file (a finding that follows from another right after
   // it), a file's findings left out counted in a line after its own, then
-  // the summary line of all of them. CP932, each line ended by LF
-  // (Host::ShowText).
-  std::string Report(const Catalogue& texts) const;
-
-  // 0 when nothing was found, 1 for warnings only, 2 when there is an
-  // error (a run would fail).
-  int ExitStatus() const;
+  // the summary line of all of them. The run's own findings are the
+  // program's: `conventions`' prefix names them. CP932, each line ended by
+  // `conventions`' text line end (Host::ShowText).
+  std::string Report(const Catalogue& texts, const Conventions& conventions) const;
 
  private:
   struct Finding {
@@ -87,10 +85,12 @@ class Findings {
   const Tally& TallyOf(int file) const { return tallies_[static_cast<std::size_t>(file + 1)]; }
   // Drops the last warning kept of `file`; false when it has none.
   bool DropLastWarning(int file);
-  // "FILE:LINE: " of a finding, "FILE: " without a line, "" for the run.
-  std::string Place(int file, int line, std::string_view program) const;
-  // The line counting the findings of `file` left out; "" when none is.
-  std::string LeftOutLine(int file, const Catalogue& texts) const;
+  // "FILE:LINE: " of a finding, "FILE: " without a line; `run` (a prefix
+  // ended by ": ", or "") for the run's own.
+  std::string Place(int file, int line, std::string_view run) const;
+  // The line counting the findings of `file` left out, ended; "" when none
+  // is.
+  std::string LeftOutLine(int file, const Catalogue& texts, const Conventions& conventions) const;
 
   std::vector<Tally> tallies_;  // the run's first, then each file's
   std::vector<Finding> findings_;

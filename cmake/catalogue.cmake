@@ -46,12 +46,14 @@ else()
   install(FILES ${KORVA_MO} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/ja/LC_MESSAGES)
 endif()
 
-# The message ids, collected from the product's sources.
+# The message ids, collected from the product's sources (and the error
+# table's explanations, in ground/).
 file(GLOB KORVA_TRANSLATED_SOURCES RELATIVE ${CMAKE_SOURCE_DIR}
      ${CMAKE_SOURCE_DIR}/check/*.cc ${CMAKE_SOURCE_DIR}/config/*.cc ${CMAKE_SOURCE_DIR}/driver/*.cc
      ${CMAKE_SOURCE_DIR}/host/*.cc ${CMAKE_SOURCE_DIR}/lines/*.cc ${CMAKE_SOURCE_DIR}/platform/*.cc
      ${CMAKE_SOURCE_DIR}/signer/*.cc ${CMAKE_SOURCE_DIR}/text/*.cc
      ${CMAKE_SOURCE_DIR}/check/*.h ${CMAKE_SOURCE_DIR}/config/*.h ${CMAKE_SOURCE_DIR}/driver/*.h
+     ${CMAKE_SOURCE_DIR}/ground/dos_error_table.h
      ${CMAKE_SOURCE_DIR}/host/*.h ${CMAKE_SOURCE_DIR}/lines/*.h ${CMAKE_SOURCE_DIR}/platform/*.h
      ${CMAKE_SOURCE_DIR}/signer/*.h ${CMAKE_SOURCE_DIR}/text/*.h)
 list(FILTER KORVA_TRANSLATED_SOURCES EXCLUDE REGEX "_test\\.cc$")

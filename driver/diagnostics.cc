@@ -1,24 +1,13 @@
 #include "driver/diagnostics.h"
 
 #include "config/config_block.h"
+#include "driver/outcome.h"
 #include "text/sentence.h"
 
 namespace korva {
 namespace {
 
-constexpr std::string_view kProgram = "korva98: ";
-
 static_assert(kBoardEntries == 20, "the entry numbers' sentence names 00 to 20");
-
-std::string Line(std::string_view subject, std::string_view text) {
-  std::string line(kProgram);
-  if (!subject.empty()) {
-    line.append(subject);
-    line.append(": ");
-  }
-  line.append(text);
-  return line;
-}
 
 std::string Reason(const Rejection& rejection, int sign_capacity, const Catalogue& texts) {
   const std::string at = std::to_string(rejection.line_number);
@@ -63,16 +52,16 @@ std::string FatalErrorLine(const FatalError& error, std::string_view file, const
     text.append(detail);
   }
   if (!error.advice().empty()) text = TwoSentences(texts, text, error.advice());
-  return Line(file, text);
+  return ProgramLine(file, text);
 }
 
 std::string RejectionLine(std::string_view config_file, const Rejection& rejection,
                           int sign_capacity, const Catalogue& texts) {
-  return Line(config_file, Reason(rejection, sign_capacity, texts));
+  return ProgramLine(config_file, Reason(rejection, sign_capacity, texts));
 }
 
 std::string UnknownOptionLine(std::string_view option, const Catalogue& texts) {
-  return Line(option, texts.Translate("Unknown option."));
+  return ProgramLine(option, texts.Translate("Unknown option."));
 }
 
 }  // namespace korva

@@ -10,6 +10,7 @@
 
 #include "check/check.h"
 #include "check/config_warnings.h"
+#include "check/contents_failure.h"
 #include "check/dry_run_host.h"
 #include "check/findings.h"
 #include "check/run_observer.h"
@@ -18,6 +19,7 @@
 #include "driver/diagnostics.h"
 #include "driver/file_argument.h"
 #include "driver/options.h"
+#include "driver/outcome.h"
 #include "host/catalogue.h"
 #include "lines/line_file.h"
 #include "signer/processor.h"
@@ -64,7 +66,6 @@ constexpr std::string_view kVersion = KORVA_VERSION;
 constexpr std::string_view kCopyright = KORVA_COPYRIGHT;
 
 constexpr std::string_view kConfigFileName = "korva.cfg";
-constexpr std::string_view kProgramPrefix = "korva98: ";
 constexpr std::string_view kWorkFileExtension = ".tmp";
 
 // A blank line, the banner and a blank line, as every run starts; 0 or
@@ -76,12 +77,12 @@ int ShowBanner(Host& host) {
   return code;
 }
 
-// --help's screen texts, the banner and the usage, as lines ended by LF.
+// --help's screen texts, the banner and the usage, as lines of text.
 std::string HelpScreenText() {
   std::string text;
   auto line = [&text](std::string_view part) {
     text += part;
-    text += '\n';
+    text += kConventions.text_line_end;
   };
   line("");
   line(msg::kBanner.sjis);
@@ -93,15 +94,15 @@ std::string HelpScreenText() {
 }
 
 // The rest of --help: the options, where korva.cfg is read and the
-// copyright, as lines ended by LF.
+// copyright, as lines of text.
 std::string HelpText(const Catalogue& texts) {
   std::string text;
   for (const char* id : kHelpLines) {
     if (*id) text += texts.Translate(id);
-    text += '\n';
+    text += kConventions.text_line_end;
   }
   text += kCopyright;
-  text += '\n';
+  text += kConventions.text_line_end;
   return text;
 }
 
@@ -139,8 +140,7 @@ std::string_view StandardOutputName(const Catalogue& texts) {
 // "korva98: standard output: " and the error, for output that could not
 // be written.
 std::string StandardOutputLine(const Host& host, int code) {
-  return Concat(Concat(Concat(kProgramPrefix, StandardOutputName(host.Texts())), ": "),
-                ErrorLineText(code, host.Texts()));
+  return ProgramLine(StandardOutputName(host.Texts()), ErrorLineText(code, host.Texts()));
 }
 
 // Text for an option's output; a failure to write it fails the option.
@@ -162,12 +162,11 @@ void ShowBannerForRun(Host& host) {
 // known: interrupted, and once the message file is replaced, interrupted
 // with the replace done.
 void TellInterruptLines(Host& host, std::string_view message_file = {}) {
-  const std::string subject =
-      message_file.empty() ? std::string(kProgramPrefix) : Concat(Concat(kProgramPrefix, message_file), ": ");
   const Catalogue& texts = host.Texts();
   host.SetInterruptLines(
-      Concat(subject, texts.Translate("Interrupted by a signal.")),
-      Concat(subject, texts.Translate("Interrupted by a signal; the message file was already replaced.")));
+      ProgramLine(message_file, texts.Translate("Interrupted by a signal.")),
+      ProgramLine(message_file,
+                  texts.Translate("Interrupted by a signal; the message file was already replaced.")));
 }
 
 // Nothing stays locked or open while the user is waited for.
@@ -175,7 +174,7 @@ void WaitForKeyIfInteractive(Host& host) {
   if (!host.Interactive()) return;
   (void)host.Show(KeyPromptText());
   host.WaitForKey();
-  (void)host.Show("\r\n");
+  (void)host.Show(kConventions.screen_line_end);
 }
 
 // The steps of the run, from the command tail to the replaced message
@@ -201,7 +200,7 @@ class Run {
     if (observer_) observer_->CommandRead(tail);
 
     ConfigBlock block(SignCapacity(tail));
-    argument_ = SplitFileArgument(tail.size() < 4 ? TextLine() : ByteSlice(tail, 4));
+    argument_ = SplitFileArgument(TextLine(FileArgumentPart(tail)));
     typed_ = TypedArgument(command_.parameters, tail);
     const FileArgument& argument = argument_;
     random_.Seed(Seconds(host_.Now()));
@@ -229,13 +228,13 @@ class Run {
             : WithLineEndFix(raised);
     const std::string shown_file = output_failed ? error.file() : ShownName(error.file());
     if (observer_) observer_->Failed(error);
-    (void)host_.Show(FatalReport(error));
+    (void)host_.Show(FatalReport(error, kConventions.screen_line_end));
     // Nothing stays locked or open while the user is waited for, nor while
     // the cause is looked for: another run started meanwhile finds the
     // files free.
-    const bool contents = reading_ && (error.code() == err::kInputPastEnd ||
-                                       error.code() == err::kIllegalArgument ||
-                                       files_.LastRefusal().has_value());
+    const bool contents =
+        reading_ && ContentsFailureOf(error.code(), files_.LastRefusal().has_value()) !=
+                        ContentsFailure::kNone;
     files_.ReleaseAll();
     TellFailure(FatalErrorLine(WithOptionsAdvice(error), shown_file, host_.Texts()), contents);
     WaitForKeyIfInteractive(host_);
@@ -282,8 +281,8 @@ class Run {
   static FileArgument TypedArgument(std::string_view parameters, const TextLine& tail) {
     const std::size_t start = std::min(parameters.find_first_not_of(' '), parameters.size());
     const std::string_view typed = parameters.substr(start, tail.size());
-    if (typed.size() != tail.size() || typed.size() < 4) return {};
-    return SplitFileArgument(TextLine(typed.substr(3)));
+    if (typed.size() != tail.size() || !HoldsFileArgument(typed)) return {};
+    return SplitFileArgument(TextLine(FileArgumentPart(typed)));
   }
 
   // The name of korva.cfg, the message file or the work file as the user
@@ -320,9 +319,9 @@ class Run {
     return false;
   }
 
-  // The first two bytes of the tail, rounded; below 0 there is no table.
+  // The capacity's bytes of the tail, rounded; below 0 there is no table.
   static int SignCapacity(const TextLine& tail) {
-    double capacity = RoundToWhole(TextNumber(Left(tail, 2)));
+    double capacity = RoundToWhole(TextNumber(CapacityPart(tail)));
     if (capacity < 0) Fail(err::kSubscriptOutOfRange);
     return static_cast<int>(capacity);
   }
@@ -346,8 +345,8 @@ class Run {
       if (diagnosis.out_of_memory) return false;
       cause = diagnosis.findings.CauseLine();
       if (cause.empty()) return false;
-      cause = Concat(kProgramPrefix, cause);
-      see_check = Concat(kProgramPrefix, SeeCheckText());
+      cause = ProgramLine({}, cause);
+      see_check = ProgramLine({}, SeeCheckText());
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -365,19 +364,19 @@ class Run {
     const Catalogue& texts = host_.Texts();
     for (const std::string& line :
          config_warnings_.Lines(ShownName(config_file), SeeCheckText(), texts)) {
-      host_.ShowErrorLine(Concat(kProgramPrefix, line));
+      host_.ShowErrorLine(ProgramLine({}, line));
     }
     // Both files in UTF-8 sign as UTF-8, where Shift-JIS is meant.
     if (config_encoding_.encoding == Encoding::kUtf8 &&
         message_encoding_.encoding == Encoding::kUtf8) {
       for (const TextLine& file : {config_file, message_file}) {
         const auto shown = ShownName(file);
-        host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, shown), ": "), Utf8Advice(host_, shown)));
+        host_.ShowErrorLine(ProgramLine(shown, Utf8Advice(host_, shown)));
       }
     }
     if (replaced == 0) {
-      host_.ShowErrorLine(Concat(Concat(Concat(kProgramPrefix, ShownName(message_file)), ": "),
-                                 NoPlaceholderText(block.PlaceholderLine, texts)));
+      host_.ShowErrorLine(
+          ProgramLine(ShownName(message_file), NoPlaceholderText(block.PlaceholderLine, texts)));
     }
   }
 
@@ -513,17 +512,17 @@ Diagnosis Diagnose(Host& host, const Command& command) {
 // memory shows what it found before, then fails as a run does.
 int CheckOnce(Host& host, const Command& command) {
   const Diagnosis diagnosis = Diagnose(host, command);
-  if (int code = host.ShowText(diagnosis.findings.Report(host.Texts()))) {
+  if (int code = host.ShowText(diagnosis.findings.Report(host.Texts(), kConventions))) {
     host.ShowErrorLine(StandardOutputLine(host, code));
     return kExitFatal;
   }
   if (diagnosis.out_of_memory) {
     const FatalError error(err::kOutOfStringSpace, CallSite::current());
-    (void)host.Show(FatalReport(error));
+    (void)host.Show(FatalReport(error, kConventions.screen_line_end));
     host.ShowErrorLine(FatalErrorLine(error, host.Texts()));
     return kExitFatal;
   }
-  return diagnosis.findings.ExitStatus();
+  return CheckExitStatus(diagnosis.findings);
 }
 
 // Memory ran out outside the steps of a run, or again while its failure
@@ -579,7 +578,8 @@ int RunAsAsked(Host& host) {
   TellInterruptLines(host);
   switch (options.action) {
     case Action::kVersion:
-      return ShowOptionText(host, Concat(Concat("korva98 ", kVersion), "\n"));
+      return ShowOptionText(host, Concat(Concat(Concat(kProgramName, " "), kVersion),
+                                         kConventions.text_line_end));
     case Action::kHelp:
       if (int code = host.ShowScreenText(HelpScreenText())) {
         host.ShowErrorLine(StandardOutputLine(host, code));
@@ -609,6 +609,7 @@ int RunAsAsked(Host& host) {
 }  // namespace
 
 int RunKorva98(Host& host) {
+  host.SetConventions(kConventions);
   try {
     return RunAsAsked(host);
   } catch (const std::bad_alloc&) {

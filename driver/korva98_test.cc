@@ -77,7 +77,7 @@ TEST(RunKorva98Test, ADryRunDoesNotWriteIntoItsInputs) {
     EXPECT_EQ(RunKorva98(host), refused ? kExitFatal : kExitDone) << output;
     EXPECT_EQ(host.shown.find(kMessages) != std::string::npos, !refused) << output;
     if (refused) {
-      EXPECT_NE(host.errors.find(std::string(ErrorLineId(55))), std::string::npos) << output << host.errors;
+      EXPECT_NE(host.errors.find(ErrorLineText(55, EnglishTexts())), std::string::npos) << output << host.errors;
     }
   }
 }
@@ -197,7 +197,7 @@ TEST(RunKorva98Test, ACauseThatRunsOutOfMemoryIsDroppedForTheRunsOwnLine) {
     EXPECT_EQ(RunKorva98(host), kExitFatal);
     EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
     EXPECT_NE(host.shown.find(ErrorMessage(62)), std::string::npos) << host.shown;
-    EXPECT_EQ(host.errors, "korva98: MAIL.TXT: " + std::string(ErrorLineId(62)) + "\n");
+    EXPECT_EQ(host.errors, "korva98: MAIL.TXT: " + ErrorLineText(62, EnglishTexts()) + "\n");
     EXPECT_EQ(host.inputs_opened.size(), input);
     EXPECT_EQ(host.Bytes("MAIL.TXT"), cut_off);
     EXPECT_FALSE(host.Has("MAIL.tmp"));
@@ -223,7 +223,7 @@ TEST(RunKorva98Test, ACheckThatRunsOutOfMemoryShowsItsFindingsThenTheReport) {
             "line is skipped.\n"
             "Errors: 0, warnings: 3.\n");
   EXPECT_EQ(ReportsShown(host.shown), 1) << host.shown;
-  EXPECT_EQ(host.errors, "korva98: " + std::string(ErrorLineId(14)) + "\n");
+  EXPECT_EQ(host.errors, "korva98: " + ErrorLineText(14, EnglishTexts()) + "\n");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 
@@ -243,8 +243,8 @@ TEST(RunKorva98Test, AWorkFileIsTheMessageFileByItsIdentityOnlyOnceHeld) {
     host.Find("MAIL.tmp")->inode = host.Find("MAIL.TXT")->inode;
     host.Find("MAIL.TXT")->locked = held_by_another;
     EXPECT_EQ(RunKorva98(host), kExitFatal);
-    EXPECT_EQ(host.errors, held_by_another ? "korva98: MAIL.TXT: " + std::string(ErrorLineId(70)) + "\n"
-                                           : "korva98: MAIL.tmp: " + std::string(ErrorLineId(55)) + "\n");
+    EXPECT_EQ(host.errors, held_by_another ? "korva98: MAIL.TXT: " + ErrorLineText(70, EnglishTexts()) + "\n"
+                                           : "korva98: MAIL.tmp: " + ErrorLineText(55, EnglishTexts()) + "\n");
     EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
     EXPECT_EQ(host.replacements, 0);
   }
@@ -258,7 +258,7 @@ TEST(RunKorva98Test, AWriteFailureKeepsTheMessageFile) {
   host.write_limit = 4;
   EXPECT_EQ(RunKorva98(host), kExitFatal);
   EXPECT_NE(host.shown.find(ErrorMessage(61)), std::string::npos);
-  EXPECT_EQ(host.errors, "korva98: MAIL.tmp: " + std::string(ErrorLineId(61)) + "\n");
+  EXPECT_EQ(host.errors, "korva98: MAIL.tmp: " + ErrorLineText(61, EnglishTexts()) + "\n");
   EXPECT_EQ(host.Bytes("MAIL.TXT"), kMessages);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/korva98.h"
+#include "driver/outcome.h"
 #include "ground/dos_errors.h"
 #include "text/fatal_error.h"
 
@@ -43,9 +43,11 @@ bool MemoryReserve::held() const { return reserve != nullptr; }
 
 int ReportOutOfMemoryWithoutHost() {
   // In English: looking up a translation could need the memory that ran out.
-  std::fputs("korva98: ", stderr);
-  std::fputs(ErrorLineId(err::kOutOfStringSpace), stderr);
-  std::fputs("\n", stderr);  // a text stream: the system's own line end
+  // The texts are literals, each ended by a NUL.
+  std::fputs(kConventions.program_prefix.data(), stderr);
+  std::fputs(ErrorExplanationId(err::kOutOfStringSpace), stderr);
+  std::fputs(ErrorCodeMark(err::kOutOfStringSpace), stderr);
+  std::fputs(kConventions.text_line_end.data(), stderr);  // a text stream: the system's own line end
   return kExitFatal;
 }
 

@@ -14,6 +14,7 @@
 
 #include "ground/host_types.h"
 #include "host/catalogue.h"
+#include "host/conventions.h"
 #include "host/file_system.h"
 
 namespace korva {
@@ -26,6 +27,10 @@ enum class Writes {
 
 class Host : public FileSystem {
  public:
+  // How the program's lines read and end, told by the driver before
+  // anything is written; a host keeps them for the lines it writes.
+  virtual void SetConventions(const Conventions& conventions) { conventions_ = conventions; }
+  const Conventions& conventions() const { return conventions_; }
   // Told once, before anything is written. A process that only writes
   // output may simply end when the reader of standard output has gone, as
   // `cat` does; a run must not end in the middle, leaving its dot-lock and
@@ -88,6 +93,9 @@ class Host : public FileSystem {
   // A short pause, typed-ahead keys discarded, then one key press; returns
   // at the end of the input too (a typed-ahead end-of-input key included).
   virtual void WaitForKey() = 0;
+
+ private:
+  Conventions conventions_;
 };
 
 }  // namespace korva

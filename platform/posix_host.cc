@@ -22,6 +22,7 @@
 #include "platform/posix_interrupt.h"
 #include "platform/posix_write_all.h"
 #include "platform/system_host.h"
+#include "text/screen.h"
 
 namespace korva {
 
@@ -157,7 +158,9 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
     : charset_(std::move(codeset)),
       calls_(calls),
       reports_(std::make_shared<FileReports>(
-          [this](const std::string& text) { ShowErrorLine(std::string("korva98: ") + text); },
+          [this](const std::string& text) {
+            ShowErrorLine(std::string(conventions().program_prefix) + text);
+          },
           [this](const std::string& name) {
             // A name with no CP932 form is shown byte for byte.
             std::string cp932;
@@ -165,6 +168,11 @@ PosixHost::PosixHost(int argc, const char* const* argv, std::string codeset,
           },
           [this]() -> const Catalogue& { return Texts(); })) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+}
+
+void PosixHost::SetConventions(const Conventions& conventions) {
+  Host::SetConventions(conventions);
+  NoteInterruptStatusBase(conventions.interrupted_status_base);
 }
 
 // Converted now: the handler may only write bytes ready for it.
@@ -346,6 +354,10 @@ std::string PosixHost::TextBytes(std::string_view lines) {
   return EscapedBeyondAscii(lines);
 }
 
+std::string PosixHost::EndedAsThisSystem(std::string_view lines) const {
+  return Relined(lines, conventions().text_line_end, conventions().posix_line_end);
+}
+
 std::string PosixHost::ScreenTextBytes(std::string_view lines) {
   return charset_.is_utf8() ? charset_.FromCp932ForDisplay(lines) : std::string(lines);
 }
@@ -353,24 +365,24 @@ std::string PosixHost::ScreenTextBytes(std::string_view lines) {
 int PosixHost::Show(std::string_view bytes) { return ShowOn(STDOUT_FILENO, bytes); }
 
 int PosixHost::ShowScreenText(std::string_view lines) {
-  const std::string bytes = ScreenTextBytes(lines);
+  const std::string bytes = ScreenTextBytes(EndedAsThisSystem(lines));
   return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void PosixHost::ShowScreenErrorLine(std::string_view line) {
   std::string bytes = ScreenTextBytes(line);
-  bytes.push_back('\n');
+  bytes.append(conventions().posix_line_end);
   WriteStandard(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 int PosixHost::ShowText(std::string_view lines) {
-  const std::string bytes = TextBytes(lines);
+  const std::string bytes = TextBytes(EndedAsThisSystem(lines));
   return WriteStandard(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 std::string PosixHost::ErrorLineBytes(std::string_view line) {
   std::string bytes(line);
-  bytes.push_back('\n');
+  bytes.append(conventions().posix_line_end);
   return TextBytes(bytes);
 }
 

@@ -43,6 +43,8 @@ class PosixHost final : public Host {
   // fails with EPIPE, and the run goes on to its end and its clean-up.
   // Output only keeps SIGPIPE as the process found it.
   void WillWrite(Writes what) override;
+  // The exit status a signal's end falls back to is noted for the handler.
+  void SetConventions(const Conventions& conventions) override;
   void SetInterruptLines(std::string_view during, std::string_view after_replace) override;
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
@@ -74,6 +76,8 @@ class PosixHost final : public Host {
   std::string ScreenTextBytes(std::string_view lines);
   // The bytes ShowErrorLine writes for `line`.
   std::string ErrorLineBytes(std::string_view line);
+  // Lines of text (ended by the text line end) ended as POSIX ends them.
+  std::string EndedAsThisSystem(std::string_view lines) const;
   // Where `name` lands: its directory, opened once per run and kept, and
   // the entry in it, looked up ignoring case.
   [[nodiscard]] int Locate(const std::string& name, Place* place);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/outcome.h"
 #include "tests/scratch_dir.h"
 #include "text/fatal_error.h"
 #include "text/messages.h"
@@ -444,6 +445,7 @@ TEST(PosixHostTextTest, ErrorLinesAndTextFollowTheLocaleRedirectedOrNot) {
     SCOPED_TRACE(c.codeset);
     const char* argv[] = {"korva98"};
     PosixHost host(1, argv, c.codeset);
+    host.SetConventions(kConventions);  // as the driver tells them
     auto [file, terminal] = WrittenToFileAndTerminal(STDERR_FILENO, [&] { host.ShowErrorLine(sjis); });
     EXPECT_EQ(file, c.expected + "\n");
     EXPECT_EQ(terminal, c.expected + "\n");

@@ -26,6 +26,7 @@ struct UndoState {
   Noted files[2];
   char line[1024] = {};
   std::size_t line_size = 0;
+  int status_base = 0;  // until the driver tells it
 };
 UndoState undo_state;
 
@@ -75,9 +76,9 @@ bool DumpsCore(int signal) { return signal == SIGQUIT || signal == SIGXCPU; }
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
-  // Not reached while the signal ends the process; the status a shell
-  // would give is the next best thing.
-  _exit(128 + signal);
+  // Not reached while the signal ends the process; the status the driver
+  // gave is the next best thing.
+  _exit(undo_state.status_base + signal);
 }
 
 extern "C" void EndInterruptedRun(int signal) {
@@ -134,6 +135,11 @@ void NoteInterruptLine(std::string_view bytes) {
   const std::size_t size = std::min(bytes.size(), sizeof undo_state.line);
   std::memcpy(undo_state.line, bytes.data(), size);
   undo_state.line_size = size;
+}
+
+void NoteInterruptStatusBase(int base) {
+  InterruptsHeld held;
+  undo_state.status_base = base;
 }
 
 

@@ -42,6 +42,10 @@ void ForgetUndo(Undo what);
 // The line the handler writes, as bytes ready for standard error (the
 // driver words it, the host converts it).
 void NoteInterruptLine(std::string_view bytes);
+// Should raising the signal again not end the process, it exits with
+// `base` plus the signal's number (the driver's choice, 128 as a shell
+// shows it).
+void NoteInterruptStatusBase(int base);
 
 // Holds all the handled signals back while it lives; one that came
 // meanwhile is handled when it ends.

@@ -12,6 +12,7 @@
 #include "platform/win32_catalogue.h"
 #include "platform/win32_errors.h"
 #include "platform/win32_text.h"
+#include "text/screen.h"
 
 namespace korva {
 
@@ -303,17 +304,6 @@ int ShowOn(HANDLE out, std::string_view bytes) {
   return WriteAll(Win32Calls(), out, bytes.data(), bytes.size());
 }
 
-// Lines ended by LF, ended the Windows way.
-std::string WithCrLf(std::string_view lines) {
-  std::string ended;
-  ended.reserve(lines.size() + lines.size() / 16);
-  for (char c : lines) {
-    if (c == '\n') ended.push_back('\r');
-    ended.push_back(c);
-  }
-  return ended;
-}
-
 // Why an ordinary file already at the work file's name cannot be created
 // over: another run (or program) writing it gives 70; whatever is not an
 // ordinary file of its own gives 75; any other is someone's file, or one
@@ -457,12 +447,14 @@ ClockReading Win32Host::Now() {
 int Win32Host::Show(std::string_view bytes) { return ShowOn(GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
 
 int Win32Host::ShowText(std::string_view lines) {
-  return ShowOn(GetStdHandle(STD_OUTPUT_HANDLE), WithCrLf(lines));
+  // Ended the Windows way.
+  return ShowOn(GetStdHandle(STD_OUTPUT_HANDLE),
+                Relined(lines, conventions().text_line_end, conventions().windows_line_end));
 }
 
 void Win32Host::ShowErrorLine(std::string_view line) {
   std::string bytes(line);
-  bytes += "\r\n";
+  bytes += conventions().windows_line_end;
   ShowOn(GetStdHandle(STD_ERROR_HANDLE), bytes);
 }
 

@@ -62,7 +62,7 @@ bool BlockedBy(const ToolRun& run, const std::vector<std::string>& causes,
                const std::string& file = "MAIL.TXT") {
   for (const std::string& cause : causes) {
     const std::string line =
-        "korva98: " + file + ": " + std::string(ErrorLineId(err::kWriteProtected)) + ": " + cause + "\n";
+        "korva98: " + file + ": " + ErrorLineText(err::kWriteProtected, EnglishTexts()) + ": " + cause + "\n";
     if (run.errors.find(line) != std::string::npos) return true;
   }
   return false;

@@ -275,7 +275,7 @@ std::string ExpectedLine(const ScratchDir& dir, const FaultCase& c) {
   std::string subject = dir / "MAIL.TXT";
   if (c.about == About::kWorkFile) subject = dir / "MAIL.tmp";
   if (c.about == About::kDirectory) subject = dir.path();
-  return "korva98: " + subject + ": " + std::string(ErrorLineId(c.code)) + ": " + InDir(dir, c.cause) + "\n";
+  return "korva98: " + subject + ": " + ErrorLineText(c.code, EnglishTexts()) + ": " + InDir(dir, c.cause) + "\n";
 }
 
 // A failure that leaves the message file as it was removes the work file;
@@ -577,7 +577,7 @@ TEST(PosixFaultTest, AFileReplacedAtEveryOpenIsLeft) {
   std::string shown;
   EXPECT_EQ(RunWithFault(dir, fault, &shown), 2) << shown;
   const std::string line = "korva98: " + dir / "MAIL.TXT" + ": " +
-                           std::string(ErrorLineId(err::kWriteProtected)) + ": " +
+                           ErrorLineText(err::kWriteProtected, EnglishTexts()) + ": " +
                            std::string("This file was replaced by another file each time it was opened.") + "\n";
   EXPECT_NE(shown.find(line), std::string::npos) << shown;
   EXPECT_EQ(dir.Bytes("MAIL.TXT"), kSaved);

@@ -37,7 +37,7 @@ const std::string kNew = CrLf({"DW;FOO;x", "hello", "S1", "/ES"});
 // On the screen report (standard output) or on the standard-error line.
 bool Reported(const std::string& text, int code) {
   return text.find(ErrorMessage(code)) != std::string::npos ||
-         text.find(ErrorLineId(code)) != std::string::npos;
+         text.find(ErrorLineText(code, EnglishTexts())) != std::string::npos;
 }
 
 // A read-only message file: the run comes to the replace, is refused
@@ -327,7 +327,7 @@ TEST(ToolProcessTest, RunningOutOfMemoryIsReportedWithTheFilesAsTheyWere) {
     completed = 0;
     if (run.status == 127 && run.output.empty()) continue;  // the loader gave up
     ASSERT_EQ(run.status, 2) << what;
-    EXPECT_EQ(run.errors, ErrorLine("korva98: " + std::string(ErrorLineId(err::kOutOfStringSpace)))) << what;
+    EXPECT_EQ(run.errors, ErrorLine("korva98: " + ErrorLineText(err::kOutOfStringSpace, EnglishTexts()))) << what;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MAIL.TXT", "korva.cfg"})) << what;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld) << what;
     ++reported;

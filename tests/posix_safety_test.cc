@@ -337,7 +337,7 @@ TEST(SafetyTest, AnExistingWorkFileIsNeverTouched) {
     EXPECT_EQ(run.status, 2) << c.work_file;
     EXPECT_TRUE(Reported(run, err::kFileExists)) << c.work_file << "\n" << run.output;
     const std::string line =
-        "korva98: " + c.work_file + ": " + std::string(ErrorLineId(err::kFileExists)) + ": " +
+        "korva98: " + c.work_file + ": " + ErrorLineText(err::kFileExists, EnglishTexts()) + ": " +
         Sentence("%1$s was not made by this run, so it was left as it is: compare it with %2$s to see whether it is needed.", {c.work_file, c.message_file}) + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.work_file << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes(c.work_file), "the user's own\n") << c.work_file;
@@ -440,7 +440,7 @@ TEST(SafetyTest, ADirectoryTheUserMayNotWriteInIsNamed) {
     start.program = ToolCopyIn(tools);
     ToolRun run = ToolProcess(start).Wait(10);
     EXPECT_EQ(run.status, 2) << c.message_file;
-    const std::string line = "korva98: " + c.subject + ": " + std::string(ErrorLineId(err::kPathAccess)) +
+    const std::string line = "korva98: " + c.subject + ": " + ErrorLineText(err::kPathAccess, EnglishTexts()) +
                              ": " + cause + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.message_file << "\n" << run.errors;
     EXPECT_EQ(top.Bytes("D/MAIL.TXT"), Messages(3, true)) << c.message_file;
@@ -642,7 +642,7 @@ TEST(SafetyTest, AnImmutableOrAppendOnlyFileStopsTheRunBeforeAnythingIsWritten) 
     ToolRun run = RunIn(dir, {"20", "MAIL.TXT"}, 10);
     EXPECT_EQ(run.status, 2) << c.mark;
     const std::string line =
-        "korva98: MAIL.TXT: " + std::string(ErrorLineId(err::kPathAccess)) + ": " + std::string(c.cause) + "\n";
+        "korva98: MAIL.TXT: " + ErrorLineText(err::kPathAccess, EnglishTexts()) + ": " + std::string(c.cause) + "\n";
     EXPECT_NE(run.errors.find(line), std::string::npos) << c.mark << "\n" << run.errors;
     EXPECT_EQ(dir.Bytes("MAIL.TXT"), Messages(3, true)) << c.mark;
     EXPECT_EQ(dir.Names(), std::vector<std::string>({"MAIL.TXT", "korva.cfg"})) << c.mark;

@@ -12,7 +12,7 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 FLOORS = ["ground", "host", "text", "lines", "config", "signer", "check", "platform", "driver"]
-CATALOGUE = {"text/messages.h", "text/messages.cc"}
+CATALOGUE = {"text/messages.h", "text/messages.cc", "ground/dos_error_table.h"}
 MARKERS = ("Translate", "N_")
 # Literals that read like words but are never shown as text for people.
 NOT_SHOWN = {

@@ -143,7 +143,7 @@ std::string SpokenPair(std::string_view first, std::string_view second) {
   return Spoken("%1$s %2$s", {first, second});
 }
 
-std::string SpokenError(int code) { return Spoken(ErrorLineId(code)); }
+std::string SpokenError(int code) { return ErrorLineText(code, ToolTexts()); }
 
 std::string ToolErrorLine(std::string_view file, std::string_view text) {
   std::string line = "korva98: ";

@@ -43,5 +43,36 @@ TEST(CommandTailTest, RangeEnds) {
   }
 }
 
+// The parts at both ends of each one's reach: a tail too short for the
+// capacity, one that ends right before the file argument, one whose file
+// argument is one byte; a capacity typed with one character, or three.
+TEST(CommandTailTest, EachPartLiesWhereTheLayoutPutsIt) {
+  struct Case {
+    std::string tail;
+    std::string capacity;
+    bool holds_file;
+    std::string file;
+    bool fills_its_place;
+  } cases[] = {
+      {"", "", false, "", true},
+      {"2", "2", false, "", true},
+      {"20", "20", false, "", true},
+      {"20 ", "20", false, "", true},
+      {"20 M", "20", true, "M", true},
+      {"20 MAIL.TXT", "20", true, "MAIL.TXT", true},
+      {"20XMAIL.TXT", "20", true, "MAIL.TXT", false},  // the third byte goes, whatever it is
+      {"5 MAIL.TXT", "5 ", true, "AIL.TXT", false},    // the capacity typed with one character
+      {"205 MAIL.TXT", "20", true, " MAIL.TXT", false},
+      {"\x95\x5C MAIL", "\x95\x5C", true, "MAIL", true},  // a double-byte character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(CapacityPart(c.tail), c.capacity);
+    EXPECT_EQ(HoldsFileArgument(c.tail), c.holds_file);
+    EXPECT_EQ(FileArgumentPart(c.tail), c.file);
+    EXPECT_EQ(CapacityFillsItsPlace(c.tail), c.fills_its_place);
+  }
+}
+
 }  // namespace
 }  // namespace korva

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ground/dos_error_table.h"
 #include "text/messages.h"
 #include "text/sentence.h"
 
@@ -12,34 +13,28 @@ namespace korva {
 namespace msg = messages::fatal;
 namespace {
 
+// The rows of ground/dos_error_table.h, as the reports read them.
 struct ErrorText {
   int code;
-  std::string_view text;  // Shift-JIS, for the screen report
-  const char* line_id;    // for the standard-error line, translated to `text`
+  std::string_view text;    // Shift-JIS, "(ERR=n)" included, for the screen report
+  const char* explanation;  // the standard-error line's message id, before the mark
+  const char* mark;         // "(ERR=n)"
 };
 
-constexpr ErrorText kErrorTexts[] = {
-    {5, msg::kErrorText5.sjis, N_("Argument out of range(ERR=5)")},
-    {9, msg::kErrorText9.sjis, N_("Subscript out of range(ERR=9)")},
-    {14, msg::kErrorText14.sjis, N_("Out of string space(ERR=14)")},
-    {25, msg::kErrorText25.sjis, N_("Device fault(ERR=25)")},
-    {52, msg::kErrorText52.sjis, N_("Bad file name or number(ERR=52)")},
-    {53, msg::kErrorText53.sjis, N_("File not found(ERR=53)")},
-    {55, msg::kErrorText55.sjis, N_("File already open(ERR=55)")},
-    {57, msg::kErrorText57.sjis, N_("Device I/O error(ERR=57)")},
-    {58, msg::kErrorText58.sjis, N_("File already exists(ERR=58)")},
-    {61, msg::kErrorText61.sjis, N_("Disk full(ERR=61)")},
-    {62, msg::kErrorText62.sjis, N_("Input past end of file(ERR=62)")},
-    {64, msg::kErrorText64.sjis, N_("Bad file name(ERR=64)")},
-    {67, msg::kErrorText67.sjis, N_("Too many files(ERR=67)")},
-    {68, msg::kErrorText68.sjis, N_("Device unavailable(ERR=68)")},
-    {70, msg::kErrorText70.sjis, N_("File or disk write-protected(ERR=70)")},
-    {71, msg::kErrorText71.sjis, N_("Disk not ready(ERR=71)")},
-    {72, msg::kErrorText72.sjis, N_("Disk media error(ERR=72)")},
-    {75, msg::kErrorText75.sjis, N_("Bad path name(ERR=75)")},
-    {76, msg::kErrorText76.sjis, N_("Path not found(ERR=76)")},
-};
-constexpr const char* kUndefinedErrorLineId = N_("Undefined error(ERR=\?\?)");
+#define KORVA_ERROR_TEXT(number, constant, explanation, text, bytes) \
+  {err::constant, msg::kErrorText##number.sjis, explanation, KORVA_DOS_ERROR_MARK(number)},
+constexpr ErrorText kErrorTexts[] = {KORVA_DOS_ERRORS(KORVA_ERROR_TEXT)};
+#undef KORVA_ERROR_TEXT
+
+constexpr ErrorText kUndefinedError{0, msg::kUndefinedErrorText.sjis, N_("Undefined error"),
+                                    KORVA_UNDEFINED_ERROR_MARK};
+
+const ErrorText& ErrorTextOf(int code) {
+  for (const ErrorText& entry : kErrorTexts) {
+    if (entry.code == code) return entry;
+  }
+  return kUndefinedError;
+}
 
 // Modules with a name of their own; all other code belongs to the main module.
 struct ModuleFile {
@@ -124,24 +119,18 @@ const char* ReplacedNotDurableDetail() {
             "change.");
 }
 
-std::string_view ErrorMessageText(int code) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.code == code) return entry.text;
-  }
-  return msg::kUndefinedErrorText.sjis;
-}
+std::string_view ErrorMessageText(int code) { return ErrorTextOf(code).text; }
 
 std::string ErrorMessage(int code) { return std::string(ErrorMessageText(code)); }
 
-const char* ErrorLineId(int code) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.code == code) return entry.line_id;
-  }
-  return kUndefinedErrorLineId;
-}
+const char* ErrorExplanationId(int code) { return ErrorTextOf(code).explanation; }
+
+const char* ErrorCodeMark(int code) { return ErrorTextOf(code).mark; }
 
 std::string ErrorLineText(int code, const Catalogue& texts) {
-  return std::string(texts.Translate(ErrorLineId(code)));
+  std::string line(texts.Translate(ErrorExplanationId(code)));
+  line += ErrorCodeMark(code);
+  return line;
 }
 
 std::string ModuleName(const CallSite& where) {
@@ -161,9 +150,13 @@ std::string CallAddress(const CallSite& where) {
   return address;
 }
 
-std::string FatalReport(const FatalError& error) {
-  return "\r\n" + ErrorMessage(error.code()) + "\r\nmodule=" + ModuleName(error.where()) +
-         " at address " + CallAddress(error.where()) + "\r\n";
+std::string FatalReport(const FatalError& error, std::string_view line_end) {
+  std::string report(line_end);
+  report += ErrorMessageText(error.code());
+  report += line_end;
+  report += "module=" + ModuleName(error.where()) + " at address " + CallAddress(error.where());
+  report += line_end;
+  return report;
 }
 
 std::string_view KeyPromptText() { return msg::kKeyPrompt.sjis; }

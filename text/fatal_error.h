@@ -83,11 +83,14 @@ class FatalError : public std::exception {
 std::string ErrorMessage(int code);
 // The same without allocating, for when memory has run out.
 std::string_view ErrorMessageText(int code);
-// The message id of an error number's text for the standard-error line:
-// English, "(ERR=n)" included; its Japanese translation is the screen's
-// text.
-const char* ErrorLineId(int code);
-// That text in the language of `texts`: "File not found(ERR=53)" in English.
+// The message id of an error number's explanation on the standard-error
+// line, in English, without "(ERR=n)": "File not found" for 53. Its
+// Japanese translation is the screen's text.
+const char* ErrorExplanationId(int code);
+// "(ERR=53)" for 53, "(ERR=??)" for a number with no text.
+const char* ErrorCodeMark(int code);
+// The explanation in the language of `texts` and the mark: "File not
+// found(ERR=53)" in English.
 std::string ErrorLineText(int code, const Catalogue& texts);
 
 // The module whose code holds the call site, padded to 8 characters.
@@ -96,8 +99,10 @@ std::string ModuleName(const CallSite& where);
 // A stable identification of the call site in the form SSSS:OOOO.
 std::string CallAddress(const CallSite& where);
 
-// The report lines: CR LF, message, CR LF, "module=... at address ...", CR LF.
-std::string FatalReport(const FatalError& error);
+// The report lines, each line end `line_end` (the screen's, CR LF): a
+// line end, the message, a line end, "module=... at address ...", a line
+// end.
+std::string FatalReport(const FatalError& error, std::string_view line_end);
 
 // Details for the standard-error line, as message ids: an existing work
 // file no run holds (58), and a failure after the message file was

@@ -54,13 +54,13 @@ TEST(ErrorMessageTest, DetailsAreTheirTexts) {
 
 TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {
   FatalError here(62, CallSite::current());
-  std::string report = FatalReport(here);
+  std::string report = FatalReport(here, "\r\n");
   std::string expected_start = "\r\n" + ErrorMessage(62) + "\r\nmodule=KORVA98  at address ";
   ASSERT_EQ(report.substr(0, expected_start.size()), expected_start);
   std::string address = report.substr(expected_start.size());
   EXPECT_TRUE(std::regex_match(address, std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n"))) << address;
   // The same call site gives the same address; another line another one.
-  EXPECT_EQ(FatalReport(here), report);
+  EXPECT_EQ(FatalReport(here, "\r\n"), report);
   FatalError elsewhere(62, CallSite::current());
   EXPECT_NE(CallAddress(elsewhere.where()), CallAddress(here.where()));
 }

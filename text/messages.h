@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "ground/dos_error_table.h"
+
 namespace korva {
 
 struct Message {
@@ -18,101 +20,22 @@ struct Message {
 
 namespace messages {
 
-// The fatal error report: the text of each error number, the key prompt.
+// The fatal error report: the text of each error number (its row in
+// ground/dos_error_table.h), the key prompt.
 namespace fatal {
-inline constexpr Message kErrorText5{
-    "fatal::kErrorText5",
-    "引数が許される範囲ではありません(ERR=5)",
-    "\x88\xF8\x90\x94\x82\xAA\x8B\x96\x82\xB3\x82\xEA\x82\xE9\x94\xCD\x88\xCD\x82\xC5\x82\xCD"
-        "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1(ERR=5)"};
-inline constexpr Message kErrorText9{
-    "fatal::kErrorText9",
-    "配列の添字が許される範囲にありません(ERR=9)",
-    "\x94z\x97\xF1\x82\xCC\x93Y\x8E\x9A\x82\xAA\x8B\x96\x82\xB3\x82\xEA\x82\xE9\x94\xCD\x88"
-        "\xCD\x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1(ERR=9)"};
-inline constexpr Message kErrorText14{
-    "fatal::kErrorText14",
-    "文字領域が足りません(ERR=14)",
-    "\x95\xB6\x8E\x9A\x97\xCC\x88\xE6\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1(ERR=14)"};
-inline constexpr Message kErrorText25{
-    "fatal::kErrorText25",
-    "デバイスが異常です(ERR=25)",
-    "\x83" "f\x83o\x83" "C\x83X\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7(ERR=25)"};
-inline constexpr Message kErrorText52{
-    "fatal::kErrorText52",
-    "ファイル名･ファイル番号が不適切です(ERR=52)",
-    "\x83t\x83@\x83" "C\x83\x8B\x96\xBC\xA5\x83t\x83@\x83" "C\x83\x8B\x94\xD4\x8D\x86\x82\xAA"
-        "\x95s\x93K\x90\xD8\x82\xC5\x82\xB7(ERR=52)"};
-inline constexpr Message kErrorText53{
-    "fatal::kErrorText53",
-    "ファイルが見つかりません(ERR=53)",
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
-        "\xF1(ERR=53)"};
-inline constexpr Message kErrorText55{
-    "fatal::kErrorText55",
-    "既に OPEN されています(ERR=55)",
-    "\x8A\xF9\x82\xC9 OPEN \x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7(ERR=55)"};
-inline constexpr Message kErrorText57{
-    "fatal::kErrorText57",
-    "I/O デバイス に異常があります(ERR=57)",
-    "I/O \x83" "f\x83o\x83" "C\x83X \x82\xC9\x88\xD9\x8F\xED\x82\xAA\x82\xA0\x82\xE8\x82\xDC"
-        "\x82\xB7(ERR=57)"};
-inline constexpr Message kErrorText58{
-    "fatal::kErrorText58",
-    "既にファイルが存在します(ERR=58)",
-    "\x8A\xF9\x82\xC9\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82"
-        "\xB7(ERR=58)"};
-inline constexpr Message kErrorText61{
-    "fatal::kErrorText61",
-    "ディスクに書き込むスペースがありません(ERR=61)",
-    "\x83" "f\x83" "B\x83X\x83N\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDE\x83X\x83y\x81[\x83X"
-        "\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1(ERR=61)"};
-inline constexpr Message kErrorText62{
-    "fatal::kErrorText62",
-    "ファイルの終わりに達しました(ERR=62)",
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC9\x92" "B\x82\xB5\x82\xDC"
-        "\x82\xB5\x82\xBD(ERR=62)"};
-inline constexpr Message kErrorText64{
-    "fatal::kErrorText64",
-    "ファイル名が不適切です(ERR=64)",
-    "\x83t\x83@\x83" "C\x83\x8B\x96\xBC\x82\xAA\x95s\x93K\x90\xD8\x82\xC5\x82\xB7(ERR=64)"};
-inline constexpr Message kErrorText67{
-    "fatal::kErrorText67",
-    "ファイルが多すぎます(ERR=67)",
-    "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7(ERR=67)"};
-inline constexpr Message kErrorText68{
-    "fatal::kErrorText68",
-    "デバイスが準備されていません(ERR=68)",
-    "\x83" "f\x83o\x83" "C\x83X\x82\xAA\x8F\x80\x94\xF5\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82"
-        "\xDC\x82\xB9\x82\xF1(ERR=68)"};
-inline constexpr Message kErrorText70{
-    "fatal::kErrorText70",
-    "ファイル･ディスクが書き込み禁止です(ERR=70)",
-    "\x83t\x83@\x83" "C\x83\x8B\xA5\x83" "f\x83" "B\x83X\x83N\x82\xAA\x8F\x91\x82\xAB\x8D\x9E"
-        "\x82\xDD\x8B\xD6\x8E~\x82\xC5\x82\xB7(ERR=70)"};
-inline constexpr Message kErrorText71{
-    "fatal::kErrorText71",
-    "ディスクが準備されていません(ERR=71)",
-    "\x83" "f\x83" "B\x83X\x83N\x82\xAA\x8F\x80\x94\xF5\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82"
-        "\xDC\x82\xB9\x82\xF1(ERR=71)"};
-inline constexpr Message kErrorText72{
-    "fatal::kErrorText72",
-    "ディスクが異常です(ERR=72)",
-    "\x83" "f\x83" "B\x83X\x83N\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7(ERR=72)"};
-inline constexpr Message kErrorText75{
-    "fatal::kErrorText75",
-    "パス名が不適切です(ERR=75)",
-    "\x83p\x83X\x96\xBC\x82\xAA\x95s\x93K\x90\xD8\x82\xC5\x82\xB7(ERR=75)"};
-inline constexpr Message kErrorText76{
-    "fatal::kErrorText76",
-    "パス名が見つかりません(ERR=76)",
-    "\x83p\x83X\x96\xBC\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1(ERR=7"
-        "6)"};
+// kErrorText5 ... kErrorText76, one for each row of the table: the
+// screen text, "(ERR=n)" after it.
+#define KORVA_ERROR_TEXT_MESSAGE(number, constant, explanation, text, bytes)               \
+  inline constexpr Message kErrorText##number{"fatal::kErrorText" #number,                 \
+                                              text KORVA_DOS_ERROR_MARK(number),           \
+                                              bytes KORVA_DOS_ERROR_MARK(number)};
+KORVA_DOS_ERRORS(KORVA_ERROR_TEXT_MESSAGE)
+#undef KORVA_ERROR_TEXT_MESSAGE
 inline constexpr Message kUndefinedErrorText{
     "fatal::kUndefinedErrorText",
-    "未定義のエラーが発生しました(ERR=\?\?)",
+    "未定義のエラーが発生しました" KORVA_UNDEFINED_ERROR_MARK,
     "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83\x89\x81[\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC"
-        "\x82\xB5\x82\xBD(ERR=\?\?)"};
+        "\x82\xB5\x82\xBD" KORVA_UNDEFINED_ERROR_MARK};
 inline constexpr Message kKeyPrompt{
     "fatal::kKeyPrompt",
     "\r\n何かキーを押してください",
