@@ -1,0 +1,71 @@
+// The x86-64 version of the field scan's step (text/s_separa.h): two
+// 16-byte loads of SSE2, which every x86-64 has.
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "text/s_separa.h"
+#include "text/s_separa_scan.h"
+
+namespace korva {
+namespace {
+
+constexpr std::uintptr_t kPageSize = 4096;
+
+// Whether the 32 bytes from `bytes` reach into the next page. A load
+// that stays within the page of a byte it reads cannot fault, whatever
+// follows that byte: a header line shorter than a step is loaded whole
+// together with what stands after it (its CR LF, at least, in the line
+// buffer), and the bits of those bytes are dropped.
+bool StepCrossesPage(const char* bytes) {
+  return (reinterpret_cast<std::uintptr_t>(bytes) & (kPageSize - 1)) > kPageSize - kSeparaBlock;
+}
+
+// The bytes past the line are read but never used: not a fault for the
+// address checker to report.
+__attribute__((no_sanitize("address"))) inline SeparaBlock MaskLoaded(const char* bytes,
+                                                               std::size_t size, char delimiter) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+  const __m128i wanted = _mm_set1_epi8(delimiter);
+  const auto mask = [](__m128i bits) { return static_cast<std::uint32_t>(_mm_movemask_epi8(bits)); };
+  SeparaBlock block{mask(_mm_cmpeq_epi8(low, wanted)) | mask(_mm_cmpeq_epi8(high, wanted)) << 16,
+                    mask(low) | mask(high) << 16};
+  if (size < kSeparaBlock) {
+    const std::uint32_t there = (1u << size) - 1;
+    block.delimiters &= there;
+    block.high &= there;
+  }
+  return block;
+}
+
+// Out of line: the rare step at a page's end keeps its stack and
+// registers to itself.
+[[gnu::noinline]] SeparaBlock StepAtPageEnd(const char* bytes, std::size_t size, char delimiter) {
+  return separa::StepByWords(bytes, size, delimiter);
+}
+
+inline SeparaBlock Step(const char* bytes, std::size_t size, char delimiter) {
+  if (size < kSeparaBlock && StepCrossesPage(bytes)) return StepAtPageEnd(bytes, size, delimiter);
+  return MaskLoaded(bytes, size, delimiter);
+}
+
+}  // namespace
+
+SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter) {
+  return Step(bytes, size, delimiter);
+}
+
+namespace {
+
+[[gnu::noinline]] SeparaField FieldBySteps(std::string_view s, char delimiter, int field) {
+  return separa::FieldBySteps(s, delimiter, field, Step);
+}
+
+}  // namespace
+
+SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
+  return separa::FieldAt(s, delimiter, field, Step, FieldBySteps);
+}
+
+}  // namespace korva
