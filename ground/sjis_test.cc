@@ -101,7 +101,9 @@ TEST(ValidShiftJisTest, SingleBytesAndPairs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.s));
-    if (!c.s.empty()) EXPECT_EQ(ValidCharWidthAt(c.s, 0), c.width_at_0);
+    if (!c.s.empty()) {
+      EXPECT_EQ(ValidCharWidthAt(c.s, 0), c.width_at_0);
+    }
     EXPECT_EQ(IsValidShiftJis(c.s), c.valid);
   }
 }

@@ -94,7 +94,9 @@ void ExpectFound(const S_FIND2Index& index, const Excluded& excluded, int last_e
   EXPECT_EQ(S_FIND2(boards, key, 1, last_board, true, true), board);
   EXPECT_EQ(index.Find(key), (S_FIND2Index::Found{in_excluded, board}));
   const bool ascii = std::ranges::all_of(key, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) EXPECT_EQ(index.FindAscii(key), (S_FIND2Index::Found{in_excluded, board}));
+  if (ascii) {
+    EXPECT_EQ(index.FindAscii(key), (S_FIND2Index::Found{in_excluded, board}));
+  }
 }
 
 TEST(FindIndexTest, FindsTheFirstSlotOfANameIgnoringCase) {

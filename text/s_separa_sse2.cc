@@ -12,19 +12,19 @@ namespace {
 
 constexpr std::uintptr_t kPageSize = 4096;
 
-// Whether the 32 bytes from `bytes` reach into the next page. A load
-// that stays within the page of a byte it reads cannot fault, whatever
-// follows that byte: a header line shorter than a step is loaded whole
-// together with what stands after it (its CR LF, at least, in the line
-// buffer), and the bits of those bytes are dropped.
+// Whether the 32 bytes from `bytes` reach into the next page.
 bool StepCrossesPage(const char* bytes) {
   return (reinterpret_cast<std::uintptr_t>(bytes) & (kPageSize - 1)) > kPageSize - kSeparaBlock;
 }
 
-// The bytes past the line are read but never used: not a fault for the
-// address checker to report.
+// The step from two loads of 16 bytes. Fewer than 32 bytes are loaded
+// with what follows them (a line in the line buffer: its CR LF and the
+// next line) when the load stays within their page, where it cannot
+// fault, and the bits of the bytes past them are dropped: those bytes are
+// read but never used, no fault for the address checker to report.
 __attribute__((no_sanitize("address"))) inline SeparaBlock MaskLoaded(const char* bytes,
-                                                               std::size_t size, char delimiter) {
+                                                                      std::size_t size,
+                                                                      char delimiter) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
   const __m128i wanted = _mm_set1_epi8(delimiter);
@@ -39,7 +39,7 @@ __attribute__((no_sanitize("address"))) inline SeparaBlock MaskLoaded(const char
   return block;
 }
 
-// Out of line: the rare step at a page's end keeps its stack and
+// Out of line: the rare short step at a page's end keeps its stack and
 // registers to itself.
 [[gnu::noinline]] SeparaBlock StepAtPageEnd(const char* bytes, std::size_t size, char delimiter) {
   return separa::StepByWords(bytes, size, delimiter);
@@ -50,19 +50,17 @@ inline SeparaBlock Step(const char* bytes, std::size_t size, char delimiter) {
   return MaskLoaded(bytes, size, delimiter);
 }
 
-}  // namespace
-
-SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter) {
-  return Step(bytes, size, delimiter);
-}
-
-namespace {
-
+// The steps after a first step that did not hold the field, out of line,
+// so that the first one needs few registers.
 [[gnu::noinline]] SeparaField FieldBySteps(std::string_view s, char delimiter, int field) {
   return separa::FieldBySteps(s, delimiter, field, Step);
 }
 
 }  // namespace
+
+SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter) {
+  return Step(bytes, size, delimiter);
+}
 
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
   return separa::FieldAt(s, delimiter, field, Step, FieldBySteps);
