@@ -188,9 +188,9 @@ class MessagePass {
       default:
         return Header{};
     }
-    if (field.bytes.empty()) return Header{};  // no field, or an empty one
-    return Decided(field.ascii ? destinations_.FindAscii(field.bytes) : destinations_.Find(field.bytes),
-                   field.bytes);
+    if (field.size == 0) return Header{};  // no field, or an empty one
+    const std::string_view bytes = field.bytes();
+    return Decided(field.ascii ? destinations_.FindAscii(bytes) : destinations_.Find(bytes), bytes);
   }
   // A body opens unless the destination is an excluded name; its board
   // section is the first of that name.

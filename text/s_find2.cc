@@ -17,12 +17,13 @@ std::pair<int, int> Visited(const FindSlice& slice) {
 }
 
 // The entry a name starts its search at, from its length and three of its
-// bytes as `upper` gives them: a few operations however long the name, and
-// names that share all four are told apart by the probe.
-template <typename Upper>
-std::size_t Hash(std::string_view bytes, const Upper& upper) {
+// bytes, each with its letter case folded (FoldedLetter): a few operations
+// however long the name, the same for a name, its upper-casing and an
+// ASCII key of any case, and names that share all four are told apart by
+// the probe.
+std::size_t Hash(std::string_view bytes) {
   const std::size_t size = bytes.size();
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(upper(bytes[at])); };
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(FoldedLetter(bytes[at])); };
   return size * 37 + byte(0) * 7 + byte(size / 2) * 3 + byte(size - 1);
 }
 
@@ -78,7 +79,7 @@ S_FIND2Index::S_FIND2Index(const std::array<FindSlice, kLists>& slices) {
 
 S_FIND2Index::Entry& S_FIND2Index::EntryFor(const TextLine& name) {
   // The table holds no empty name: a free entry ends a search.
-  for (std::size_t at = Hash(name, AsWritten{});; ++at) {
+  for (std::size_t at = Hash(name);; ++at) {
     Entry& entry = entries_[at % kEntries];
     if (entry.name.empty()) entry.name = name;
     if (entry.name == name) return entry;
@@ -88,7 +89,7 @@ S_FIND2Index::Entry& S_FIND2Index::EntryFor(const TextLine& name) {
 template <typename Upper>
 S_FIND2Index::Found S_FIND2Index::Probe(std::string_view key, const Upper& upper) const {
   if (key.empty()) return empty_;
-  for (std::size_t at = Hash(key, upper);; ++at) {
+  for (std::size_t at = Hash(key);; ++at) {
     const Entry& entry = entries_[at % kEntries];
     if (entry.name.empty()) return Found{-1, -1};
     if (entry.name.size() != key.size()) continue;

@@ -25,15 +25,18 @@ namespace korva {
 int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims);
 
 // A field of a line as it stands there, and whether its bytes are all
-// below 0x80.
+// below 0x80. Two words, so that it is returned in registers.
 struct SeparaField {
-  std::string_view bytes;
+  const char* data = nullptr;
+  std::uint32_t size = 0;
   bool ascii = true;
+
+  std::string_view bytes() const { return {data, size}; }
 };
 
 // The field `field` (from 1) that S_SEPARA(list, s, delimiter) puts into
 // list[field], for a single-byte delimiter that is no lead byte, found in
-// `s` itself: empty when `s` has fewer fields. Only `s` up to the field is
+// `s` itself (of at most 4 GiB): empty when `s` has fewer fields. Only `s` up to the field is
 // looked at, 32 bytes a step while they are ASCII: the header of a message
 // is read so.
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field);

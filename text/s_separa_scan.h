@@ -36,6 +36,11 @@ inline SeparaBlock StepByWords(const char* bytes, std::size_t size, char delimit
   return block;
 }
 
+// The bytes of `s` from `start` up to `end` as a field.
+inline SeparaField FieldOf(std::string_view s, std::size_t start, std::size_t end, bool ascii) {
+  return SeparaField{s.data() + start, static_cast<std::uint32_t>(end - start), ascii};
+}
+
 // Where the split of a line stopped: the end of its last field (the line's
 // end, or a lead byte that ends it), whether that field is ASCII, and
 // whether the caller asked to stop at a delimiter.
@@ -107,7 +112,7 @@ inline SplitEnd Split(std::string_view s, char delimiter, const Mask& mask,
   SeparaField found;
   const SplitEnd end = SplitByCharacters(s, pos, delimiter, [&](std::size_t delimiter_at, bool ascii) {
     if (at == field) {
-      found = SeparaField{std::string_view(s.data() + start, delimiter_at - start), ascii};
+      found = FieldOf(s, start, delimiter_at, ascii);
       return false;
     }
     ++at;
@@ -115,7 +120,7 @@ inline SplitEnd Split(std::string_view s, char delimiter, const Mask& mask,
     return true;
   });
   if (end.stopped) return found;
-  return at == field ? SeparaField{std::string_view(s.data() + start, end.end - start), end.ascii}
+  return at == field ? FieldOf(s, start, end.end, end.ascii)
                      : SeparaField{};
 }
 
@@ -131,7 +136,7 @@ inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, c
     for (std::uint32_t found = block.delimiters & AsciiBits(block.high); found != 0;
          found &= found - 1) {
       const std::size_t end = pos + static_cast<std::size_t>(std::countr_zero(found));
-      if (at == field) return SeparaField{std::string_view(s.data() + start, end - start), true};
+      if (at == field) return FieldOf(s, start, end, true);
       ++at;
       start = end + 1;
     }
@@ -141,7 +146,7 @@ inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, c
     }
     pos += std::min(kSeparaBlock, s.size() - pos);
   }
-  return at == field ? SeparaField{std::string_view(s.data() + start, s.size() - start), true}
+  return at == field ? FieldOf(s, start, s.size(), true)
                      : SeparaField{};
 }
 
@@ -164,7 +169,7 @@ template <typename Mask, typename Steps>
     }
     if (found != 0 && (field == 1 || start != 0)) {
       const auto end = static_cast<std::size_t>(std::countr_zero(found));
-      return SeparaField{std::string_view(s.data() + start, end - start), true};
+      return FieldOf(s, start, end, true);
     }
   }
   return steps(s, delimiter, field);

@@ -127,13 +127,13 @@ void ExpectFieldsAsListed(const std::string& line) {
   for (int field = 1; field <= 5; ++field) {
     const std::string listed = ListField(line, field);
     for (const SeparaField found : {S_SEPARA(line, ';', field), S_SEPARAByWords(line, ';', field)}) {
-      ASSERT_EQ(std::string(found.bytes), listed) << testing::PrintToString(line) << " field " << field;
+      ASSERT_EQ(std::string(found.bytes()), listed) << testing::PrintToString(line) << " field " << field;
       // The field stands in the line itself.
-      if (!found.bytes.empty()) {
-        ASSERT_GE(found.bytes.data(), line.data());
-        ASSERT_LE(found.bytes.data() + found.bytes.size(), line.data() + line.size());
+      if (!found.bytes().empty()) {
+        ASSERT_GE(found.bytes().data(), line.data());
+        ASSERT_LE(found.bytes().data() + found.bytes().size(), line.data() + line.size());
       }
-      if (!AllAscii(found.bytes)) {
+      if (!AllAscii(found.bytes())) {
         ASSERT_FALSE(found.ascii) << testing::PrintToString(line) << " field " << field;
       }
     }
@@ -202,7 +202,7 @@ TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.line));
     for (const SeparaField found : {S_SEPARA(c.line, ';', c.field), S_SEPARAByWords(c.line, ';', c.field)}) {
-      EXPECT_EQ(found.bytes, c.bytes);
+      EXPECT_EQ(found.bytes(), c.bytes);
       if (!c.bytes.empty()) {
         EXPECT_EQ(found.ascii, c.ascii);
       }
@@ -227,10 +227,10 @@ TEST(SeparaFieldTest, LinesAtThePageEnd) {
     std::memcpy(at, line.data(), line.size());
     const std::string_view placed(at, line.size());
     SCOPED_TRACE(end);
-    EXPECT_EQ(S_SEPARA(placed, ';', 4).bytes, "TEST");
-    EXPECT_EQ(S_SEPARA(placed, ';', 5).bytes, "\x83;x");
-    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 3).bytes, "0");
-    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 4).bytes, "");
+    EXPECT_EQ(S_SEPARA(placed, ';', 4).bytes(), "TEST");
+    EXPECT_EQ(S_SEPARA(placed, ';', 5).bytes(), "\x83;x");
+    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 3).bytes(), "0");
+    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 4).bytes(), "");
     std::memset(at, ';', line.size());
   }
 }
