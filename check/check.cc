@@ -10,6 +10,8 @@
 #include "config/config_block.h"
 #include "config/keys.h"
 #include "config/loader.h"
+#include "ground/byte_order_mark.h"
+#include "ground/sjis.h"
 #include "host/catalogue.h"
 #include "lines/encoding.h"
 #include "text/command_tail.h"
@@ -20,9 +22,6 @@
 namespace korva {
 namespace {
 
-// UTF-8's byte-order mark.
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
 constexpr std::size_t kQuotedBytes = 64;
 
 // A line as written, in the quotes of the user's language so that blanks
@@ -32,9 +31,9 @@ std::string Quote(const Catalogue& texts, std::string_view line) {
   std::string quoted;
   std::size_t pos = 0;
   // The byte-order mark is no character of Shift-JIS: shown as its bytes.
-  if (line.starts_with("\xEF\xBB\xBF")) {
-    quoted += "\\xEF\\xBB\\xBF";
-    pos = 3;
+  if (StartsWithByteOrderMark(line)) {
+    quoted += kByteOrderMarkEscaped;
+    pos = kByteOrderMark.size();
   }
   while (pos < line.size()) {
     std::size_t width = CharWidthAt(line, pos);
@@ -62,21 +61,6 @@ std::string Quote(const Catalogue& texts, std::string_view line) {
 
 std::string Number(int n) { return std::to_string(n); }
 
-// Whether the line is Shift-JIS as code page 932 has it: every lead byte
-// followed by a trail byte, and no byte 0x80, 0xA0 or 0xFD-0xFF standing
-// alone.
-bool IsShiftJis(std::string_view line) {
-  for (std::size_t pos = 0; pos < line.size(); ++pos) {
-    unsigned char c = static_cast<unsigned char>(line[pos]);
-    if (IsLeadByte(c)) {
-      if (pos + 1 == line.size()) return false;
-      if (!IsTrailByte(static_cast<unsigned char>(line[++pos]))) return false;
-    } else if (c == 0x80 || c == 0xA0 || c >= 0xFD) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool IsEmptyRow(const SignatureLines& lines) {
   return lines[1].empty() && lines[2].empty() && lines[3].empty();
@@ -302,8 +286,8 @@ void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
     // A UTF-8 file gets the command that converts it too: one command
     // mends both, where the CR LF half alone would leave the next run to
     // find the UTF-8.
-    const std::string_view body = std::string_view(line).starts_with(kBom)
-                                      ? std::string_view(line).substr(kBom.size())
+    const std::string_view body = StartsWithByteOrderMark(line)
+                                      ? std::string_view(line).substr(kByteOrderMark.size())
                                       : std::string_view(line);
     const bool utf8 = body.size() != line.size() || IsUtf8Text(body);
     if (utf8) utf8_reported_ = true;
@@ -319,17 +303,17 @@ void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
     Warn(Line(), std::string(T().Translate("The line holds NUL characters, which are dropped.")));
   }
   std::string_view text = line;
-  if (Line() == 1 && text.starts_with(kBom)) {
+  if (Line() == 1 && StartsWithByteOrderMark(text)) {
     Clued(Clue::kBom, 1,
           std::string(T().Translate(
               "The file starts with a UTF-8 byte-order mark. Save it without one.")));
-    text.remove_prefix(kBom.size());
+    text.remove_prefix(kByteOrderMark.size());
   }
   if (utf8_reported_) return;  // its lines are not judged as Shift-JIS
   if (IsUtf8Text(text)) {
     utf8_reported_ = true;
     Warn(Line(), Utf8Advice(host_, file_name_));
-  } else if (shift_jis && !IsShiftJis(text)) {
+  } else if (shift_jis && !IsValidShiftJis(text)) {
     Warn(Line(), NotShiftJisText());
   }
 }
@@ -373,7 +357,7 @@ void Checker::ConfigLineRead(ConfigPlace place, const TextLine& line) {
 void Checker::BlockFound() {
   block_name_ = pending_.spot;
   candidates_.Opened(CauseCandidates::Depth::kPart, block_name_.line);
-  if (!IsShiftJis(block_name_.text)) Warn(block_name_.line, NotShiftJisText());
+  if (!IsValidShiftJis(block_name_.text)) Warn(block_name_.line, NotShiftJisText());
   pending_.held = false;
 }
 

@@ -1,11 +1,18 @@
 #include "check/fix_command.h"
 
+#include <string>
+
+#include "ground/byte_order_mark.h"
+
 namespace korva {
 namespace {
 
 // Drops a leading byte-order mark, makes each line end in CR (an LF
 // follows from sed), and ends the last line too.
-constexpr std::string_view kLineEnds = R"(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r*$/\r/' -e '$a\' )";
+std::string LineEnds() {
+  return std::string(R"(sed -e '1s/^)") + std::string(kByteOrderMarkEscaped) +
+         R"(//' -e 's/\r*$/\r/' -e '$a\' )";
+}
 
 }  // namespace
 
@@ -25,14 +32,14 @@ std::string Utf8FixCommand(std::string_view name) {
   const std::string file = ShellQuoted(name);
   const std::string u8 = ShellQuoted(std::string(name) + ".u8");
   const std::string fresh = ShellQuoted(std::string(name) + ".new");
-  return std::string(kLineEnds) + file + " > " + u8 + " && iconv -f UTF-8 -t CP932 " + u8 +
+  return LineEnds() + file + " > " + u8 + " && iconv -f UTF-8 -t CP932 " + u8 +
          " > " + fresh + " && mv -- " + fresh + " " + file + " && rm -- " + u8;
 }
 
 std::string CrLfFixCommand(std::string_view name) {
   const std::string file = ShellQuoted(name);
   const std::string fresh = ShellQuoted(std::string(name) + ".new");
-  return std::string(kLineEnds) + file + " > " + fresh + " && mv -- " + fresh + " " + file;
+  return LineEnds() + file + " > " + fresh + " && mv -- " + fresh + " " + file;
 }
 
 }  // namespace korva

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ground/full_width.h"
 #include "ground/sjis.h"
 #include "text/text_line.h"
 
@@ -13,7 +14,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlankAt(std::string_view line, std::size_t pos) {
   if (line[pos] == ' ' || line[pos] == '\t') return true;
-  return CharWidthAt(line, pos) == 2 && line.substr(pos, 2) == "\x81\x40";  // full-width blank
+  return CharWidthAt(line, pos) == 2 && IsFullWidthBlank(static_cast<unsigned char>(line[pos]),
+                                                         static_cast<unsigned char>(line[pos + 1]));
 }
 
 // Whether one substitution, insertion, deletion or swap of two neighbours
@@ -92,18 +94,11 @@ std::string HalfWidth(std::string_view line) {
       half.push_back(line[pos]);
       continue;
     }
-    auto lead = static_cast<unsigned char>(line[pos]);
-    auto second = static_cast<unsigned char>(line[pos + 1]);
-    if (lead == 0x82 && second >= 0x4F && second <= 0x58) {
-      half.push_back(static_cast<char>('0' + (second - 0x4F)));
-    } else if (lead == 0x82 && second >= 0x60 && second <= 0x79) {
-      half.push_back(static_cast<char>('A' + (second - 0x60)));
-    } else if (lead == 0x82 && second >= 0x81 && second <= 0x9A) {
-      half.push_back(static_cast<char>('a' + (second - 0x81)));
-    } else if (lead == 0x81 && second == 0x40) {
-      half.push_back(' ');
-    } else if (lead == 0x81 && second == 0x51) {
-      half.push_back('_');
+    // Letters, digits, the blank and the underscore: what a key is made of.
+    const char ascii = FullWidthAscii(static_cast<unsigned char>(line[pos]),
+                                      static_cast<unsigned char>(line[pos + 1]));
+    if (IsAsciiLetter(ascii) || IsDigit(ascii) || ascii == ' ' || ascii == '_') {
+      half.push_back(ascii);
     } else {
       half.append(line.substr(pos, 2));
     }
@@ -182,9 +177,8 @@ bool LooksLikeAnyKey(std::string_view line) {
   const std::size_t size = trimmed.size();
   const bool ends_in_digit =
       size > 0 && (IsDigit(trimmed.back()) ||
-                   (size >= 2 && static_cast<unsigned char>(trimmed[size - 2]) == 0x82 &&
-                    static_cast<unsigned char>(trimmed.back()) >= 0x4F &&
-                    static_cast<unsigned char>(trimmed.back()) <= 0x58));
+                   (size >= 2 && IsFullWidthDigit(static_cast<unsigned char>(trimmed[size - 2]),
+                                                  static_cast<unsigned char>(trimmed.back()))));
   std::size_t longest_key = 0;
   for (const Key* key : kKeys) longest_key = std::max(longest_key, key->name.size());
   if (!ends_in_digit && size > longest_key) return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "ground/byte_order_mark.h"
 #include "host/catalogue.h"
 #include "text/fatal_error.h"
 
@@ -14,9 +15,6 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kNul = '\0';
-
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The byte at file offset `offset` as the texts count it.
 std::string ByteNumber(std::int64_t offset) { return std::to_string(offset + 1); }
@@ -69,7 +67,7 @@ bool LineReader::Refill(CallSite where) {
   const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
   last = count % kScanBlock == 0 ? end_bit : last | end_bit;
   // Told here, where no byte has been dropped yet.
-  if (scanning_ && buffer_offset_ == 0 && bytes.starts_with(kByteOrderMark)) {
+  if (scanning_ && buffer_offset_ == 0 && StartsWithByteOrderMark(bytes)) {
     scan_.StartsWithByteOrderMark();
     AfterScan(1, where);
   }
@@ -184,7 +182,7 @@ void LineReader::FailLfOnly(std::string_view line, CallSite where) {
   EncodingScan scan;
   scan.Scan(line.data(), line.size(), 0);
   scan.EndLine();
-  const bool utf8 = line.starts_with("\xEF\xBB\xBF") || scan.encoding() == Encoding::kUtf8;
+  const bool utf8 = StartsWithByteOrderMark(line) || scan.encoding() == Encoding::kUtf8;
   listener_.Refused(ReadRefusal{name_, 1, true, utf8});
   korva::FailOn(err::kPathAccess, name_,
                 DetailText{N_("Its lines end in LF alone, so korva98 would read it as one line."), {}},

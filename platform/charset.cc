@@ -38,11 +38,7 @@ bool IsCp932Codeset(std::string_view upper_codeset) {
 // takes its second byte along only when that one could be a second byte,
 // so that a CR or LF after a stray lead byte survives.
 std::size_t BadCharWidth(std::string_view s, std::size_t pos) {
-  if (IsLeadByte(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size() &&
-      IsTrailByte(static_cast<unsigned char>(s[pos + 1]))) {
-    return 2;
-  }
-  return 1;
+  return ValidCharWidthAt(s, pos) == 2 ? 2 : 1;
 }
 
 bool IsAscii(std::string_view bytes) {

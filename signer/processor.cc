@@ -8,14 +8,19 @@
 
 #include "ground/cpu_clones.h"
 #include "ground/sjis.h"
-#include "signer/destination_index.h"
-#include "signer/header_field.h"
+#include "text/s_find2.h"
+#include "text/s_separa.h"
 
 namespace korva {
 namespace {
 
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
+
+// The lists a destination is looked up in, as S_FIND2Index answers them:
+// the excluded names (the LINE section) and the board section names.
+constexpr std::size_t kExcludedList = 0;
+constexpr std::size_t kBoardList = 1;
 
 class MessagePass {
  public:
@@ -25,8 +30,9 @@ class MessagePass {
         block_(block),
         random_(random),
         observer_(observer),
-        destinations_(block.LineList, block.LastLine, block.BoardTable.name, block.LastBoard),
-        mail_(destinations_.Find(UpperCase(kMailKey))) {
+        destinations_({FindSlice{block.LineList, 1, block.LastLine},
+                       FindSlice{block.BoardTable.name, 1, block.LastBoard}}),
+        mail_(destinations_.FindAscii(kMailKey)) {
     dest_key_.reserve(kMaxTextLine);
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
       stop_lengths_ |= std::uint64_t{1} << length % 64;
@@ -163,28 +169,33 @@ class MessagePass {
     std::string_view field;  // the destination as written; empty for DM
   };
 
-  // The destination field of a DW, DR or DJ header, or the DM key, looked
-  // up among the excluded and the board names, ignoring case. An ASCII
-  // field is looked up where it stands; any other is upper-cased first.
+  // The destination field of a DW, DR or DJ header (S_SEPARA at ";"), or
+  // the DM key, looked up among the excluded and the board names ignoring
+  // case (S_FIND2). An ASCII field is looked up where it stands; any other
+  // is upper-cased first.
   Header ReadHeader(std::string_view line) const {
-    HeaderField field;
+    SeparaField field;
     switch (HeaderKind(line)) {
-      case 'W':
-      case 'R':
-        field = FindHeaderField(line, 2);
+      case 'w':
+      case 'r':
+        field = S_SEPARA(line, ';', 2);
         break;
-      case 'J':
-        field = FindHeaderField(line, 4);
+      case 'j':
+        field = S_SEPARA(line, ';', 4);
         break;
-      case 'M':
-        return Header{!mail_.excluded, mail_.board, {}};
+      case 'm':
+        return Decided(mail_, {});
       default:
         return Header{};
     }
-    if (field.bytes.empty()) return Header{};  // no field, or an empty one
-    const Destination destination = field.ascii ? destinations_.FindAscii(field.bytes)
-                                                : destinations_.Find(UpperCase(field.bytes));
-    return Header{!destination.excluded, destination.board, field.bytes};
+    if (field.size == 0) return Header{};  // no field, or an empty one
+    const std::string_view bytes = field.bytes();
+    return Decided(field.ascii ? destinations_.FindAscii(bytes) : destinations_.Find(bytes), bytes);
+  }
+  // A body opens unless the destination is an excluded name; its board
+  // section is the first of that name.
+  static Header Decided(const S_FIND2Index::Found& found, std::string_view field) {
+    return Header{found[kExcludedList] < 0, found[kBoardList], field};
   }
 
   // Every line read, one by one, told to the listener.
@@ -218,16 +229,16 @@ class MessagePass {
     }
   }
 
-  // W, R, J or M for a header line, else 0. Upper-casing the first two
+  // w, r, j or m for a header line, else 0. Upper-casing the first two
   // bytes gives "DW", "DR", "DJ" or "DM" only for D or d followed by one of
   // these letters in either case.
   static char HeaderKind(std::string_view line) {
     if (line.size() < 2 || !IsHeaderStart(line[0], line[1])) return 0;
-    return AsciiUpper(static_cast<char>(line[1] | 0x20));
+    return FoldedLetter(line[1]);
   }
   static bool IsHeaderStart(char first, char second) {
-    if ((first | 0x20) != 'd') return false;
-    const char kind = static_cast<char>(second | 0x20);
+    if (!IsLetterIgnoringCase(first, 'D')) return false;
+    const char kind = FoldedLetter(second);
     return kind == 'w' || kind == 'r' || kind == 'j' || kind == 'm';
   }
 
@@ -244,8 +255,8 @@ class MessagePass {
   // UpperCase(line) == "/ES": a "/" and then e or E and s or S, as no
   // double-byte character upper-cases to ASCII.
   static bool IsBodyEnd(std::string_view line) {
-    return line.size() == kBodyEnd.size() && line[0] == '/' && (line[1] | 0x20) == 'e' &&
-           (line[2] | 0x20) == 's';
+    return line.size() == kBodyEnd.size() && line[0] == '/' && IsLetterIgnoringCase(line[1], 'E') &&
+           IsLetterIgnoringCase(line[2], 'S');
   }
 
   void Tell(std::string_view line) {
@@ -313,8 +324,8 @@ class MessagePass {
   TextLine dest_key_;  // the key told to the observer
   std::int64_t replaced_ = 0;
   int board_ = -1;  // the board section of the body at hand, or -1
-  DestinationIndex destinations_;
-  const Destination mail_;  // what the DM key decides, the same for every DM header
+  S_FIND2Index destinations_;
+  const S_FIND2Index::Found mail_;  // what the DM key finds, the same for every DM header
   // Where the walk stands: inside a body, and whether no line of it has
   // been read yet; and whether any line of the file has been read.
   bool in_body_ = false;

@@ -36,17 +36,28 @@ const ErrorText& ErrorTextOf(int code) {
   return kUndefinedError;
 }
 
-// Modules with a name of their own; all other code belongs to the main module.
+// Modules with a name of their own, by the files of the tree that hold
+// their code; all other code belongs to the main module.
 struct ModuleFile {
   std::string_view file;
   std::string_view module;
 };
 constexpr ModuleFile kModuleFiles[] = {
-    {"s_getpat.cc", "S_GETPAT"},
-    {"s_fdev.cc", "S_FDEV"},
-    {"s_separa.cc", "S_SEPARA"},
-    {"s_find2.cc", "S_FIND2"},
+    {"driver/s_getpat.cc", "S_GETPAT"},
+    {"driver/s_fdev.cc", "S_FDEV"},
+    {"text/s_separa.cc", "S_SEPARA"},
+    {"text/s_separa_scan.h", "S_SEPARA"},
+    {"text/s_separa_sse2.cc", "S_SEPARA"},
+    {"text/s_separa_portable.cc", "S_SEPARA"},
+    {"text/s_find2.cc", "S_FIND2"},
 };
+
+// Whether the compiler's name of a source file, absolute or relative to
+// wherever the build ran, is the file `tree_file` of the tree.
+bool IsTreeFile(std::string_view path, std::string_view tree_file) {
+  if (!path.ends_with(tree_file)) return false;
+  return path.size() == tree_file.size() || path[path.size() - tree_file.size() - 1] == '/';
+}
 constexpr std::string_view kMainModule = "KORVA98";
 
 std::string_view BaseName(std::string_view path) {
@@ -134,10 +145,10 @@ std::string ErrorLineText(int code, const Catalogue& texts) {
 }
 
 std::string ModuleName(const CallSite& where) {
-  std::string_view file = BaseName(where.file_name());
+  const std::string_view file = where.file_name();
   std::string name(kMainModule);
   for (const ModuleFile& entry : kModuleFiles) {
-    if (entry.file == file) name = entry.module;
+    if (IsTreeFile(file, entry.file)) name = entry.module;
   }
   name.resize(8, ' ');
   return name;

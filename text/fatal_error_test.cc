@@ -4,8 +4,10 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/test_support.h"
+#include "text/s_separa.h"
 
 namespace korva {
 namespace {
@@ -63,6 +65,39 @@ TEST(FatalReportTest, NamesTheModuleAndAStableAddress) {
   EXPECT_EQ(FatalReport(here, "\r\n"), report);
   FatalError elsewhere(62, CallSite::current());
   EXPECT_NE(CallAddress(elsewhere.where()), CallAddress(here.where()));
+}
+
+// The module of a call site is that of the tree file it is in, however
+// the compiler names the file; a file of the same name in another folder
+// belongs to the main module.
+TEST(FatalReportTest, ModulesByTheirTreeFiles) {
+  const struct {
+    const char* file;
+    const char* module;
+  } cases[] = {
+      {"./text/s_separa.cc", "S_SEPARA"},
+      {"/src/korva98/text/s_separa_sse2.cc", "S_SEPARA"},
+      {"text/s_separa_scan.h", "S_SEPARA"},
+      {"./text/s_find2.cc", "S_FIND2"},
+      {"./driver/s_getpat.cc", "S_GETPAT"},
+      {"./driver/s_fdev.cc", "S_FDEV"},
+      {"./signer/s_separa.cc", "KORVA98"},
+      {"./text/xs_find2.cc", "KORVA98"},
+      {"./driver/korva98.cc", "KORVA98"},
+  };
+  for (const auto& c : cases) {
+    std::string padded = c.module;
+    padded.resize(8, ' ');
+    EXPECT_EQ(ModuleName(CallSite::current(c.file, 1)), padded) << c.file;
+  }
+  // The call sites of the module's own failure: its file as the build names it.
+  try {
+    std::vector<TextLine> list = {"", TextLine(kMaxTextLine, 'x')};
+    S_SEPARA(list, "y", ";");
+    FAIL() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(ModuleName(error.where()), "S_SEPARA");
+  }
 }
 
 }  // namespace

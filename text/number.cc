@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "ground/full_width.h"
+
 namespace korva {
 namespace {
 
@@ -12,25 +14,11 @@ namespace {
 constexpr char kNotNumeric = '\x01';
 
 // The half-width form of the double-byte character lead/trail, as far as it
-// matters to numbers: blank, digits, letters, signs, "." "," "&".
+// matters to numbers: blank, digits, letters, signs, "." "," "&" (the
+// underscore is none of them).
 char HalfWidthOf(unsigned char lead, unsigned char trail) {
-  if (lead == 0x82) {
-    if (trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + (trail - 0x4F));
-    if (trail >= 0x60 && trail <= 0x79) return static_cast<char>('A' + (trail - 0x60));
-    if (trail >= 0x81 && trail <= 0x9A) return static_cast<char>('A' + (trail - 0x81));
-  }
-  if (lead == 0x81) {
-    switch (trail) {
-      case 0x40: return ' ';
-      case 0x43: return ',';
-      case 0x44: return '.';
-      case 0x7B: return '+';
-      case 0x7C: return '-';
-      case 0x95: return '&';
-      default: break;
-    }
-  }
-  return kNotNumeric;
+  const char ascii = FullWidthAscii(lead, trail);
+  return ascii == 0 || ascii == '_' ? kNotNumeric : ascii;
 }
 
 // s up to its first "," or NUL, with full-width forms made half-width and

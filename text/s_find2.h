@@ -2,7 +2,10 @@
 #ifndef KORVA_TEXT_S_FIND2_H_
 #define KORVA_TEXT_S_FIND2_H_
 
+#include <array>
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "text/text_line.h"
 
@@ -14,6 +17,55 @@ namespace korva {
 // without `exact` matches nothing. Slots outside `list` are never visited.
 int S_FIND2(std::span<const TextLine> list, const TextLine& key, int first, int last, bool nocase,
             bool exact);
+
+// The slots S_FIND2 searches in one list: list[first] to list[last].
+struct FindSlice {
+  std::span<const TextLine> list;
+  int first = 0;
+  int last = -1;
+};
+
+// S_FIND2(list, key, first, last, nocase = true, exact = true) for the
+// same key in two lists at once, answered by one probe of a hash table
+// made once: a header of a message looks its destination up so. The
+// names are upper-cased once, when the table is made, and their slot in
+// the table follows from their length and three of their bytes, so that a
+// key costs a few operations and a compare with the names it could be.
+class S_FIND2Index {
+ public:
+  static constexpr std::size_t kLists = 2;
+  // For each list, the slot S_FIND2 finds, or -1.
+  using Found = std::array<int, kLists>;
+
+  // Room for this many names in all (the slots of the lists), none of
+  // them empty; more fail with error 5.
+  static constexpr std::size_t kCapacity = 32;
+
+  explicit S_FIND2Index(const std::array<FindSlice, kLists>& slices);
+
+  // The slots of `key`, which is upper-cased first.
+  Found Find(std::string_view key) const;
+  // The same for a key of bytes below 0x80, upper-cased on the fly as
+  // UpperCase would.
+  Found FindAscii(std::string_view key) const;
+
+ private:
+  struct Entry {
+    TextLine name;  // upper-cased; empty: a free entry
+    Found found{-1, -1};
+  };
+
+  // The entry of the upper-cased `name`, made when it is new.
+  Entry& EntryFor(const TextLine& name);
+  template <typename Upper>
+  Found Probe(std::string_view key, const Upper& upper) const;
+
+  // Twice the names there can be, so that a search ends soon at a free entry.
+  static constexpr std::size_t kEntries = 2 * kCapacity;
+
+  std::array<Entry, kEntries> entries_;
+  Found empty_{-1, -1};  // the first empty slot of each list, which an empty key finds
+};
 
 }  // namespace korva
 

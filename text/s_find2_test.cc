@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
+
+#include "text/fatal_error.h"
 
 namespace korva {
 namespace {
@@ -72,6 +77,118 @@ INSTANTIATE_TEST_SUITE_P(Table, FindTest, testing::ValuesIn(kFindCases));
 TEST(FindListTest, EmptyList) {
   EXPECT_EQ(S_FIND2({}, "A", 0, 10, true, true), -1);
   EXPECT_EQ(S_FIND2({}, "", 0, 10, false, true), -1);
+}
+
+// The lists a header's destination is looked up in: 10 excluded names
+// and 20 board section names, slot 0 unused.
+using Excluded = std::array<TextLine, 11>;
+using Boards = std::array<TextLine, 21>;
+
+// Expects `key` to find `excluded` and `board` (the S_FIND2 slots, or
+// -1), and S_FIND2 to find the same in each list; an ASCII key both ways.
+void ExpectFound(const S_FIND2Index& index, const Excluded& excluded, int last_excluded,
+                 const Boards& boards, int last_board, const TextLine& key, int in_excluded,
+                 int board) {
+  SCOPED_TRACE(testing::PrintToString(key));
+  EXPECT_EQ(S_FIND2(excluded, key, 1, last_excluded, true, true), in_excluded);
+  EXPECT_EQ(S_FIND2(boards, key, 1, last_board, true, true), board);
+  EXPECT_EQ(index.Find(key), (S_FIND2Index::Found{in_excluded, board}));
+  const bool ascii = std::ranges::all_of(key, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    EXPECT_EQ(index.FindAscii(key), (S_FIND2Index::Found{in_excluded, board}));
+  }
+}
+
+TEST(FindIndexTest, FindsTheFirstSlotOfANameIgnoringCase) {
+  Excluded excluded{};
+  excluded[1] = "News";
+  excluded[2] = "";  // an empty slot matches no name
+  excluded[3] = "\x83\x65\x83\x58\x83\x67" "abc";  // katakana then ASCII letters
+  excluded[4] = "past";                            // after the last slot in use
+  excluded[5] = "\x82\x81\x82\x82";                // full-width ａｂ
+  Boards boards{};
+  boards[1] = "tech";
+  boards[2] = "NEWS";
+  boards[3] = "Tech";  // the same name again: slot 1 is the one found
+  boards[4] = "a";
+  boards[5] = "\xB6\xC5";  // half-width kana
+  boards[6] = "\x83\x61";  // ヂ: its second byte is "a", no letter
+  boards[20] = "z";        // the last slot there is
+  const int last_excluded = 3;
+  const S_FIND2Index index({FindSlice{excluded, 1, last_excluded}, FindSlice{boards, 1, 20}});
+  const struct {
+    TextLine key;
+    int excluded;
+    int board;
+  } cases[] = {
+      {"news", 1, 2},
+      {"NeWs", 1, 2},
+      {"TECH", -1, 1},
+      {"tech", -1, 1},
+      {"A", -1, 4},
+      {"Z", -1, 20},
+      {"z", -1, 20},
+      {"\x83\x65\x83\x58\x83\x67" "ABC", 3, -1},
+      {"\x83\x65\x83\x58\x83\x67" "aBc", 3, -1},
+      {"\xB6\xC5", -1, 5},
+      {"\x83\x61", -1, 6},
+      {"\x83\x41", -1, -1},  // ア is not ヂ upper-cased
+      {"past", -1, -1},
+      {"\x82\x60\x82\x61", -1, -1},  // ＡＢ: full-width ａｂ is past the last slot
+      {"new", -1, -1},
+      {"newss", -1, -1},
+      // An empty key finds an empty slot, as S_FIND2 does; the header
+      // never asks for one.
+      {"", 2, 7},
+  };
+  for (const auto& c : cases) ExpectFound(index, excluded, last_excluded, boards, 20, c.key, c.excluded, c.board);
+}
+
+TEST(FindIndexTest, LeavesOutSlotsPastTheLastAndOutsideTheList) {
+  Excluded excluded{};
+  excluded[10] = "ten";
+  Boards boards{};
+  boards[5] = "five";
+  boards[6] = "six";
+  // Last slots beyond the lists' ends, and a first slot below 0.
+  const S_FIND2Index wide({FindSlice{excluded, -3, 40}, FindSlice{boards, 1, 5}});
+  ExpectFound(wide, excluded, 40, boards, 5, "TEN", 10, -1);
+  ExpectFound(wide, excluded, 40, boards, 5, "FIVE", -1, 5);
+  ExpectFound(wide, excluded, 40, boards, 5, "SIX", -1, -1);
+  const S_FIND2Index none({FindSlice{excluded, 1, 0}, FindSlice{boards, 1, -1}});
+  ExpectFound(none, excluded, 0, boards, -1, "TEN", -1, -1);
+  ExpectFound(none, excluded, 0, boards, -1, "", -1, -1);
+}
+
+// Names alike in everything the table starts its search from still find
+// their own slots, and a key like them that is none of them is found not
+// to be there: 30 names starting at the same entry.
+TEST(FindIndexTest, NamesThatShareAnEntryAreToldApart) {
+  Excluded excluded{};
+  Boards boards{};
+  for (int i = 1; i <= 10; ++i) excluded[i] = std::string("X") + static_cast<char>('a' + i) + "MQ";
+  for (int i = 1; i <= 20; ++i) boards[i] = std::string("X") + static_cast<char>('A' + i) + "MQ";
+  const S_FIND2Index index({FindSlice{excluded, 1, 10}, FindSlice{boards, 1, 20}});
+  for (int i = 1; i <= 10; ++i) {
+    ExpectFound(index, excluded, 10, boards, 20, std::string("x") + static_cast<char>('a' + i) + "mq", i, i);
+  }
+  for (int i = 11; i <= 20; ++i) {
+    ExpectFound(index, excluded, 10, boards, 20, std::string("X") + static_cast<char>('A' + i) + "MQ", -1, i);
+  }
+  ExpectFound(index, excluded, 10, boards, 20, "X@MQ", -1, -1);
+  ExpectFound(index, excluded, 10, boards, 20, std::string(kMaxTextLine, 'x'), -1, -1);
+}
+
+TEST(FindIndexTest, MoreNamesThanItHoldsFail) {
+  std::vector<TextLine> names(S_FIND2Index::kCapacity + 1, "n");
+  const S_FIND2Index full({FindSlice{names, 1, static_cast<int>(S_FIND2Index::kCapacity)}, FindSlice{}});
+  EXPECT_EQ(full.Find("N"), (S_FIND2Index::Found{1, -1}));
+  try {
+    S_FIND2Index({FindSlice{names, 0, static_cast<int>(S_FIND2Index::kCapacity)}, FindSlice{}});
+    FAIL() << "no error for " << S_FIND2Index::kCapacity + 1 << " names";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), err::kIllegalArgument);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "text/s_separa.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
+#include "ground/sjis.h"
 #include "text/fatal_error.h"
+#include "text/s_separa_scan.h"
 
 namespace korva {
 namespace {
@@ -33,39 +36,42 @@ int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims
     if (slot.size() + (end - run) > kMaxTextLine) Fail(err::kIllegalArgument);
     slot.append(s, run, end - run);
   };
-  std::size_t pos = 0;
   if (delims.size() == 1 && !IsLeadByte(static_cast<unsigned char>(delims[0]))) {
-    // One single-byte delimiter, as in the header lines: byte by byte,
-    // stepping over double-byte characters.
-    const char delimiter = delims[0];
-    while (pos < s.size()) {
-      if (IsLeadByte(static_cast<unsigned char>(s[pos]))) {
-        if (pos + 1 == s.size()) break;  // a lone lead byte is dropped
-        pos += 2;
-        continue;
-      }
-      if (s[pos] == delimiter) {
-        close_field(pos);
-        ++field;
-        run = pos + 1;
-      }
-      ++pos;
+    // One single-byte delimiter, as in the header lines: the field scan.
+    const separa::SplitEnd end = separa::Split(s, delims[0], MaskSeparaBlock, [&](std::size_t at, bool) {
+      close_field(at);
+      ++field;
+      run = at + 1;
+      return true;
+    });
+    close_field(end.end);
+    return static_cast<int>(field);
+  }
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    std::size_t width = CharWidthAt(s, pos);
+    // A lead byte with nothing after it is not a character: it is dropped.
+    if (width == 1 && IsLeadByte(static_cast<unsigned char>(s[pos]))) break;
+    if (IsDelimiter(std::string_view(s.data() + pos, width), delims)) {
+      close_field(pos);
+      ++field;
+      run = pos + width;
     }
-  } else {
-    while (pos < s.size()) {
-      std::size_t width = CharWidthAt(s, pos);
-      // A lead byte with nothing after it is not a character: it is dropped.
-      if (width == 1 && IsLeadByte(static_cast<unsigned char>(s[pos]))) break;
-      if (IsDelimiter(std::string_view(s.data() + pos, width), delims)) {
-        close_field(pos);
-        ++field;
-        run = pos + width;
-      }
-      pos += width;
-    }
+    pos += width;
   }
   close_field(pos);
   return static_cast<int>(field);
+}
+
+SeparaField S_SEPARAByWords(std::string_view s, char delimiter, int field) {
+  return separa::FieldAt(s, delimiter, field, separa::StepByWords,
+                         [](std::string_view line, char at, int number) {
+                           return separa::FieldBySteps(line, at, number, separa::StepByWords);
+                         });
+}
+
+SeparaBlock MaskSeparaBlockByWords(const char* bytes, std::size_t size, char delimiter) {
+  return separa::StepByWords(bytes, size, delimiter);
 }
 
 }  // namespace korva

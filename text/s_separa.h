@@ -2,7 +2,10 @@
 #ifndef KORVA_TEXT_S_SEPARA_H_
 #define KORVA_TEXT_S_SEPARA_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "text/text_line.h"
 
@@ -14,11 +17,49 @@ namespace korva {
 // taken for a delimiter. The slots are not cleared first: the caller empties
 // them. Fields beyond the end of `list` are counted but dropped. An empty `s`
 // gives 0 and leaves the list alone. A field growing past
-// kMaxTextLine fails with error 5.
+// kMaxTextLine fails with error 5. A lead byte that ends `s` is no
+// character: it enters no field.
 //
 // The count is an int: a line of kMaxTextLine delimiters has one field more
 // than a 16-bit count could hold.
 int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims);
+
+// A field of a line as it stands there, and whether its bytes are all
+// below 0x80. Two words, so that it is returned in registers.
+struct SeparaField {
+  const char* data = nullptr;
+  std::uint32_t size = 0;
+  bool ascii = true;
+
+  std::string_view bytes() const { return {data, size}; }
+};
+
+// The field `field` (from 1) that S_SEPARA(list, s, delimiter) puts into
+// list[field], for a single-byte delimiter that is no lead byte, found in
+// `s` itself (of at most 4 GiB): empty when `s` has fewer fields. Only `s` up to the field is
+// looked at, 32 bytes a step while they are ASCII: the header of a message
+// is read so.
+SeparaField S_SEPARA(std::string_view s, char delimiter, int field);
+// The same with the steps of MaskSeparaBlockByWords: the reference that
+// S_SEPARA is tested against.
+SeparaField S_SEPARAByWords(std::string_view s, char delimiter, int field);
+
+// One step of the field scan: a bit for each of the first 32 bytes (byte i
+// as bit i) that is the delimiter, and one for each from 0x80 up; the bits
+// past the bytes there are stay 0.
+inline constexpr std::size_t kSeparaBlock = 32;
+struct SeparaBlock {
+  std::uint32_t delimiters = 0;
+  std::uint32_t high = 0;
+};
+
+// The step for bytes[0, min(size, 32)): with SSE2 on x86-64
+// (text/s_separa_sse2.cc), eight bytes at a time elsewhere
+// (text/s_separa_portable.cc); the build picks one.
+SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter);
+// The same eight bytes at a time: the version without vectors, and the
+// reference the vector version is tested against.
+SeparaBlock MaskSeparaBlockByWords(const char* bytes, std::size_t size, char delimiter);
 
 }  // namespace korva
 

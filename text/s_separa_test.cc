@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +107,161 @@ TEST(SplitLimitTest, FieldMayReachButNotPassMaxTextLine) {
 TEST(SplitLimitTest, CountPassesSixteenBits) {
   std::vector<TextLine> list(11);
   EXPECT_EQ(S_SEPARA(list, TextLine(kMaxTextLine, ';'), ";"), 32768);
+}
+
+// The field S_SEPARA's list form puts into list[field], the rule the
+// field form keeps.
+std::string ListField(const std::string& line, int field) {
+  std::array<TextLine, 8> list{};
+  S_SEPARA(list, line, ";");
+  return list[static_cast<std::size_t>(field)];
+}
+
+bool AllAscii(std::string_view bytes) {
+  return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Checks the field form (the build's steps and the word steps) against the
+// list form for fields 1 to 5 of `line`.
+void ExpectFieldsAsListed(const std::string& line) {
+  for (int field = 1; field <= 5; ++field) {
+    const std::string listed = ListField(line, field);
+    for (const SeparaField found : {S_SEPARA(line, ';', field), S_SEPARAByWords(line, ';', field)}) {
+      ASSERT_EQ(std::string(found.bytes()), listed) << testing::PrintToString(line) << " field " << field;
+      // The field stands in the line itself.
+      if (!found.bytes().empty()) {
+        ASSERT_GE(found.bytes().data(), line.data());
+        ASSERT_LE(found.bytes().data() + found.bytes().size(), line.data() + line.size());
+      }
+      if (!AllAscii(found.bytes())) {
+        ASSERT_FALSE(found.ascii) << testing::PrintToString(line) << " field " << field;
+      }
+    }
+  }
+}
+
+// Lines of up to 80 bytes: an ASCII run of any length, so that the first
+// high byte falls at every place of the first, second and third 32-byte
+// step, then bytes from letters, ";", the first and last lead bytes of
+// both ranges and bytes above 0x7F that lead nothing: a ";" at a step's
+// ends, a lead byte whose second byte is the ";" opening the next step, a
+// step of ASCII after one that is not, a lead byte that ends the line.
+TEST(SeparaFieldTest, AgreesWithTheListFormOnRandomLines) {
+  const char ascii[] = {'a', 'Z', ';', ';', ' ', '\x7F'};
+  const char any[] = {'a', 'Z', ';', ';', '\x81', '\x9F', '\xE0', '\xFC', '\xA0', '\x80', '\x7F'};
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int round = 0; round < 30000; ++round) {
+    const std::size_t length = next(81);
+    const std::size_t ascii_run = next(static_cast<std::uint32_t>(length + 1));
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) {
+      line += i < ascii_run ? ascii[next(sizeof ascii)] : any[next(sizeof any)];
+    }
+    ExpectFieldsAsListed(line);
+  }
+}
+
+TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
+  const std::string step(32, 'x');  // a whole step of ASCII
+  const struct {
+    std::string line;
+    int field;
+    std::string bytes;
+    bool ascii;
+  } cases[] = {
+      {"DW;tech;file update", 2, "tech", true},
+      {"DJ;RY16;0;TEST;more", 4, "TEST", true},
+      {"DW;abcd;", 2, "abcd", true},
+      {"DJ;aaaa;bbbbbbb;FOOBAR", 4, "FOOBAR", true},  // the field runs to the line's end
+      {"DJ;a;b;\x8E\x47\x82\x81;c", 4, "\x8E\x47\x82\x81", false},
+      // The high byte ends the step's delimiters: the ";" after it is a
+      // second byte, in the first step and in a later one.
+      {"DJ;abcde;fg;\x83;xy;z", 4, "\x83;xy", false},
+      {"DJ;" + step + ";fg;\x83;xy;z", 4, "\x83;xy", false},
+      {"DW;" + step + "\x9F;;z", 2, step + "\x9F;", false},
+      // A ";" as the last byte of the first step, and as the first of the second.
+      {"DW;" + std::string(28, 'a') + ";b", 2, std::string(28, 'a'), true},
+      {"DW;" + std::string(29, 'a') + ";b", 2, std::string(29, 'a'), true},
+      // A lead byte as the step's last byte, its second byte the ";" opening the next.
+      {"DW;" + std::string(28, 'a') + "\xE0;b;c", 2, std::string(28, 'a') + "\xE0;b", false},
+      // A field past the first step, and one after a step of ASCII then bytes above 0x7F.
+      {step + ";" + step + ";end", 3, "end", true},
+      {"DJ;" + step + ";x;\xB1\xB2;y", 4, "\xB1\xB2", false},
+      {"DW;" + step + step, 2, step + step, true},
+      {"DW;FOO", 2, "FOO", true},
+      {"DW;FOO;\x82", 3, "", false},  // a lone lead byte is dropped
+      {"DW", 1, "DW", true},
+      {"DW", 2, "", true},
+      {"DW;FOO;x", 4, "", true},
+      {"", 1, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    for (const SeparaField found : {S_SEPARA(c.line, ';', c.field), S_SEPARAByWords(c.line, ';', c.field)}) {
+      EXPECT_EQ(found.bytes(), c.bytes);
+      if (!c.bytes.empty()) {
+        EXPECT_EQ(found.ascii, c.ascii);
+      }
+    }
+    ExpectFieldsAsListed(c.line);
+  }
+}
+
+// A line shorter than a step that ends at the end of a page: the step
+// there takes no byte past the line, and every other start in the page's
+// last 64 bytes gives the same fields.
+TEST(SeparaFieldTest, LinesAtThePageEnd) {
+  constexpr std::size_t kPage = 4096;
+  struct Free {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+  };
+  std::unique_ptr<char[], Free> pages(static_cast<char*>(::operator new[](2 * kPage, std::align_val_t{kPage})));
+  std::memset(pages.get(), ';', 2 * kPage);  // delimiters around the line, never to be taken
+  const std::string line = "DJ;RY16;0;TEST;\x83;x";
+  for (std::size_t end = kPage - 64; end <= kPage; ++end) {
+    char* at = pages.get() + end - line.size();
+    std::memcpy(at, line.data(), line.size());
+    const std::string_view placed(at, line.size());
+    SCOPED_TRACE(end);
+    EXPECT_EQ(S_SEPARA(placed, ';', 4).bytes(), "TEST");
+    EXPECT_EQ(S_SEPARA(placed, ';', 5).bytes(), "\x83;x");
+    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 3).bytes(), "0");
+    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 4).bytes(), "");
+    std::memset(at, ';', line.size());
+  }
+}
+
+// The build's step against the word steps, on 32 bytes and fewer at every
+// place of a buffer, for a delimiter below and one above 0x7F.
+TEST(SeparaBlockTest, AgreesWithTheWordSteps) {
+  std::string bytes(200, '\0');
+  std::uint32_t seed = 11;
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    const char pick[] = {';', 'a', '\x80', '\xFF', '\x7F', '\0', '\xB1'};
+    c = pick[(seed >> 16) % sizeof pick];
+  }
+  for (char delimiter : {';', '\xB1'}) {
+    for (std::size_t at = 0; at + 40 <= bytes.size(); ++at) {
+      for (std::size_t size = 0; size <= 40; ++size) {
+        const SeparaBlock vector = MaskSeparaBlock(bytes.data() + at, size, delimiter);
+        const SeparaBlock words = MaskSeparaBlockByWords(bytes.data() + at, size, delimiter);
+        ASSERT_EQ(vector.delimiters, words.delimiters) << at << " " << size;
+        ASSERT_EQ(vector.high, words.high) << at << " " << size;
+        if (size < kSeparaBlock) {
+          ASSERT_EQ(words.delimiters >> size, 0u);
+          ASSERT_EQ(words.high >> size, 0u);
+        }
+      }
+    }
+  }
+  const SeparaBlock block = MaskSeparaBlockByWords(";a\x80\x7F;\xFF", 6, ';');
+  EXPECT_EQ(block.delimiters, 0b010001u);
+  EXPECT_EQ(block.high, 0b100100u);
 }
 
 }  // namespace

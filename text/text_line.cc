@@ -1,27 +1,20 @@
 #include "text/text_line.h"
 
+#include "ground/full_width.h"
 #include "text/fatal_error.h"
 
 namespace korva {
 namespace {
 
-constexpr unsigned char kFullWidthLowerA = 0x81;  // second byte of 0x82 0x81
-constexpr unsigned char kFullWidthLowerZ = 0x9A;
-constexpr unsigned char kFullWidthCaseShift = 0x21;  // 0x82 0x81 -> 0x82 0x60
-
 // Upper-cases the character of `width` bytes at s[pos] into out[pos].
 inline void UpperCaseChar(std::string_view s, std::size_t pos, std::size_t width, char* out) {
-  auto first = static_cast<unsigned char>(s[pos]);
   if (width == 1) {
     out[0] = AsciiUpper(s[pos]);
     return;
   }
-  auto second = static_cast<unsigned char>(s[pos + 1]);
-  if (first == 0x82 && second >= kFullWidthLowerA && second <= kFullWidthLowerZ) {
-    second = static_cast<unsigned char>(second - kFullWidthCaseShift);
-  }
+  const auto first = static_cast<unsigned char>(s[pos]);
   out[0] = static_cast<char>(first);
-  out[1] = static_cast<char>(second);
+  out[1] = static_cast<char>(FullWidthUpperTrail(first, static_cast<unsigned char>(s[pos + 1])));
 }
 
 }  // namespace

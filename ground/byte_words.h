@@ -1,0 +1,66 @@
+// Eight bytes at once in a 64-bit word: which of them are below a bound,
+// which have the high bit set, and where the first flagged one stands.
+// The one form of these word tricks that the byte scans use.
+#ifndef KORVA_GROUND_BYTE_WORDS_H_
+#define KORVA_GROUND_BYTE_WORDS_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace korva {
+
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+inline constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// `byte` in each of the eight bytes.
+constexpr std::uint64_t EveryByte(unsigned char byte) { return kOnes * byte; }
+
+// The high bit of each byte of `word` that is below `bound` (1 to 0x80),
+// and no other bit: a byte below 0x80 plus 0x80 - bound keeps its high
+// bit clear just when it is below the bound, never carries into the next
+// byte, and the bytes from 0x80 up are left out. (The shorter test with a
+// subtraction can flag the byte after a flagged one too.)
+constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char bound) {
+  return ~(((word & kLowBits) + EveryByte(static_cast<unsigned char>(0x80 - bound))) | word) &
+         kHighBits;
+}
+
+// The high bit of each byte of `word` that is 0.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) { return BytesBelow(word, 1); }
+
+// The high bit of each byte of `word` that is `byte`.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
+  return ZeroBytes(word ^ EveryByte(byte));
+}
+
+// The bytes of `word` from 0x80 up, as their high bits.
+constexpr std::uint64_t HighBytes(std::uint64_t word) { return word & kHighBits; }
+
+// Eight bytes, byte 0 lowest whatever the machine's byte order.
+// (Compilers make it one load where the byte order is little-endian.)
+inline std::uint64_t LoadWord(const char* at) {
+  unsigned char bytes[8];
+  std::memcpy(bytes, at, sizeof bytes);
+  std::uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+  return word;
+}
+
+// The index of the first byte flagged in `high_bits` (one high bit per
+// byte, of a word as LoadWord gives it); 8 when none is.
+constexpr std::size_t FirstFlaggedByte(std::uint64_t high_bits) {
+  return static_cast<std::size_t>(std::countr_zero(high_bits)) / 8;
+}
+
+// The high bits of the eight bytes of a word as LoadWord gives it,
+// gathered into the low eight bits, byte 0 as bit 0.
+constexpr unsigned GatherHighBits(std::uint64_t high_bits) {
+  return static_cast<unsigned>(((high_bits >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+}  // namespace korva
+
+#endif  // KORVA_GROUND_BYTE_WORDS_H_

@@ -1,0 +1,23 @@
+#include "text/s_separa.h"
+
+#include "text/s_separa_scan.h"
+
+namespace korva {
+
+SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter) {
+  return separa::StepByWords(bytes, size, delimiter);
+}
+
+namespace {
+
+SeparaField FieldBySteps(std::string_view s, char delimiter, int field) {
+  return separa::FieldBySteps(s, delimiter, field, separa::StepByWords);
+}
+
+}  // namespace
+
+SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
+  return separa::FieldAt(s, delimiter, field, separa::StepByWords, FieldBySteps);
+}
+
+}  // namespace korva
