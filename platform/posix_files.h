@@ -44,12 +44,22 @@ struct Place {
 // What a run holds on the file it replaces, from before its open until
 // after the replace: the dot-lock, and the file's read-only descriptor with
 // its flock and open-file-description lock. Destroyed, it lets all go.
-struct ReplaceHold {
-  std::string name;     // as the run named it
+struct ReplaceHold final : public HeldFile {
+  const FileIdentity& identity() const override { return opened; }
+  int FollowLinks(std::string* name) const override {
+    if (link_end_error == 0) *name = link_end;
+    return link_end_error;
+  }
+
   Place target;         // the file at the end of its links
-  bool followed = false;  // whether target is the end of links from name
+  bool followed = false;  // whether target is the end of links from the name opened
   Descriptor file;
   struct stat read {};  // as opened and locked
+  FileIdentity opened;  // the same, as the interface tells it
+  // The DOS name of `target` (the name opened when no link was followed),
+  // or the error of making it.
+  std::string link_end;
+  int link_end_error = 0;
   std::string line_after_replace;  // for an interrupt once it is replaced
   DotLock dot_lock;     // last: removed first
 };
@@ -80,7 +90,7 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
                                 std::shared_ptr<ReplaceHold>* hold);
 
 // Creates the work file at `place` and holds it (see Host::CreateOutput);
-// it replaces the file `hold` holds.
+// it replaces the file `hold` holds (null: none).
 [[nodiscard]] int CreateWorkFile(const PosixCalls& calls, const Place& place,
                                  std::string folded_name, std::shared_ptr<ReplaceHold> hold,
                                  const std::shared_ptr<FileReports>& reports,

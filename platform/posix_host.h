@@ -47,7 +47,7 @@ class PosixHost final : public Host {
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
-  [[nodiscard]] int CreateOutput(const std::string& name,
+  [[nodiscard]] int CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
@@ -95,8 +95,6 @@ class PosixHost final : public Host {
   std::string line_after_replace_;
   // A lead byte that ended the data last written to a UTF-8 terminal.
   std::string output_lead_byte_;
-  // The file opened last to be replaced, while anything holds it.
-  std::weak_ptr<ReplaceHold> hold_;
 };
 
 }  // namespace korva

@@ -62,7 +62,7 @@ class PosixHostTest : public testing::Test {
   // anything, it would remove itself.
   int Create(const std::string& name, std::string_view bytes) {
     std::unique_ptr<OutputFile> file;
-    if (int error = host_.CreateOutput(name, &file)) return error;
+    if (int error = host_.CreateOutput(name, nullptr, &file)) return error;
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
     int error = file->Close();
     outputs_.push_back(std::move(file));
@@ -89,13 +89,13 @@ class PosixHostTest : public testing::Test {
   int ReplaceWith(const std::string& work, std::string_view bytes, const std::string& target) {
     std::unique_ptr<InputFile> input;
     if (int error = host_.OpenInput(target, InputLock::kReplaced, &input)) return error;
-    const FileIdentity expected = input->identity();
+    const std::shared_ptr<HeldFile> held = input->Held();
     std::unique_ptr<OutputFile> file;
-    if (int error = host_.CreateOutput(work, &file)) return error;
-    input.reset();  // closed as a run closes it; the hold stays with the work file
+    if (int error = host_.CreateOutput(work, held, &file)) return error;
+    input.reset();  // closed as a run closes it; the hold stays
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
     if (int error = file->Close()) return error;
-    return file->Replace(target, expected);
+    return file->Replace(*held);
   }
 
   FileIdentity Identity(const std::string& name) {
@@ -147,14 +147,14 @@ TEST_F(PosixHostTest, CreateOutputNeverTouchesAnExistingFile) {
 TEST_F(PosixHostTest, AWorkFileLetGoBeforeTheReplaceRemovesItself) {
   {
     std::unique_ptr<OutputFile> file;
-    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), &file), 0);
+    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), nullptr, &file), 0);
     ASSERT_EQ(file->Write("x", 1), 0);
     EXPECT_TRUE(dir_.Has("MAIL.TMP"));
   }
   EXPECT_FALSE(dir_.Has("MAIL.TMP"));
   {
     std::unique_ptr<OutputFile> file;
-    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), &file), 0);
+    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), nullptr, &file), 0);
     ASSERT_EQ(file->Close(), 0);
     ASSERT_EQ(rename((dir_ / "MAIL.TMP").c_str(), (dir_ / "MOVED").c_str()), 0);
     dir_.Put("MAIL.TMP", "someone else's");
@@ -171,7 +171,7 @@ TEST_F(PosixHostTest, CreateOutputMakesUtf8NamesFromCp932) {
 TEST_F(PosixHostTest, FilesInACp932LocaleKeepTheirBytes) {
   PosixHost host(1, argv_, "ANSI_X3.4-1968");
   std::unique_ptr<OutputFile> file;
-  ASSERT_EQ(host.CreateOutput(Typed("") + "\x83\x5C.TXT", &file), 0);
+  ASSERT_EQ(host.CreateOutput(Typed("") + "\x83\x5C.TXT", nullptr, &file), 0);
   ASSERT_EQ(file->Close(), 0);
   EXPECT_TRUE(dir_.Has("\x83\x5C.TXT"));
 }
@@ -204,7 +204,7 @@ TEST_F(PosixHostTest, FailuresComeBackAsDosErrorNumbers) {
     const std::string name = c.relative.empty() ? c.name : Typed("") + c.relative;
     if (c.output) {
       std::unique_ptr<OutputFile> file;
-      EXPECT_EQ(host_.CreateOutput(name, &file), c.error) << c.what;
+      EXPECT_EQ(host_.CreateOutput(name, nullptr, &file), c.error) << c.what;
       EXPECT_EQ(file, nullptr) << c.what;
     } else {
       for (InputLock lock : {InputLock::kShared, InputLock::kNone}) {
