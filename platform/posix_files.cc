@@ -589,8 +589,10 @@ int OpenDirectory(const std::string& path, SharedDirectory* directory) {
   return 0;
 }
 
-int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry) {
+int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry,
+              bool* found) {
   *entry = leaf;
+  if (found) *found = false;
   if (leaf == "." || leaf == "..") return 0;
   // A description of its own, so that reading it moves no shared offset.
   const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -609,6 +611,7 @@ int FindEntry(int directory, const std::string& leaf, const Charset& charset, st
     *entry = found->d_name;
   }
   closedir(dir);
+  if (found) *found = matches == 1;
   return matches > 1 ? err::kMalformedName : 0;  // which one is meant?
 }
 

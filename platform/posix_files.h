@@ -39,6 +39,7 @@ struct Place {
   SharedDirectory directory;
   std::string leaf;  // as on disk, when it exists
   std::string path;  // the directory's path and the leaf, for names and messages
+  bool found = false;  // an entry was there when it was looked up
 };
 
 // What a run holds on the file it replaces, from before its open until
@@ -72,9 +73,9 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 [[nodiscard]] int OpenDirectory(const std::string& path, SharedDirectory* directory);
 
 // The entry of `directory` equal to `leaf` ignoring ASCII case, else
-// `leaf` itself; 64 when several match.
+// `leaf` itself; 64 when several match. *found tells whether one did.
 [[nodiscard]] int FindEntry(int directory, const std::string& leaf, const Charset& charset,
-                            std::string* entry);
+                            std::string* entry, bool* found = nullptr);
 
 // `place` with the symbolic links at its last component followed to the
 // entry at their end. With `check_owners`, a link is followed only when

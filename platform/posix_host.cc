@@ -207,6 +207,18 @@ int PosixHost::DirectoryFor(const DosName& parsed, SharedDirectory* directory) {
 }
 
 int PosixHost::Locate(const std::string& name, Place* place) {
+  auto known = places_.find(name);
+  if (known != places_.end()) {
+    *place = known->second;
+    return 0;
+  }
+  if (int error = Find(name, place)) return error;
+  // A name not found yet may be made under another case meanwhile.
+  if (place->found) places_[name] = *place;
+  return 0;
+}
+
+int PosixHost::Find(const std::string& name, Place* place) {
   DosName parsed;
   if (int error = ParseDosName(name, &parsed)) return error;
   std::string leaf = ".";
@@ -219,7 +231,9 @@ int PosixHost::Locate(const std::string& name, Place* place) {
     }
   }
   if (int error = DirectoryFor(parsed, &place->directory)) return error;
-  if (int error = FindEntry(place->directory->fd.get(), leaf, charset_, &place->leaf)) return error;
+  if (int error = FindEntry(place->directory->fd.get(), leaf, charset_, &place->leaf, &place->found)) {
+    return error;
+  }
   const std::string& directory = place->directory->path;
   place->path = directory == "." ? place->leaf
                 : directory == "/" ? "/" + place->leaf

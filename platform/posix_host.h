@@ -75,8 +75,12 @@ class PosixHost final : public Host {
   // The bytes ShowErrorLine writes for `line`.
   std::string ErrorLineBytes(std::string_view line);
   // Where `name` lands: its directory, opened once per run and kept, and
-  // the entry in it, looked up ignoring case.
+  // the entry in it, looked up ignoring case and, once found, kept too:
+  // what a run opens and names is the entry it first found, and no
+  // directory is read again for a name found already.
   [[nodiscard]] int Locate(const std::string& name, Place* place);
+  // The same, looked up afresh.
+  [[nodiscard]] int Find(const std::string& name, Place* place);
   // The directory of the DOS name `parsed`, opened or as kept.
   [[nodiscard]] int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
   std::string FoldedName(const Place& place);
@@ -89,6 +93,8 @@ class PosixHost final : public Host {
   PosixCalls calls_;
   // Keyed by the DOS name of the directory as the run gave it.
   std::map<std::string, SharedDirectory> directories_;
+  // The entries found, keyed by the DOS name as the run gave it.
+  std::map<std::string, Place> places_;
   // Causes and notes of the files, shared with the files opened.
   std::shared_ptr<FileReports> reports_;
   // The interrupt line once the message file is replaced, as written.
