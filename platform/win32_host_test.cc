@@ -296,13 +296,6 @@ TEST_F(Win32HostFileTest, AnInputIsLockedOnlyWhenAsked) {
   }
 }
 
-// The identity the run noted when it read `relative`.
-FileIdentity ReadIdentity(Win32Host& host, const std::string& name) {
-  std::unique_ptr<InputFile> file;
-  EXPECT_EQ(host.OpenInput(name, InputLock::kShared, &file), 0) << name;
-  return file ? file->identity() : FileIdentity();
-}
-
 // The hold of `name`, opened to be replaced and closed again as a run
 // closes it; null when it cannot be opened.
 std::shared_ptr<HeldFile> HoldOf(Win32Host& host, const std::string& name) {
