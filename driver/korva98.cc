@@ -425,7 +425,7 @@ class Run {
     if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     TellInterruptLines(host_, ShownName(message_file));
     const HeldFile* held = files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
-    if (!held) FailOn(err::kFileNotFound, message_file);
+    if (!held) FailOn(err::kFileNotFound, message_file);  // a host gives one on every open so
     // korva.cfg by another name (a link), both as read; the work file's
     // open tells its own.
     if (int code = SameFileError(config_identity_, held->identity())) FailOn(code, message_file);

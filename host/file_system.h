@@ -121,10 +121,10 @@ class FileSystem {
                                       std::unique_ptr<InputFile>* file) = 0;
   // Creates the work file `name` and holds it for this run (see
   // OutputFile); it is made to replace `replaces` (null: a file that
-  // replaces none), beside the file at the end of its links. An existing `name` is never emptied or removed: another
-  // run holding it gives 70, an ordinary file no run holds (one a killed
-  // run left, or the user's own) gives 58, anything else (a link, a
-  // device) 75; no file is touched. Until it replaces, only the running
+  // replaces none), beside the file at the end of its links. An existing
+  // `name` is never emptied or removed: another run holding it gives 70,
+  // an ordinary file no run holds (one a killed run left, or the user's
+  // own) gives 58, anything else (a link, a device) 75; no file is touched. Until it replaces, only the running
   // user may read it. Destroyed without having replaced, it removes the
   // file it created, while its name still names it, unless a failed
   // Replace said to keep it.

@@ -52,14 +52,13 @@ void LineFiles::SetReadRules(int channel, ReadRules rules, CallSite where) {
   Reader(channel, where).SetRules(std::move(rules));
 }
 
-FileIdentity LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
+void LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
   FileIdentity identity;
   if (int code = file_system_.Identify(name, &identity)) FailOn(code, name, where);
   for (const Channel& open : channels_) {
     if (!open.reader && !open.writer) continue;
     if (int code = SameFileError(open.identity(), identity)) FailOn(code, name, where);
   }
-  return identity;
 }
 
 void LineFiles::OpenOutput(const TextLine& name, int channel, const HeldFile* replaces,
@@ -232,8 +231,9 @@ void LineFiles::RenameFile(const TextLine& from, const HeldFile& to, CallSite wh
   if (held == held_.end()) FailOn(err::kFileNotFound, from, where);
   const TextLine target = held->name;
   for (const Channel& open : channels_) {
-    if ((open.writer && open.writer->name() == from) || (open.reader && open.reader->Held().get() == &to)) {
-      FailOn(err::kFileAlreadyOpen, open.writer ? from : target, where);
+    if (open.writer && open.writer->name() == from) FailOn(err::kFileAlreadyOpen, from, where);
+    if (open.reader && open.reader->Held().get() == &to) {
+      FailOn(err::kFileAlreadyOpen, target, where);
     }
   }
   auto written = std::find_if(written_.begin(), written_.end(),

@@ -173,9 +173,8 @@ class LineFiles final : private LineReader::Listener {
                CallSite where);
   void PassPending(CallSite where);
   [[nodiscard]] int PassPendingQuietly();
-  // The identity of `name`, which must not be the file open on a channel
-  // (else 55).
-  FileIdentity IdentifyClosed(const TextLine& name, CallSite where);
+  // Fails with 55 when `name` is the file open on a channel.
+  void IdentifyClosed(const TextLine& name, CallSite where);
   // LineReader::Listener.
   void BeforeRefill(const LineReader& reader, CallSite where) override;
   void Refused(ReadRefusal refusal) override { refusal_ = std::move(refusal); }

@@ -231,9 +231,8 @@ int PosixHost::Find(const std::string& name, Place* place) {
     }
   }
   if (int error = DirectoryFor(parsed, &place->directory)) return error;
-  if (int error = FindEntry(place->directory->fd.get(), leaf, charset_, &place->leaf, &place->found)) {
-    return error;
-  }
+  const int directory_fd = place->directory->fd.get();
+  if (int error = FindEntry(directory_fd, leaf, charset_, &place->leaf, &place->found)) return error;
   const std::string& directory = place->directory->path;
   place->path = directory == "." ? place->leaf
                 : directory == "/" ? "/" + place->leaf
