@@ -358,6 +358,44 @@ TEST_F(PosixHostTest, FollowLinksNamesTheFileAtTheEndOfTheLinks) {
   EXPECT_EQ(host_.FollowLinks(Typed("LOOP1"), &target), err::kMalformedName);
 }
 
+// The file opened to be replaced tells where its open found it, whatever
+// its link says later; the work file made for it lies there, and it alone
+// replaces it.
+TEST_F(PosixHostTest, TheHoldKeepsWhereTheOpenFoundTheFile) {
+  dir_.MakeDir("real");
+  dir_.MakeDir("other");
+  dir_.Put("real/MAIL.TXT", "old");
+  dir_.Put("other/MAIL.TXT", "other");
+  ASSERT_EQ(symlink("real/MAIL.TXT", (dir_ / "MAIL.TXT").c_str()), 0);
+  std::unique_ptr<InputFile> input;
+  ASSERT_EQ(host_.OpenInput(Typed("MAIL.TXT"), InputLock::kReplaced, &input), 0);
+  const std::shared_ptr<HeldFile> held = input->Held();
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->identity().UnchangedSince(input->identity()));
+  ASSERT_EQ(unlink((dir_ / "MAIL.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("other/MAIL.TXT", (dir_ / "MAIL.TXT").c_str()), 0);
+  const auto dos = [](std::string path) {
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  };
+  std::string end;
+  ASSERT_EQ(held->FollowLinks(&end), 0);
+  EXPECT_EQ(end, dos(dir_ / "real/MAIL.TXT"));
+  ASSERT_EQ(host_.FollowLinks(Typed("MAIL.TXT"), &end), 0);
+  EXPECT_EQ(end, dos(dir_ / "other/MAIL.TXT"));
+  // The work file made beside the file held replaces that file.
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(dos(UpperCase(dir_ / "real/MAIL.TMP")), held, &work), 0);
+  ASSERT_EQ(work->Write("new", 3), 0);
+  ASSERT_EQ(work->Close(), 0);
+  input.reset();
+  ASSERT_EQ(work->Replace(*held), 0);
+  EXPECT_EQ(dir_.Bytes("real/MAIL.TXT"), "new");
+  EXPECT_EQ(dir_.Bytes("other/MAIL.TXT"), "other");
+}
+
 TEST_F(PosixHostTest, IdentityNamesAreAbsoluteAndFolded) {
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
