@@ -1,5 +1,7 @@
 #include "check/dry_run_host.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "ground/dos_errors.h"
@@ -17,12 +19,46 @@ class ShownOutput final : public OutputFile {
     return host_.WriteOutput(std::string_view(data, size));
   }
   int Close() override { return 0; }
-  int Replace(const std::string&, const FileIdentity&) override { return 0; }
+  int Replace(const HeldFile&) override { return 0; }
   const FileIdentity& identity() const override { return identity_; }
 
  private:
   Host& host_;
   FileIdentity identity_;
+};
+
+// The message file of a run that changes nothing: held by nothing, and
+// the end of its links asked of the real host when asked, as nothing
+// was held in between.
+class UnheldFile final : public HeldFile {
+ public:
+  UnheldFile(Host& real, std::string name, FileIdentity identity)
+      : real_(real), name_(std::move(name)), identity_(std::move(identity)) {}
+  const FileIdentity& identity() const override { return identity_; }
+  int FollowLinks(std::string* target) const override { return real_.FollowLinks(name_, target); }
+
+ private:
+  Host& real_;
+  std::string name_;
+  FileIdentity identity_;
+};
+
+// The real host's unlocked input, with the handle of the file it would
+// replace.
+class UnlockedInput final : public InputFile {
+ public:
+  UnlockedInput(std::unique_ptr<InputFile> real, std::shared_ptr<HeldFile> held)
+      : real_(std::move(real)), held_(std::move(held)) {}
+  int Read(char* buffer, std::size_t capacity, std::size_t* count) override {
+    return real_->Read(buffer, capacity, count);
+  }
+  std::int64_t Size() const override { return real_->Size(); }
+  const FileIdentity& identity() const override { return real_->identity(); }
+  std::shared_ptr<HeldFile> Held() const override { return held_; }
+
+ private:
+  std::unique_ptr<InputFile> real_;
+  std::shared_ptr<HeldFile> held_;
 };
 
 // Writes `text`, lines ended by `line_end`, to standard error line by
@@ -44,20 +80,23 @@ void ShowLinesOnStandardError(Host& host, std::string_view text, std::string_vie
 
 }  // namespace
 
-int DryRunHost::OpenInput(const std::string& name, InputLock,
+int DryRunHost::OpenInput(const std::string& name, InputLock lock,
                           std::unique_ptr<InputFile>* file) {
   if (int code = real_.OpenInput(name, InputLock::kNone, file)) return code;
-  if (mode_ != Mode::kShow) return 0;
-  const FileIdentity& input = (*file)->identity();
-  const FileIdentity output = real_.StandardOutputIdentity();
-  if (output.exists && input.exists && output.SameFileAs(input)) {
-    file->reset();
-    return err::kFileAlreadyOpen;
+  if (mode_ == Mode::kShow) {
+    if (int code = SameFileError((*file)->identity(), real_.StandardOutputIdentity())) {
+      file->reset();
+      return code;
+    }
   }
+  if (lock != InputLock::kReplaced) return 0;
+  auto held = std::make_shared<UnheldFile>(real_, name, (*file)->identity());
+  *file = std::make_unique<UnlockedInput>(std::move(*file), std::move(held));
   return 0;
 }
 
-int DryRunHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
+int DryRunHost::CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>&,
+                             std::unique_ptr<OutputFile>* file) {
   // The identity the file would have, so that a work file named like the
   // message file is refused as in a real run.
   FileIdentity identity;

@@ -3,7 +3,8 @@
 // keeps every change and every lock away from the disk. Its inputs are
 // read without a lock. The work file it "creates" is never made, held or
 // locked: its bytes go to standard output, or nowhere, and its replacing
-// the message file does nothing (nor checks anything). The screen text
+// the message file does nothing (nor checks anything); the message file it
+// would replace is held by nothing. The screen text
 // goes to standard error, or nowhere, and no key is waited for. The run's
 // own code is the same as in a real run.
 #ifndef KORVA_CHECK_DRY_RUN_HOST_H_
@@ -31,7 +32,8 @@ class DryRunHost final : public Host {
   // to standard output: an input that is that very file would be written
   // while it is read, and read again as it grows, so it gives 55.
   int OpenInput(const std::string& name, InputLock, std::unique_ptr<InputFile>* file) override;
-  int CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) override;
+  int CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
+                   std::unique_ptr<OutputFile>* file) override;
   int Identify(const std::string& name, FileIdentity* identity) override {
     return real_.Identify(name, identity);
   }

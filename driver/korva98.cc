@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -296,9 +297,16 @@ class Run {
     const bool ours = name == message_file || name == Concat(path, kConfigFileName) ||
                       name == Concat(Concat(path, argument_.base), kWorkFileExtension);
     if (name.empty() || !ours) return name;
-    std::string leaf = host_.LeafOnDisk(name);
+    std::string leaf = LeafOnDisk(name);
     if (leaf.empty()) leaf = name == message_file ? typed_.file : name.substr(path.size());
     return Concat(typed_.path, leaf);
+  }
+
+  // The host's LeafOnDisk, asked once a run for each name.
+  const std::string& LeafOnDisk(const TextLine& name) const {
+    auto known = leaves_.find(name);
+    if (known == leaves_.end()) known = leaves_.emplace(name, host_.LeafOnDisk(name)).first;
+    return known->second;
   }
 
   // The --check command with this run's parameters, as a sentence.
@@ -384,6 +392,7 @@ class Run {
                          Rejection& rejection) {
     if (observer_) observer_->Reading(config_file, ShownName(config_file), files_);
     files_.OpenInput(config_file, kInputChannel);
+    config_identity_ = files_.Identity(kInputChannel);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     if (observer_) observer_->Loading(base, block);
     reading_ = true;
@@ -406,23 +415,32 @@ class Run {
     // is refused before anything is locked. Identities are compared only
     // once the message file is held: another run's exchange of it and its
     // work file can show one file under both names to looks made before.
-    const TextLine work_file = WorkFileFor(message_file);
+    TextLine link_end;
+    if (int code = host_.FollowLinks(message_file, &link_end)) FailOn(code, message_file);
+    const TextLine work_file = WorkFileFor(message_file, link_end);
     work_file_ = work_file;
     message_file_ = message_file;
     if (SameName(work_file, message_file)) FailOn(err::kFileAlreadyOpen, work_file);
     if (SameName(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
     TellInterruptLines(host_, ShownName(message_file));
-    files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
-    // korva.cfg by another name (a link); the work file's open tells its own.
-    if (SameFile(config_file, message_file)) FailOn(err::kFileAlreadyOpen, message_file);
+    const HeldFile* held = files_.OpenInput(message_file, kInputChannel, InputLock::kReplaced);
+    if (!held) FailOn(err::kFileNotFound, message_file);  // a host gives one on every open so
+    // korva.cfg by another name (a link), both as read; the work file's
+    // open tells its own.
+    if (int code = SameFileError(config_identity_, held->identity())) FailOn(code, message_file);
     // Rewritten from its lines: none of its bytes may be lost, and the
     // signatures must be in its encoding.
     files_.SetReadRules(kInputChannel, {.keep_every_byte = true,
                                         .mixed_with = config_encoding_,
                                         .refuse_lf_only = true});
-    // A link changed between the look and the open leads elsewhere now.
-    if (WorkFileFor(message_file) != work_file) FailOn(err::kWriteProtected, message_file);
-    files_.OpenOutput(work_file, kOutputChannel);
+    // A link changed between the look and the open leads elsewhere now:
+    // where the open found the file.
+    TextLine held_end;
+    if (int code = held->FollowLinks(&held_end)) FailOn(code, message_file);
+    if (held_end != link_end && WorkFileFor(message_file, held_end) != work_file) {
+      FailOn(err::kWriteProtected, message_file);
+    }
+    files_.OpenOutput(work_file, kOutputChannel, held);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     reading_ = true;
     const std::int64_t replaced = Process(files_, block, random_, observer_);
@@ -430,7 +448,7 @@ class Run {
     message_encoding_ = files_.EncodingSoFar(kInputChannel);
     if (observer_) observer_->MessagesDone();
     files_.CloseAll();
-    files_.RenameFile(work_file, message_file);
+    files_.RenameFile(work_file, *held);
     return replaced;
   }
 
@@ -440,21 +458,13 @@ class Run {
     return EqualIgnoringCase(one, other);
   }
 
-  bool SameFile(const TextLine& one, const TextLine& other) {
-    FileIdentity first, second;
-    if (int code = host_.Identify(one, &first)) FailOn(code, one);
-    if (int code = host_.Identify(other, &second)) FailOn(code, other);
-    // Only an existing file can be both; a device (NUL on Windows) is none.
-    return first.exists && second.exists && first.SameFileAs(second);
-  }
-
-  // Path + base + ".tmp" of the file the message file's name leads to.
-  // For a symbolic link that is the file at its end, so that the work file
-  // lies beside it and the replace stays one step on one file system.
-  TextLine WorkFileFor(const TextLine& message_file) {
-    TextLine file;
-    if (int code = host_.FollowLinks(message_file, &file)) FailOn(code, message_file);
-    const FileArgument split = SplitFileArgument(file);
+  // Path + base + ".tmp" of `link_end`, the file the message file's name
+  // leads to (FollowLinks). For a symbolic link that is the file at its
+  // end, so that the work file lies beside it and the replace stays one
+  // step on one file system; the message file's own name is split already.
+  TextLine WorkFileFor(const TextLine& message_file, const TextLine& link_end) const {
+    const FileArgument split =
+        link_end == message_file ? argument_ : SplitFileArgument(link_end);
     return Concat(Concat(split.path, split.base), kWorkFileExtension);
   }
 
@@ -468,6 +478,8 @@ class Run {
   FileEncoding message_encoding_;  // what the message file's lines showed
   TextLine work_file_;
   TextLine message_file_;
+  FileIdentity config_identity_;  // korva.cfg as it was opened
+  mutable std::map<TextLine, std::string> leaves_;  // LeafOnDisk's answers
   FileArgument argument_;  // the file argument, as the run names files
   FileArgument typed_;     // the same as the user typed it
   bool reading_ = false;  // korva.cfg or the message file is being read

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ground/sjis.h"
 #include "tests/memory_host.h"
 #include "tests/test_support.h"
@@ -410,6 +413,31 @@ TEST(RunKorva98Test, ThePlaceholderIsMatchedWithItsCase) {
   host.Put("MAIL.TXT", "DW;FOO;x\r\nSIG\r\nsig\r\nSig\r\n/ES\r\n");
   ASSERT_EQ(RunKorva98(host), kExitDone) << host.errors;
   EXPECT_EQ(host.Bytes("MAIL.TXT"), "DW;FOO;x\r\nSIG\r\n-- me\r\nSig\r\n/ES\r\n");
+}
+
+// A plain run asks the host about each of its names once: korva.cfg is
+// opened, the message file's links are followed and its name on disk
+// looked up for the interrupt line before it is opened to be replaced,
+// the work file is told apart from the open files and created. The
+// answers are passed on from there: the replace acts on the hold the open
+// gave, and korva.cfg is compared with the message file as both were
+// opened. A run whose message file holds no placeholder names it once
+// more, by the same answer.
+TEST(RunKorva98Test, APlainRunAsksAboutEachNameOnce) {
+  const std::vector<std::string> asked = {
+      "OpenInput korva.cfg",      "FollowLinks MAIL.TXT", "LeafOnDisk MAIL.TXT",
+      "OpenInput MAIL.TXT",       "Identify MAIL.tmp",    "CreateOutput MAIL.tmp",
+      "LeafOnDisk korva.cfg",
+  };
+  for (const std::string& messages : {kMessages, std::string("DW;FOO;x\r\nbody\r\n/ES\r\n")}) {
+    MemoryHost host;
+    host.arguments = "20 mail.txt";
+    host.Put("KORVA.CFG", kConfig);
+    host.Put("MAIL.TXT", messages);
+    EXPECT_EQ(RunKorva98(host), kExitDone) << host.errors;
+    EXPECT_EQ(host.replacements, 1);
+    EXPECT_EQ(host.lookups, asked) << messages;
+  }
 }
 
 }  // namespace

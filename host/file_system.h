@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "ground/dos_errors.h"
 #include "ground/host_types.h"
 
 namespace korva {
@@ -36,6 +37,29 @@ enum class InputLock {
   kNone,
 };
 
+// 55 (the file is already open) when `other` is the file `open`, which
+// this run has open or has read: the same name on disk, or an existing
+// file under another name (a link); else 0. Every check that one file is
+// not taken for two is this one.
+[[nodiscard]] inline int SameFileError(const FileIdentity& open, const FileIdentity& other) {
+  return open.exists && open.SameFileAs(other) ? err::kFileAlreadyOpen : 0;
+}
+
+// A file opened to be replaced (InputLock::kReplaced), held as that lock
+// says from the open until a work file made for it has replaced it or the
+// last holder lets it go; closing its input does not let it go. A work
+// file is made for it (FileSystem::CreateOutput) and replaces it
+// (OutputFile::Replace) through this handle, never by its name again.
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+  // As when it was opened.
+  virtual const FileIdentity& identity() const = 0;
+  // The name of the file at the end of the links from the name it was
+  // opened by, as the open found it (see FileSystem::FollowLinks).
+  [[nodiscard]] virtual int FollowLinks(std::string* target) const = 0;
+};
+
 class InputFile {
  public:
   virtual ~InputFile() = default;
@@ -44,6 +68,8 @@ class InputFile {
   virtual std::int64_t Size() const = 0;
   // As when the file was opened.
   virtual const FileIdentity& identity() const = 0;
+  // What holds a file opened with InputLock::kReplaced; null for any other.
+  virtual std::shared_ptr<HeldFile> Held() const { return nullptr; }
 };
 
 // A work file: written, closed, then put in the place of the file it
@@ -59,11 +85,12 @@ class OutputFile {
   // Makes what was written durable (fsync) and closes the file for
   // writing; it stays held. A full disk here removes it, as for Write.
   [[nodiscard]] virtual int Close() = 0;
-  // After Close: puts this file in the place of `target` in one step, so
-  // that `target` names either its old or its new content at every moment,
-  // and makes that durable (the directory too). `target` must be an
-  // ordinary file that may be deleted (else 75) and must still be the file
-  // `expected` describes, unchanged (else 70: another program changed or
+  // After Close: puts this file in the place of `target`, the held file it
+  // was created to replace (else 53), in one step, so that `target`'s name
+  // names either its old or its new content at every moment, and makes
+  // that durable (the directory too). `target` must be an ordinary file
+  // that may be deleted (else 75) and its name must still name it,
+  // unchanged since it was opened (else 70: another program changed or
   // replaced it); this file's own name must still name it (else 70). This
   // file takes over `target`'s permission bits and, where the host may set
   // them, its owner and group; where it may not, the set-user and set-group
@@ -73,7 +100,7 @@ class OutputFile {
   // failure that leaves `target` as it was leaves this file to go when it
   // is destroyed; where a name holds what exists nowhere else (another
   // program's save), both stay, and the cause says what stands where.
-  [[nodiscard]] virtual int Replace(const std::string& target, const FileIdentity& expected) = 0;
+  [[nodiscard]] virtual int Replace(const HeldFile& target) = 0;
   // After a failed Replace: true when `target` was replaced none the less
   // and only making that durable failed (the directory sync).
   virtual bool Replaced() const { return false; }
@@ -88,18 +115,21 @@ class FileSystem {
 
   // Opens an existing ordinary file for reading, without ever blocking: a
   // FIFO, socket, device or directory gives 75 at once. It is held as
-  // `lock` says while it is open.
+  // `lock` says while it is open; one opened with InputLock::kReplaced
+  // gives its HeldFile (InputFile::Held), on a host without locks too.
   [[nodiscard]] virtual int OpenInput(const std::string& name, InputLock lock,
                                       std::unique_ptr<InputFile>* file) = 0;
   // Creates the work file `name` and holds it for this run (see
-  // OutputFile). An existing `name` is never emptied or removed: another
-  // run holding it gives 70, an ordinary file no run holds (one a killed
-  // run left, or the user's own) gives 58, anything else (a link, a
-  // device) 75; no file is touched. Until it replaces, only the running
+  // OutputFile); it is made to replace `replaces` (null: a file that
+  // replaces none), beside the file at the end of its links. An existing
+  // `name` is never emptied or removed: another run holding it gives 70,
+  // an ordinary file no run holds (one a killed run left, or the user's
+  // own) gives 58, anything else (a link, a device) 75; no file is touched. Until it replaces, only the running
   // user may read it. Destroyed without having replaced, it removes the
   // file it created, while its name still names it, unless a failed
   // Replace said to keep it.
   [[nodiscard]] virtual int CreateOutput(const std::string& name,
+                                         const std::shared_ptr<HeldFile>& replaces,
                                          std::unique_ptr<OutputFile>* file) = 0;
   // The identity `name` would open, whether or not the file exists.
   [[nodiscard]] virtual int Identify(const std::string& name, FileIdentity* identity) = 0;

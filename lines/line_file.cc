@@ -35,35 +35,46 @@ const LineReader* LineFiles::ReaderIfOpen(int channel) const {
   return channels_[channel - 1].reader.get();
 }
 
-void LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock, CallSite where) {
+const HeldFile* LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock,
+                                     CallSite where) {
   Channel* slot = Slot(channel, where);
   if (slot->reader || slot->writer) Fail(err::kFileAlreadyOpen, where);
   auto reader = std::make_unique<LineReader>(name, static_cast<Listener&>(*this));
   reader->Open(file_system_, lock, where);
+  std::shared_ptr<HeldFile> held = reader->Held();
   slot->reader = std::move(reader);
+  if (!held) return nullptr;
+  held_.push_back({name, std::move(held)});
+  return held_.back().file.get();
 }
 
 void LineFiles::SetReadRules(int channel, ReadRules rules, CallSite where) {
   Reader(channel, where).SetRules(std::move(rules));
 }
 
-FileIdentity LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
+void LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
   FileIdentity identity;
   if (int code = file_system_.Identify(name, &identity)) FailOn(code, name, where);
   for (const Channel& open : channels_) {
-    if ((open.reader || open.writer) && open.identity().SameFileAs(identity)) {
-      FailOn(err::kFileAlreadyOpen, name, where);
-    }
+    if (!open.reader && !open.writer) continue;
+    if (int code = SameFileError(open.identity(), identity)) FailOn(code, name, where);
   }
-  return identity;
 }
 
-void LineFiles::OpenOutput(const TextLine& name, int channel, CallSite where) {
+void LineFiles::OpenOutput(const TextLine& name, int channel, const HeldFile* replaces,
+                           CallSite where) {
   Channel* slot = Slot(channel, where);
   if (slot->reader || slot->writer) Fail(err::kFileAlreadyOpen, where);
   IdentifyClosed(name, where);
+  std::shared_ptr<HeldFile> target;
+  if (replaces) {
+    auto held = std::find_if(held_.begin(), held_.end(),
+                             [&](const Held& h) { return h.file.get() == replaces; });
+    if (held == held_.end()) FailOn(err::kFileNotFound, name, where);
+    target = held->file;
+  }
   auto writer = std::make_unique<LineWriter>(name);
-  writer->Create(file_system_, where);
+  writer->Create(file_system_, target, where);
   slot->writer = std::move(writer);
 }
 
@@ -144,6 +155,10 @@ LineWalk LineFiles::WalkLines(int from, int to, CallSite where) {
   return LineWalk(*this, Reader(from, where), Writer(to, where), where);
 }
 
+const FileIdentity& LineFiles::Identity(int channel, CallSite where) {
+  return Reader(channel, where).identity();
+}
+
 std::int32_t LineFiles::Length(int channel, CallSite where) {
   // Sizes beyond 2 GiB wrap, as a 32-bit signed length does.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(Reader(channel, where).Size()));
@@ -183,11 +198,10 @@ void LineFiles::Close(int channel, CallSite where) {
   }
   Channel closing = std::move(*slot);
   *slot = Channel{};
-  if (closing.reader) {
-    read_.push_back(closing.reader->identity());
-    return;
+  if (closing.writer) {
+    const TextLine name = closing.writer->name();
+    written_.push_back({name, closing.writer->Close(where)});
   }
-  if (closing.writer) written_.push_back(closing.writer->Close(where));
 }
 
 void LineFiles::CloseAll(CallSite where) {
@@ -208,28 +222,32 @@ void LineFiles::CloseAllQuietly() noexcept {
 void LineFiles::ReleaseAll() noexcept {
   CloseAllQuietly();
   written_.clear();
-  read_.clear();
+  held_.clear();
 }
 
-void LineFiles::RenameFile(const TextLine& from, const TextLine& to, CallSite where) {
-  const FileIdentity source = IdentifyClosed(from, where);
-  const FileIdentity target = IdentifyClosed(to, where);
-  auto written = std::find_if(written_.begin(), written_.end(), [&](const auto& file) {
-    return file->identity().SameFileAs(source);
-  });
-  // The last reading counts: the same file may have been read twice.
-  auto read = std::find_if(read_.rbegin(), read_.rend(), [&](const FileIdentity& identity) {
-    return identity.SameFileAs(target);
-  });
+void LineFiles::RenameFile(const TextLine& from, const HeldFile& to, CallSite where) {
+  auto held = std::find_if(held_.begin(), held_.end(),
+                           [&](const Held& h) { return h.file.get() == &to; });
+  if (held == held_.end()) FailOn(err::kFileNotFound, from, where);
+  const TextLine target = held->name;
+  for (const Channel& open : channels_) {
+    if (open.writer && open.writer->name() == from) FailOn(err::kFileAlreadyOpen, from, where);
+    if (open.reader && open.reader->Held().get() == &to) {
+      FailOn(err::kFileAlreadyOpen, target, where);
+    }
+  }
+  auto written = std::find_if(written_.begin(), written_.end(),
+                              [&](const Written& file) { return file.name == from; });
   if (written == written_.end()) FailOn(err::kFileNotFound, from, where);
-  if (read == read_.rend()) FailOn(err::kFileNotFound, to, where);
   // The report names the file being replaced: the one the user named.
-  if (int code = (*written)->Replace(to, *read)) {
-    FailureCause cause = (*written)->TakeFailureCause();
-    if ((*written)->Replaced()) FailOn(code, to, std::move(cause), ReplacedNotDurableDetail(), where);
-    FailOn(code, to, std::move(cause), where);
+  OutputFile& file = *written->file;
+  if (int code = file.Replace(to)) {
+    FailureCause cause = file.TakeFailureCause();
+    if (file.Replaced()) FailOn(code, target, std::move(cause), ReplacedNotDurableDetail(), where);
+    FailOn(code, target, std::move(cause), where);
   }
   written_.erase(written);
+  held_.erase(held);  // its locks go with the work file's
 }
 
 }  // namespace korva

@@ -62,15 +62,19 @@ class LineFiles final : private LineReader::Listener {
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
 
-  // The file a run replaces is opened with InputLock::kReplaced; a host
-  // for a run that changes nothing opens every input unlocked.
-  void OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,
-                 CallSite where = CallSite::current());
+  // The file a run replaces is opened with InputLock::kReplaced, and gives
+  // its hold, kept here until a file written in its place has replaced it
+  // (null for any other lock); a host for a run that changes nothing opens
+  // every input unlocked.
+  const HeldFile* OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,
+                            CallSite where = CallSite::current());
   // Sets the rules of the input channel `channel`, before its first read;
   // a channel opened reads as ReadRules{} says.
   void SetReadRules(int channel, ReadRules rules, CallSite where = CallSite::current());
-  // Fails with 55 when `name` is the file open on another channel.
-  void OpenOutput(const TextLine& name, int channel, CallSite where = CallSite::current());
+  // Fails with 55 when `name` is the file open on another channel. The
+  // file is made to replace `replaces`, a hold OpenInput gave (null: none).
+  void OpenOutput(const TextLine& name, int channel, const HeldFile* replaces = nullptr,
+                  CallSite where = CallSite::current());
 
   // Reads the next line into `line`; fails with 62 when no byte remains and
   // with 5 for a line over kMaxTextLine bytes.
@@ -91,6 +95,8 @@ class LineFiles final : private LineReader::Listener {
   // Writes `lines`, lines each ending in CR LF already, as WriteLine would
   // write them one by one.
   void WriteLines(int channel, std::string_view lines, CallSite where = CallSite::current());
+  // The identity of the file open on `channel`, as it was opened.
+  const FileIdentity& Identity(int channel, CallSite where = CallSite::current());
   // The size of the open file, as a 32-bit signed number.
   std::int32_t Length(int channel, CallSite where = CallSite::current());
 
@@ -101,7 +107,7 @@ class LineFiles final : private LineReader::Listener {
   void CloseAllQuietly() noexcept;
   // After a failure: closes as CloseAllQuietly does and lets go of every
   // file this run still holds (the written files waiting to replace
-  // another among them), so that nothing is held while the run waits.
+  // another, and the files they would replace, among them), so that nothing is held while the run waits.
   void ReleaseAll() noexcept;
 
   // What a reading has met so far on an input channel, for a listener that
@@ -122,10 +128,11 @@ class LineFiles final : private LineReader::Listener {
   const std::optional<ReadRefusal>& LastRefusal() const { return refusal_; }
 
   // Puts the file `from`, written and closed in this run, in the place of
-  // `to`, read and closed in this run, in one step (OutputFile::Replace):
-  // `to` must be unchanged since it was opened. Fails with 55 when either
-  // is open and with 53 when either is not such a file.
-  void RenameFile(const TextLine& from, const TextLine& to, CallSite where = CallSite::current());
+  // `to`, the file held since OpenInput gave it, read and closed in this
+  // run, in one step (OutputFile::Replace): `to` must be unchanged since it
+  // was opened. Fails with 55 when either is open and with 53 when either
+  // is not such a file; a failure names `to` by the name it was opened by.
+  void RenameFile(const TextLine& from, const HeldFile& to, CallSite where = CallSite::current());
 
  private:
   friend class LineWalk;  // passes the lines it keeps on
@@ -166,19 +173,28 @@ class LineFiles final : private LineReader::Listener {
                CallSite where);
   void PassPending(CallSite where);
   [[nodiscard]] int PassPendingQuietly();
-  // The identity of `name`, which must not be the file open on a channel
-  // (else 55).
-  FileIdentity IdentifyClosed(const TextLine& name, CallSite where);
+  // Fails with 55 when `name` is the file open on a channel.
+  void IdentifyClosed(const TextLine& name, CallSite where);
   // LineReader::Listener.
   void BeforeRefill(const LineReader& reader, CallSite where) override;
   void Refused(ReadRefusal refusal) override { refusal_ = std::move(refusal); }
 
   FileSystem& file_system_;
   Channel channels_[kChannelCount];
-  // Files closed in this run: what was read, as it was when opened, and
-  // the written files, still held until they replace another.
-  std::vector<FileIdentity> read_;
-  std::vector<std::unique_ptr<OutputFile>> written_;
+  // A file opened to be replaced, by the name it was opened by.
+  struct Held {
+    TextLine name;
+    std::shared_ptr<HeldFile> file;
+  };
+  // A written file, closed and held until it replaces another.
+  struct Written {
+    TextLine name;
+    std::unique_ptr<OutputFile> file;
+  };
+  // The written files closed in this run, and the files held to be
+  // replaced.
+  std::vector<Written> written_;
+  std::vector<Held> held_;
   PassThrough pending_;
   std::optional<ReadRefusal> refusal_;
 };

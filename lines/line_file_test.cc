@@ -703,12 +703,13 @@ TEST(RenameFileTest, RefusesOpenFilesAndReplacesInOneStep) {
   MemoryFiles fixture;
   auto& [host, files] = fixture;
   host.Put("MAIL.TXT", "old\r\n");
-  files.OpenInput("MAIL.TXT", 1);
-  files.OpenOutput("MAIL.tmp", 2);
+  const HeldFile* held = files.OpenInput("MAIL.TXT", 1, InputLock::kReplaced);
+  ASSERT_NE(held, nullptr);
+  files.OpenOutput("MAIL.tmp", 2, held);
   files.WriteLine(2, "new");
-  EXPECT_THROW(files.RenameFile("MAIL.tmp", "MAIL.TXT"), FatalError);
+  EXPECT_THROW(files.RenameFile("MAIL.tmp", *held), FatalError);
   files.CloseAll();
-  files.RenameFile("MAIL.tmp", "MAIL.TXT");
+  files.RenameFile("MAIL.tmp", *held);
   EXPECT_EQ(host.Bytes("MAIL.TXT"), "new\r\n");
   EXPECT_FALSE(host.Has("MAIL.tmp"));
 }
@@ -738,14 +739,14 @@ TEST(RenameFileTest, ReplacesOnlyTheFileAsItWasRead) {
     MemoryFiles fixture;
     auto& [host, files] = fixture;
     host.Put("MAIL.TXT", "old\r\n");
-    files.OpenInput("MAIL.TXT", 1);
-    files.OpenOutput("MAIL.tmp", 2);
+    const HeldFile* held = files.OpenInput("MAIL.TXT", 1, InputLock::kReplaced);
+    files.OpenOutput("MAIL.tmp", 2, held);
     files.WriteLine(2, "new");
     files.CloseAll();
     c.meanwhile(host);
     int code = 0;
     try {
-      files.RenameFile("MAIL.tmp", "MAIL.TXT");
+      files.RenameFile("MAIL.tmp", *held);
     } catch (const FatalError& error) {
       code = error.code();
     }
@@ -760,18 +761,23 @@ TEST(RenameFileTest, OnlyAFileWrittenInPlaceOfOneRead) {
   auto& [host, files] = fixture;
   host.Put("MAIL.TXT", "old\r\n");
   host.Put("OTHER.TXT", "other\r\n");
-  files.OpenInput("MAIL.TXT", 1);
-  files.OpenOutput("MAIL.tmp", 2);
+  const HeldFile* mail = files.OpenInput("MAIL.TXT", 1, InputLock::kReplaced);
+  files.OpenOutput("MAIL.tmp", 2, mail);
   files.CloseAll();
-  for (auto [from, to] : {std::pair{"OTHER.TXT", "MAIL.TXT"}, std::pair{"MAIL.tmp", "OTHER.TXT"}}) {
+  const HeldFile* other = files.OpenInput("OTHER.TXT", 1, InputLock::kReplaced);
+  files.CloseAll();
+  // Another file than the one written, and a held file the written one was
+  // not made for.
+  for (auto [from, to] : {std::pair{"OTHER.TXT", mail}, std::pair{"MAIL.tmp", other}}) {
     try {
-      files.RenameFile(from, to);
-      ADD_FAILURE() << from << " " << to;
+      files.RenameFile(from, *to);
+      ADD_FAILURE() << from;
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.code(), 53) << from << " " << to;
+      EXPECT_EQ(error.code(), 53) << from;
     }
   }
   EXPECT_EQ(host.Bytes("OTHER.TXT"), "other\r\n");
+  EXPECT_EQ(host.Bytes("MAIL.TXT"), "old\r\n");
 }
 
 // A work file is held from its creation until it has replaced another:
@@ -847,10 +853,10 @@ TEST(FailureFileTest, EveryFileOperationNamesItsFile) {
        61, "OUT.TXT"},
       {"replace a read-only file",
        [](LineFiles& f) {
-         f.OpenInput("RO.TXT", 1);
-         f.OpenOutput("OUT.TXT", 2);
+         const HeldFile* held = f.OpenInput("RO.TXT", 1, InputLock::kReplaced);
+         f.OpenOutput("OUT.TXT", 2, held);
          f.CloseAll();
-         f.RenameFile("OUT.TXT", "RO.TXT");
+         f.RenameFile("OUT.TXT", *held);
        },
        75, "RO.TXT"},
       {"no file at all", [](LineFiles& f) { f.WriteLine(2, "x"); }, 52, ""},

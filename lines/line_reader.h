@@ -91,6 +91,7 @@ class LineReader {
 
   const TextLine& name() const { return name_; }
   const FileIdentity& identity() const { return file_->identity(); }
+  std::shared_ptr<HeldFile> Held() const { return file_->Held(); }
   std::int64_t Size() const { return file_->Size(); }
 
   // Reads the next line; fails with 62 when no byte remains and with 5 for

@@ -11,8 +11,9 @@ namespace korva {
 
 LineWriter::LineWriter(const TextLine& name) : name_(name) { buffer_.resize(kBufferSize); }
 
-void LineWriter::Create(FileSystem& files, CallSite where) {
-  if (int code = files.CreateOutput(name_, &file_)) {
+void LineWriter::Create(FileSystem& files, const std::shared_ptr<HeldFile>& replaces,
+                        CallSite where) {
+  if (int code = files.CreateOutput(name_, replaces, &file_)) {
     FailureCause cause = files.TakeFailureCause();
     // A host that cannot tell who left it says what it may be.
     if (code == err::kFileExists) korva::FailOn(code, name_, std::move(cause), LeftOverWorkFileDetail(), where);

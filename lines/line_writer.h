@@ -29,8 +29,8 @@ class LineWriter {
   // Takes the buffer's memory first: running out of it then leaves no
   // file behind.
   explicit LineWriter(const TextLine& name);
-  // Creates the work file `name` (FileSystem::CreateOutput).
-  void Create(FileSystem& files, CallSite where);
+  // Creates the work file `name` to replace `replaces` (FileSystem::CreateOutput).
+  void Create(FileSystem& files, const std::shared_ptr<HeldFile>& replaces, CallSite where);
 
   const TextLine& name() const { return name_; }
   const FileIdentity& identity() const { return file_->identity(); }

@@ -90,6 +90,7 @@ class PosixInputFile final : public InputFile {
   }
   std::int64_t Size() const override { return identity_.size; }
   const FileIdentity& identity() const override { return identity_; }
+  std::shared_ptr<HeldFile> Held() const override { return hold_; }
 
  private:
   Descriptor own_;  // an input that is not held for a replace
@@ -206,7 +207,7 @@ class WorkFile final : public OutputFile {
     return RemovedOnDiskFull(error);
   }
 
-  int Replace(const std::string& target, const FileIdentity& expected) override;
+  int Replace(const HeldFile& target) override;
   bool Replaced() const override { return replaced_; }
   FailureCause TakeFailureCause() override { return reports_->Take(); }
 
@@ -388,9 +389,11 @@ int WorkFile::MakeDurable() {
   return 0;
 }
 
-int WorkFile::Replace(const std::string&, const FileIdentity& expected) {
+int WorkFile::Replace(const HeldFile& replaced) {
   if (fd_.get() >= 0 || removed_) return err::kBadFileName;  // still open, or gone
-  if (!hold_) return err::kFileNotFound;  // the target was not opened to be replaced
+  // Not the file this one was made to replace, or replaced already.
+  if (!hold_ || hold_.get() != &replaced) return err::kFileNotFound;
+  const FileIdentity& expected = hold_->opened;
   // No signal lands between the steps: the names are never left half
   // exchanged, nor the displaced file unchecked.
   InterruptsHeld held;
@@ -586,8 +589,10 @@ int OpenDirectory(const std::string& path, SharedDirectory* directory) {
   return 0;
 }
 
-int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry) {
+int FindEntry(int directory, const std::string& leaf, const Charset& charset, std::string* entry,
+              bool* found) {
   *entry = leaf;
+  if (found) *found = false;
   if (leaf == "." || leaf == "..") return 0;
   // A description of its own, so that reading it moves no shared offset.
   const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -606,6 +611,7 @@ int FindEntry(int directory, const std::string& leaf, const Charset& charset, st
     *entry = found->d_name;
   }
   closedir(dir);
+  if (found) *found = matches == 1;
   return matches > 1 ? err::kMalformedName : 0;  // which one is meant?
 }
 
@@ -746,8 +752,8 @@ int OpenInputFile(const PosixCalls& calls, const Place& place, std::string folde
   if (lock == InputLock::kReplaced) {
     std::shared_ptr<ReplaceHold> held;
     if (int error = OpenHeld(calls, place, reports, &held)) return error;
-    FileIdentity identity = IdentityOf(std::move(folded_name), &held->read);
-    *file = std::make_unique<PosixInputFile>(Descriptor(), held, std::move(identity));
+    held->opened = IdentityOf(std::move(folded_name), &held->read);
+    *file = std::make_unique<PosixInputFile>(Descriptor(), held, held->opened);
     *hold = std::move(held);
     return 0;
   }

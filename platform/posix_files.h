@@ -39,17 +39,28 @@ struct Place {
   SharedDirectory directory;
   std::string leaf;  // as on disk, when it exists
   std::string path;  // the directory's path and the leaf, for names and messages
+  bool found = false;  // an entry was there when it was looked up
 };
 
 // What a run holds on the file it replaces, from before its open until
 // after the replace: the dot-lock, and the file's read-only descriptor with
 // its flock and open-file-description lock. Destroyed, it lets all go.
-struct ReplaceHold {
-  std::string name;     // as the run named it
+struct ReplaceHold final : public HeldFile {
+  const FileIdentity& identity() const override { return opened; }
+  int FollowLinks(std::string* name) const override {
+    if (link_end_error == 0) *name = link_end;
+    return link_end_error;
+  }
+
   Place target;         // the file at the end of its links
-  bool followed = false;  // whether target is the end of links from name
+  bool followed = false;  // whether target is the end of links from the name opened
   Descriptor file;
   struct stat read {};  // as opened and locked
+  FileIdentity opened;  // the same, as the interface tells it
+  // The DOS name of `target` (the name opened when no link was followed),
+  // or the error of making it.
+  std::string link_end;
+  int link_end_error = 0;
   std::string line_after_replace;  // for an interrupt once it is replaced
   DotLock dot_lock;     // last: removed first
 };
@@ -62,9 +73,9 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
 [[nodiscard]] int OpenDirectory(const std::string& path, SharedDirectory* directory);
 
 // The entry of `directory` equal to `leaf` ignoring ASCII case, else
-// `leaf` itself; 64 when several match.
+// `leaf` itself; 64 when several match. *found tells whether one did.
 [[nodiscard]] int FindEntry(int directory, const std::string& leaf, const Charset& charset,
-                            std::string* entry);
+                            std::string* entry, bool* found = nullptr);
 
 // `place` with the symbolic links at its last component followed to the
 // entry at their end. With `check_owners`, a link is followed only when
@@ -80,7 +91,7 @@ FileIdentity IdentityOf(std::string folded_name, const struct stat* info);
                                 std::shared_ptr<ReplaceHold>* hold);
 
 // Creates the work file at `place` and holds it (see Host::CreateOutput);
-// it replaces the file `hold` holds.
+// it replaces the file `hold` holds (null: none).
 [[nodiscard]] int CreateWorkFile(const PosixCalls& calls, const Place& place,
                                  std::string folded_name, std::shared_ptr<ReplaceHold> hold,
                                  const std::shared_ptr<FileReports>& reports,

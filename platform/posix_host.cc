@@ -215,6 +215,18 @@ int PosixHost::DirectoryFor(const DosName& parsed, SharedDirectory* directory) {
 }
 
 int PosixHost::Locate(const std::string& name, Place* place) {
+  auto known = places_.find(name);
+  if (known != places_.end()) {
+    *place = known->second;
+    return 0;
+  }
+  if (int error = Find(name, place)) return error;
+  // A name not found yet may be made under another case meanwhile.
+  if (place->found) places_[name] = *place;
+  return 0;
+}
+
+int PosixHost::Find(const std::string& name, Place* place) {
   DosName parsed;
   if (int error = ParseDosName(name, &parsed)) return error;
   std::string leaf = ".";
@@ -227,7 +239,8 @@ int PosixHost::Locate(const std::string& name, Place* place) {
     }
   }
   if (int error = DirectoryFor(parsed, &place->directory)) return error;
-  if (int error = FindEntry(place->directory->fd.get(), leaf, charset_, &place->leaf)) return error;
+  const int directory_fd = place->directory->fd.get();
+  if (int error = FindEntry(directory_fd, leaf, charset_, &place->leaf, &place->found)) return error;
   const std::string& directory = place->directory->path;
   place->path = directory == "." ? place->leaf
                 : directory == "/" ? "/" + place->leaf
@@ -246,26 +259,26 @@ int PosixHost::OpenInput(const std::string& name, InputLock lock,
   std::shared_ptr<ReplaceHold> hold;
   if (int error = OpenInputFile(calls_, place, FoldedName(place), lock, reports_, file, &hold)) return error;
   if (!hold) return 0;
-  hold->name = name;
   hold->line_after_replace = line_after_replace_;
+  hold->link_end = name;
+  if (!hold->followed) return 0;
+  hold->link_end_error = DosFormOf(charset_, hold->target.path, &hold->link_end);
   // The work file is made in the target's directory, through the handle
   // the target was found by.
-  if (hold->followed) {
-    std::string dos_name;
-    DosName parsed;
-    if (DosFormOf(charset_, hold->target.path, &dos_name) == 0 &&
-        ParseDosName(dos_name, &parsed) == 0) {
-      directories_[DirectoryKey(parsed)] = hold->target.directory;
-    }
+  DosName parsed;
+  if (hold->link_end_error == 0 && ParseDosName(hold->link_end, &parsed) == 0) {
+    directories_[DirectoryKey(parsed)] = hold->target.directory;
   }
-  hold_ = hold;
   return 0;
 }
 
-int PosixHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
+int PosixHost::CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
+                            std::unique_ptr<OutputFile>* file) {
   Place place;
   if (int error = Locate(name, &place)) return error;
-  return CreateWorkFile(calls_, place, FoldedName(place), hold_.lock(), reports_, file);
+  // Only this host's own holds come here: it gave them.
+  return CreateWorkFile(calls_, place, FoldedName(place),
+                        std::static_pointer_cast<ReplaceHold>(replaces), reports_, file);
 }
 
 int PosixHost::Identify(const std::string& name, FileIdentity* identity) {
@@ -297,18 +310,11 @@ std::string PosixHost::LeafOnDisk(const std::string& name) {
 }
 
 int PosixHost::FollowLinks(const std::string& name, std::string* target) {
+  Place place;
+  if (int error = Locate(name, &place)) return error;
   Place end;
   bool followed = false;
-  // The file being replaced: where its hold found it.
-  std::shared_ptr<ReplaceHold> hold = hold_.lock();
-  if (hold && hold->name == name) {
-    end = hold->target;
-    followed = hold->followed;
-  } else {
-    Place place;
-    if (int error = Locate(name, &place)) return error;
-    if (int error = WalkLinks(place, false, &end, &followed)) return error;
-  }
+  if (int error = WalkLinks(place, false, &end, &followed)) return error;
   if (!followed) {
     *target = name;
     return 0;

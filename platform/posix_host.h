@@ -49,7 +49,7 @@ class PosixHost final : public Host {
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
-  [[nodiscard]] int CreateOutput(const std::string& name,
+  [[nodiscard]] int CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
@@ -79,8 +79,12 @@ class PosixHost final : public Host {
   // Lines of text (ended by the text line end) ended as POSIX ends them.
   std::string EndedAsThisSystem(std::string_view lines) const;
   // Where `name` lands: its directory, opened once per run and kept, and
-  // the entry in it, looked up ignoring case.
+  // the entry in it, looked up ignoring case and, once found, kept too:
+  // what a run opens and names is the entry it first found, and no
+  // directory is read again for a name found already.
   [[nodiscard]] int Locate(const std::string& name, Place* place);
+  // The same, looked up afresh.
+  [[nodiscard]] int Find(const std::string& name, Place* place);
   // The directory of the DOS name `parsed`, opened or as kept.
   [[nodiscard]] int DirectoryFor(const DosName& parsed, SharedDirectory* directory);
   std::string FoldedName(const Place& place);
@@ -93,14 +97,14 @@ class PosixHost final : public Host {
   PosixCalls calls_;
   // Keyed by the DOS name of the directory as the run gave it.
   std::map<std::string, SharedDirectory> directories_;
+  // The entries found, keyed by the DOS name as the run gave it.
+  std::map<std::string, Place> places_;
   // Causes and notes of the files, shared with the files opened.
   std::shared_ptr<FileReports> reports_;
   // The interrupt line once the message file is replaced, as written.
   std::string line_after_replace_;
   // A lead byte that ended the data last written to a UTF-8 terminal.
   std::string output_lead_byte_;
-  // The file opened last to be replaced, while anything holds it.
-  std::weak_ptr<ReplaceHold> hold_;
 };
 
 }  // namespace korva

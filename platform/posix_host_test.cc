@@ -63,7 +63,7 @@ class PosixHostTest : public testing::Test {
   // anything, it would remove itself.
   int Create(const std::string& name, std::string_view bytes) {
     std::unique_ptr<OutputFile> file;
-    if (int error = host_.CreateOutput(name, &file)) return error;
+    if (int error = host_.CreateOutput(name, nullptr, &file)) return error;
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
     int error = file->Close();
     outputs_.push_back(std::move(file));
@@ -90,13 +90,13 @@ class PosixHostTest : public testing::Test {
   int ReplaceWith(const std::string& work, std::string_view bytes, const std::string& target) {
     std::unique_ptr<InputFile> input;
     if (int error = host_.OpenInput(target, InputLock::kReplaced, &input)) return error;
-    const FileIdentity expected = input->identity();
+    const std::shared_ptr<HeldFile> held = input->Held();
     std::unique_ptr<OutputFile> file;
-    if (int error = host_.CreateOutput(work, &file)) return error;
-    input.reset();  // closed as a run closes it; the hold stays with the work file
+    if (int error = host_.CreateOutput(work, held, &file)) return error;
+    input.reset();  // closed as a run closes it; the hold stays
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
     if (int error = file->Close()) return error;
-    return file->Replace(target, expected);
+    return file->Replace(*held);
   }
 
   FileIdentity Identity(const std::string& name) {
@@ -148,14 +148,14 @@ TEST_F(PosixHostTest, CreateOutputNeverTouchesAnExistingFile) {
 TEST_F(PosixHostTest, AWorkFileLetGoBeforeTheReplaceRemovesItself) {
   {
     std::unique_ptr<OutputFile> file;
-    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), &file), 0);
+    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), nullptr, &file), 0);
     ASSERT_EQ(file->Write("x", 1), 0);
     EXPECT_TRUE(dir_.Has("MAIL.TMP"));
   }
   EXPECT_FALSE(dir_.Has("MAIL.TMP"));
   {
     std::unique_ptr<OutputFile> file;
-    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), &file), 0);
+    ASSERT_EQ(host_.CreateOutput(Typed("MAIL.TMP"), nullptr, &file), 0);
     ASSERT_EQ(file->Close(), 0);
     ASSERT_EQ(rename((dir_ / "MAIL.TMP").c_str(), (dir_ / "MOVED").c_str()), 0);
     dir_.Put("MAIL.TMP", "someone else's");
@@ -172,7 +172,7 @@ TEST_F(PosixHostTest, CreateOutputMakesUtf8NamesFromCp932) {
 TEST_F(PosixHostTest, FilesInACp932LocaleKeepTheirBytes) {
   PosixHost host(1, argv_, "ANSI_X3.4-1968");
   std::unique_ptr<OutputFile> file;
-  ASSERT_EQ(host.CreateOutput(Typed("") + "\x83\x5C.TXT", &file), 0);
+  ASSERT_EQ(host.CreateOutput(Typed("") + "\x83\x5C.TXT", nullptr, &file), 0);
   ASSERT_EQ(file->Close(), 0);
   EXPECT_TRUE(dir_.Has("\x83\x5C.TXT"));
 }
@@ -205,7 +205,7 @@ TEST_F(PosixHostTest, FailuresComeBackAsDosErrorNumbers) {
     const std::string name = c.relative.empty() ? c.name : Typed("") + c.relative;
     if (c.output) {
       std::unique_ptr<OutputFile> file;
-      EXPECT_EQ(host_.CreateOutput(name, &file), c.error) << c.what;
+      EXPECT_EQ(host_.CreateOutput(name, nullptr, &file), c.error) << c.what;
       EXPECT_EQ(file, nullptr) << c.what;
     } else {
       for (InputLock lock : {InputLock::kShared, InputLock::kNone}) {
@@ -357,6 +357,44 @@ TEST_F(PosixHostTest, FollowLinksNamesTheFileAtTheEndOfTheLinks) {
     EXPECT_EQ(target, name);
   }
   EXPECT_EQ(host_.FollowLinks(Typed("LOOP1"), &target), err::kMalformedName);
+}
+
+// The file opened to be replaced tells where its open found it, whatever
+// its link says later; the work file made for it lies there, and it alone
+// replaces it.
+TEST_F(PosixHostTest, TheHoldKeepsWhereTheOpenFoundTheFile) {
+  dir_.MakeDir("real");
+  dir_.MakeDir("other");
+  dir_.Put("real/MAIL.TXT", "old");
+  dir_.Put("other/MAIL.TXT", "other");
+  ASSERT_EQ(symlink("real/MAIL.TXT", (dir_ / "MAIL.TXT").c_str()), 0);
+  std::unique_ptr<InputFile> input;
+  ASSERT_EQ(host_.OpenInput(Typed("MAIL.TXT"), InputLock::kReplaced, &input), 0);
+  const std::shared_ptr<HeldFile> held = input->Held();
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->identity().UnchangedSince(input->identity()));
+  ASSERT_EQ(unlink((dir_ / "MAIL.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("other/MAIL.TXT", (dir_ / "MAIL.TXT").c_str()), 0);
+  const auto dos = [](std::string path) {
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  };
+  std::string end;
+  ASSERT_EQ(held->FollowLinks(&end), 0);
+  EXPECT_EQ(end, dos(dir_ / "real/MAIL.TXT"));
+  ASSERT_EQ(host_.FollowLinks(Typed("MAIL.TXT"), &end), 0);
+  EXPECT_EQ(end, dos(dir_ / "other/MAIL.TXT"));
+  // The work file made beside the file held replaces that file.
+  std::unique_ptr<OutputFile> work;
+  ASSERT_EQ(host_.CreateOutput(dos(UpperCase(dir_ / "real/MAIL.TMP")), held, &work), 0);
+  ASSERT_EQ(work->Write("new", 3), 0);
+  ASSERT_EQ(work->Close(), 0);
+  input.reset();
+  ASSERT_EQ(work->Replace(*held), 0);
+  EXPECT_EQ(dir_.Bytes("real/MAIL.TXT"), "new");
+  EXPECT_EQ(dir_.Bytes("other/MAIL.TXT"), "other");
 }
 
 TEST_F(PosixHostTest, IdentityNamesAreAbsoluteAndFolded) {

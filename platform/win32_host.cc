@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <climits>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -164,10 +165,31 @@ int WriteAll(const Win32Calls& calls, HANDLE handle, const char* data, std::size
   return 0;
 }
 
+// A file opened to be replaced: its name, and what it was when opened.
+// Its input's handle is what keeps writers out while it is read; from
+// then on the replace checks that it is unchanged.
+class Win32HeldFile final : public HeldFile {
+ public:
+  Win32HeldFile(std::string name, std::wstring wide, FileIdentity identity)
+      : name_(std::move(name)), wide_(std::move(wide)), identity_(std::move(identity)) {}
+  const FileIdentity& identity() const override { return identity_; }
+  int FollowLinks(std::string* target) const override {
+    *target = name_;
+    return 0;
+  }
+  const std::wstring& wide_name() const { return wide_; }
+
+ private:
+  std::string name_;
+  std::wstring wide_;
+  FileIdentity identity_;
+};
+
 class Win32InputFile final : public InputFile {
  public:
-  Win32InputFile(HANDLE handle, std::int64_t size, FileIdentity identity)
-      : handle_(handle), size_(size), identity_(std::move(identity)) {}
+  Win32InputFile(HANDLE handle, std::int64_t size, FileIdentity identity,
+                 std::shared_ptr<HeldFile> held)
+      : handle_(handle), size_(size), identity_(std::move(identity)), held_(std::move(held)) {}
 
   int Read(char* buffer, std::size_t capacity, std::size_t* count) override {
     *count = 0;
@@ -181,11 +203,13 @@ class Win32InputFile final : public InputFile {
   }
   std::int64_t Size() const override { return size_; }
   const FileIdentity& identity() const override { return identity_; }
+  std::shared_ptr<HeldFile> Held() const override { return held_; }
 
  private:
   Handle handle_;
   std::int64_t size_;
   FileIdentity identity_;
+  std::shared_ptr<HeldFile> held_;
 };
 
 // The work file, created new by this run. Its handle is kept from
@@ -193,8 +217,13 @@ class Win32InputFile final : public InputFile {
 // not writing, so no other run can write it meanwhile.
 class Win32OutputFile final : public OutputFile {
  public:
-  Win32OutputFile(const Win32Calls& calls, HANDLE handle, std::wstring name, FileIdentity identity)
-      : calls_(calls), handle_(handle), name_(std::move(name)), identity_(std::move(identity)) {}
+  Win32OutputFile(const Win32Calls& calls, HANDLE handle, std::wstring name, FileIdentity identity,
+                  std::shared_ptr<HeldFile> replaces)
+      : calls_(calls),
+        handle_(handle),
+        name_(std::move(name)),
+        identity_(std::move(identity)),
+        replaces_(std::move(replaces)) {}
 
   // A run that ends with the message file as it was, whether it failed
   // before the replace or the replace was refused, leaves a work file that
@@ -218,7 +247,7 @@ class Win32OutputFile final : public OutputFile {
     return 0;
   }
 
-  int Replace(const std::string& target, const FileIdentity& expected) override;
+  int Replace(const HeldFile& target) override;
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -247,14 +276,17 @@ class Win32OutputFile final : public OutputFile {
   Handle handle_;
   std::wstring name_;
   FileIdentity identity_;
+  std::shared_ptr<HeldFile> replaces_;  // this host's own (Win32HeldFile)
   bool closed_ = false;
   bool removed_ = false;
 };
 
-int Win32OutputFile::Replace(const std::string& target, const FileIdentity& expected) {
+int Win32OutputFile::Replace(const HeldFile& target) {
   if (!closed_ || removed_) return err::kBadFileName;  // still open for writing, or gone
-  std::wstring replaced;
-  if (int error = WideName(target, &replaced)) return error;
+  // Not the file this one was made to replace.
+  if (!replaces_ || replaces_.get() != &target) return err::kFileNotFound;
+  const std::wstring& replaced = static_cast<const Win32HeldFile&>(target).wide_name();
+  const FileIdentity& expected = target.identity();
   const DWORD attributes = GetFileAttributesW(replaced.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ErrorForName(GetLastError(), replaced);
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -276,6 +308,7 @@ int Win32OutputFile::Replace(const std::string& target, const FileIdentity& expe
     return DosErrorForWin32RenameError(GetLastError());
   }
   handle_.Close();
+  replaces_.reset();
   return 0;
 }
 
@@ -376,11 +409,15 @@ int Win32Host::OpenInput(const std::string& name, InputLock lock,
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle.get(), &size)) return DosErrorForWin32Error(GetLastError());
   FileIdentity identity = IdentityOf(wide, handle.get());
-  *file = std::make_unique<Win32InputFile>(handle.Release(), size.QuadPart, std::move(identity));
+  std::shared_ptr<HeldFile> held;
+  if (lock == InputLock::kReplaced) held = std::make_shared<Win32HeldFile>(name, wide, identity);
+  *file = std::make_unique<Win32InputFile>(handle.Release(), size.QuadPart, std::move(identity),
+                                           std::move(held));
   return 0;
 }
 
-int Win32Host::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
+int Win32Host::CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
+                            std::unique_ptr<OutputFile>* file) {
   std::wstring wide;
   if (int error = WideName(name, &wide)) return error;
   // A read-only file is not to be written, whoever runs (Wine run by root
@@ -401,7 +438,7 @@ int Win32Host::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>
   if (GetFileType(handle.get()) != FILE_TYPE_DISK) return err::kPathAccess;
   FileIdentity identity = IdentityOf(wide, handle.get());
   *file = std::make_unique<Win32OutputFile>(calls_, handle.Release(), std::move(wide),
-                                            std::move(identity));
+                                            std::move(identity), replaces);
   return 0;
 }
 

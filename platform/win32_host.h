@@ -33,7 +33,7 @@ class Win32Host final : public Host {
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
-  [[nodiscard]] int CreateOutput(const std::string& name,
+  [[nodiscard]] int CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   // Windows has links, but they are rare and MoveFileExW replaces a link

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,7 @@ class Win32HostFileTest : public ::testing::Test {
   // test: a work file let go before it replaces anything is removed.
   int Create(const std::string& relative, const std::string& bytes) {
     std::unique_ptr<OutputFile> file;
-    if (int error = host_.CreateOutput(Name(relative), &file)) return error;
+    if (int error = host_.CreateOutput(Name(relative), nullptr, &file)) return error;
     if (int error = file->Write(bytes.data(), bytes.size())) return error;
     const int error = file->Close();
     created_.push_back(std::move(file));
@@ -165,7 +167,7 @@ TEST_F(Win32HostFileTest, NamesThatCannotBeOpenedGiveTheirDosNumbers) {
     EXPECT_EQ(host_.OpenInput(name, InputLock::kShared, &input), c.input_error) << c.what;
     input.reset();
     std::unique_ptr<OutputFile> output;
-    EXPECT_EQ(host_.CreateOutput(name, &output), c.output_error) << c.what;
+    EXPECT_EQ(host_.CreateOutput(name, nullptr, &output), c.output_error) << c.what;
   }
 }
 
@@ -234,12 +236,12 @@ TEST_F(Win32HostFileTest, IdentityTellsTheSameFileUnderAnyName) {
 
 TEST_F(Win32HostFileTest, AFileBeingWrittenIsRefusedToASecondWriter) {
   std::unique_ptr<OutputFile> first;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &first), 0);
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), nullptr, &first), 0);
   ASSERT_EQ(first->Write("abc", 3), 0);
   std::unique_ptr<OutputFile> second;
-  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 70);
+  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), nullptr, &second), 70);
   EXPECT_EQ(first->Close(), 0);
-  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), &second), 70);  // still held
+  EXPECT_EQ(host_.CreateOutput(Name("mail.TMP"), nullptr, &second), 70);  // still held
   EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "abc");  // the refused opens emptied nothing
   first.reset();
   // Let go without replacing anything, it goes with its run.
@@ -294,25 +296,27 @@ TEST_F(Win32HostFileTest, AnInputIsLockedOnlyWhenAsked) {
   }
 }
 
-// The identity the run noted when it read `relative`.
-FileIdentity ReadIdentity(Win32Host& host, const std::string& name) {
+// The hold of `name`, opened to be replaced and closed again as a run
+// closes it; null when it cannot be opened.
+std::shared_ptr<HeldFile> HoldOf(Win32Host& host, const std::string& name) {
   std::unique_ptr<InputFile> file;
-  EXPECT_EQ(host.OpenInput(name, InputLock::kShared, &file), 0) << name;
-  return file ? file->identity() : FileIdentity();
+  if (host.OpenInput(name, InputLock::kReplaced, &file) != 0) return nullptr;
+  return file->Held();
 }
 
 TEST_F(Win32HostFileTest, TheWorkFileTakesTheMessageFilesPlace) {
   dir_.Put("Mail.Txt", "old");
-  const FileIdentity read = ReadIdentity(host_, Name("MAIL.TXT"));
+  const std::shared_ptr<HeldFile> held = HoldOf(host_, Name("MAIL.TXT"));
+  ASSERT_TRUE(held);
   std::unique_ptr<OutputFile> work;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), held, &work), 0);
   ASSERT_EQ(work->Write("new", 3), 0);
-  EXPECT_EQ(work->Replace(Name("MAIL.TXT"), read), 52);  // not closed yet
+  EXPECT_EQ(work->Replace(*held), 52);  // not closed yet
   ASSERT_EQ(work->Close(), 0);
   // Held after Close: no other run may empty it.
   std::unique_ptr<OutputFile> second;
-  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &second), 70);
-  EXPECT_EQ(work->Replace(Name("mail.txt"), read), 0);
+  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), nullptr, &second), 70);
+  EXPECT_EQ(work->Replace(*held), 0);
   EXPECT_EQ(dir_.Bytes("Mail.Txt"), "new");
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Mail.Txt"}));
 }
@@ -322,12 +326,12 @@ TEST_F(Win32HostFileTest, TheWorkFileTakesTheMessageFilesPlace) {
 TEST_F(Win32HostFileTest, AnExistingWorkFileIsNeverEmptied) {
   dir_.Put("MAIL.tmp", "stale and longer");
   std::unique_ptr<OutputFile> work;
-  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), &work), 58);
+  EXPECT_EQ(host_.CreateOutput(Name("MAIL.TMP"), nullptr, &work), 58);
   EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "stale and longer");
 
   dir_.Put("OTHER.TXT", "someone else's");
   ASSERT_TRUE(CreateHardLinkW(WideName("LINK.tmp").c_str(), WideName("OTHER.TXT").c_str(), nullptr));
-  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), &work), 58);
+  EXPECT_EQ(host_.CreateOutput(Name("LINK.tmp"), nullptr, &work), 58);
   EXPECT_EQ(dir_.Bytes("OTHER.TXT"), "someone else's");
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"LINK.tmp", "MAIL.tmp", "OTHER.TXT"}));
 }
@@ -373,7 +377,7 @@ TEST_F(Win32HostFileTest, AFullDiskRemovesThePartialWorkFile) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<OutputFile> work;
-    ASSERT_EQ(host.CreateOutput(Name("MAIL.tmp"), &work), 0) << c.what;
+    ASSERT_EQ(host.CreateOutput(Name("MAIL.tmp"), nullptr, &work), 0) << c.what;
     ASSERT_EQ(work->Write("first", 5), 0) << c.what;
     failing = c.call;
     failing_error = c.error;
@@ -394,47 +398,58 @@ struct ReplaceCase {
   int error;
 };
 
+// Each case holds its target, then changes it before the replace; a hold
+// of another file than the one the work file was made for is refused too.
 TEST_F(Win32HostFileTest, ARefusedReplaceKeepsBothFiles) {
-  dir_.Put("MAIL.TXT", "old");
-  dir_.Put("LOCKED.TXT", "old", 0444);
-  dir_.Put("CHANGED.TXT", "old");
-  dir_.MakeDir("DIR.TXT");
-  const std::vector<ReplaceCase> cases = {
-      {"read-only target", "LOCKED.TXT", 75},
-      {"directory target", "DIR.TXT", 75},
-      {"missing target", "NONE.TXT", 53},
-      {"target changed since it was read", "CHANGED.TXT", 70},
-      {"another file than the one read", "MAIL.TXT", 70},
-      {"empty name", "", 52},
+  const auto remove = [this] { DeleteFileW(WideName("MAIL.TXT").c_str()); };
+  struct Case {
+    std::string what;
+    std::function<void()> meanwhile;
+    int error;
   };
-  const FileIdentity changed = ReadIdentity(host_, Name("CHANGED.TXT"));
-  dir_.Put("CHANGED.TXT", "old, then changed");
-  std::unique_ptr<OutputFile> work;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
-  ASSERT_EQ(work->Write("new", 3), 0);
-  ASSERT_EQ(work->Close(), 0);
-  for (const ReplaceCase& c : cases) {
-    const std::string target = c.target.empty() ? "" : Name(c.target);
-    const FileIdentity expected = c.target == "CHANGED.TXT" ? changed : ReadIdentity(host_, Name("LOCKED.TXT"));
-    EXPECT_EQ(work->Replace(target, expected), c.error) << c.what;
+  const std::vector<Case> cases = {
+      {"made read-only", [this] { dir_.Put("MAIL.TXT", "old", 0444); }, 75},
+      {"changed since it was read", [this] { dir_.Put("MAIL.TXT", "old, then changed"); }, 70},
+      {"removed since it was read", remove, 53},
+      {"a directory since it was read",
+       [this, remove] {
+         remove();
+         dir_.MakeDir("MAIL.TXT");
+       },
+       75},
+  };
+  for (const Case& c : cases) {
+    dir_.Put("MAIL.TXT", "old");
+    dir_.Put("OTHER.TXT", "other");
+    const std::shared_ptr<HeldFile> held = HoldOf(host_, Name("MAIL.TXT"));
+    const std::shared_ptr<HeldFile> other = HoldOf(host_, Name("OTHER.TXT"));
+    ASSERT_TRUE(held && other) << c.what;
+    std::unique_ptr<OutputFile> work;
+    ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), held, &work), 0) << c.what;
+    ASSERT_EQ(work->Write("new", 3), 0);
+    ASSERT_EQ(work->Close(), 0);
+    EXPECT_EQ(work->Replace(*other), 53) << c.what;
+    c.meanwhile();
+    EXPECT_EQ(work->Replace(*held), c.error) << c.what;
     EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "new") << c.what;
-    EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old") << c.what;
-    EXPECT_EQ(dir_.Bytes("LOCKED.TXT"), "old") << c.what;
+    EXPECT_EQ(dir_.Bytes("OTHER.TXT"), "other") << c.what;
+    // Let go with every message file as it was, the work file goes.
+    work.reset();
+    EXPECT_FALSE(dir_.Has("MAIL.tmp")) << c.what;
+    SetFileAttributesW(WideName("MAIL.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(WideName("MAIL.TXT").c_str());
+    DeleteFileW(WideName("MAIL.TXT").c_str());
   }
-  EXPECT_EQ(dir_.Mode("LOCKED.TXT"), 0444u);
-  // Let go with every message file as it was, the work file goes.
-  work.reset();
-  EXPECT_FALSE(dir_.Has("MAIL.tmp"));
 }
 
 TEST_F(Win32HostFileTest, AWorkFileNeverPutInPlaceIsRemovedUnlessItsNameIsAnotherFile) {
   std::unique_ptr<OutputFile> work;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), nullptr, &work), 0);
   ASSERT_EQ(work->Write("partial", 7), 0);
   work.reset();
   EXPECT_FALSE(dir_.Has("MAIL.tmp"));
 
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), nullptr, &work), 0);
   ASSERT_EQ(work->Close(), 0);
   ASSERT_TRUE(MoveFileW(WideName("MAIL.tmp").c_str(), WideName("AWAY.tmp").c_str()));
   dir_.Put("MAIL.tmp", "planted");
@@ -484,14 +499,15 @@ TEST_F(Win32HostFileTest, StandardOutputOpenedToAppendIsTheFileItIs) {
 
 TEST_F(Win32HostFileTest, AWorkFileMovedAwayIsNotPutInPlace) {
   dir_.Put("MAIL.TXT", "old");
-  const FileIdentity read = ReadIdentity(host_, Name("MAIL.TXT"));
+  const std::shared_ptr<HeldFile> held = HoldOf(host_, Name("MAIL.TXT"));
+  ASSERT_TRUE(held);
   std::unique_ptr<OutputFile> work;
-  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), &work), 0);
+  ASSERT_EQ(host_.CreateOutput(Name("MAIL.tmp"), held, &work), 0);
   ASSERT_EQ(work->Write("new", 3), 0);
   ASSERT_EQ(work->Close(), 0);
   ASSERT_TRUE(MoveFileW(WideName("MAIL.tmp").c_str(), WideName("AWAY.tmp").c_str()));
   dir_.Put("MAIL.tmp", "planted");
-  EXPECT_EQ(work->Replace(Name("MAIL.TXT"), read), 70);
+  EXPECT_EQ(work->Replace(*held), 70);
   EXPECT_EQ(dir_.Bytes("MAIL.TXT"), "old");
   EXPECT_EQ(dir_.Bytes("MAIL.tmp"), "planted");
 }

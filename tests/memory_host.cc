@@ -19,10 +19,27 @@ std::string Key(const std::string& name) {
   return key;
 }
 
+// A file opened to be replaced: by its name, as it was then.
+class MemoryHold final : public HeldFile {
+ public:
+  MemoryHold(std::string name, FileIdentity identity)
+      : name_(std::move(name)), identity_(std::move(identity)) {}
+  const FileIdentity& identity() const override { return identity_; }
+  int FollowLinks(std::string* target) const override {
+    *target = name_;
+    return 0;
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  FileIdentity identity_;
+};
+
 class MemoryInput final : public InputFile {
  public:
-  MemoryInput(std::string bytes, FileIdentity identity)
-      : bytes_(std::move(bytes)), identity_(std::move(identity)) {}
+  MemoryInput(std::string bytes, FileIdentity identity, std::shared_ptr<HeldFile> held)
+      : bytes_(std::move(bytes)), identity_(std::move(identity)), held_(std::move(held)) {}
 
   int Read(char* buffer, std::size_t capacity, std::size_t* count) override {
     *count = std::min(capacity, bytes_.size() - pos_);
@@ -32,19 +49,25 @@ class MemoryInput final : public InputFile {
   }
   std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
   const FileIdentity& identity() const override { return identity_; }
+  std::shared_ptr<HeldFile> Held() const override { return held_; }
 
  private:
   std::string bytes_;
   std::size_t pos_ = 0;
   FileIdentity identity_;
+  std::shared_ptr<HeldFile> held_;
 };
 
 }  // namespace
 
 class MemoryOutput final : public OutputFile {
  public:
-  MemoryOutput(MemoryHost& host, std::string name, FileIdentity identity)
-      : host_(host), name_(std::move(name)), identity_(std::move(identity)) {
+  MemoryOutput(MemoryHost& host, std::string name, FileIdentity identity,
+               std::shared_ptr<HeldFile> replaces)
+      : host_(host),
+        name_(std::move(name)),
+        identity_(std::move(identity)),
+        replaces_(std::move(replaces)) {
     host_.held_.insert(Key(name_));
   }
   // A run that ends with the message file as it was leaves nothing: its
@@ -80,14 +103,17 @@ class MemoryOutput final : public OutputFile {
     return 0;
   }
 
-  int Replace(const std::string& target, const FileIdentity& expected) override {
+  int Replace(const HeldFile& held) override {
+    // Only the file this one was made to replace, once.
+    if (!replaces_ || replaces_.get() != &held) return err::kFileNotFound;
+    const std::string& target = static_cast<const MemoryHold&>(held).name();
     MemoryHost::File* source = Mine();
     MemoryHost::File* replaced = host_.Find(target);
     if (!replaced) return err::kFileNotFound;
     if (replaced->read_only) return err::kPathAccess;
-    FileIdentity now;
-    if (int code = host_.Identify(target, &now)) return code;
-    if (!source || !now.UnchangedSince(expected)) return err::kWriteProtected;
+    if (!source || !host_.IdentityOf(target).UnchangedSince(held.identity())) {
+      return err::kWriteProtected;
+    }
     std::string bytes = std::move(source->bytes);
     host_.files_.erase(Key(name_));
     replaced = host_.Find(target);
@@ -95,6 +121,7 @@ class MemoryOutput final : public OutputFile {
     replaced->inode = identity_.inode;
     ++replaced->version;
     ++host_.replacements;
+    replaces_.reset();
     return 0;
   }
 
@@ -110,6 +137,7 @@ class MemoryOutput final : public OutputFile {
   MemoryHost& host_;
   std::string name_;
   FileIdentity identity_;
+  std::shared_ptr<HeldFile> replaces_;
 };
 
 void MemoryHost::Put(const std::string& name, std::string bytes) {
@@ -136,6 +164,7 @@ std::string MemoryHost::Written(const std::string& name) const {
 }
 
 std::string MemoryHost::LeafOnDisk(const std::string& name) {
+  lookups.push_back("LeafOnDisk " + name);
   const File* file = Find(name);
   if (!file) return {};
   const std::size_t separator = file->name.find_last_of("\\/:");
@@ -161,25 +190,32 @@ int MemoryHost::WriteOutput(std::string_view bytes) {
 FileIdentity MemoryHost::StandardOutputIdentity() {
   FileIdentity identity;
   // A name that is not empty always identifies.
-  if (!output_file.empty()) (void)Identify(output_file, &identity);
+  if (!output_file.empty()) identity = IdentityOf(output_file);
   identity.folded_name.clear();
   return identity;
 }
 
-int MemoryHost::Identify(const std::string& name, FileIdentity* identity) {
-  if (name.empty()) return err::kBadFileName;
-  *identity = FileIdentity();
-  identity->folded_name = Key(name);
+FileIdentity MemoryHost::IdentityOf(const std::string& name) {
+  FileIdentity identity;
+  identity.folded_name = Key(name);
   if (const File* file = Find(name)) {
-    identity->exists = true;
-    identity->inode = file->inode;
-    identity->size = static_cast<std::int64_t>(file->bytes.size());
-    identity->modified = file->version;
+    identity.exists = true;
+    identity.inode = file->inode;
+    identity.size = static_cast<std::int64_t>(file->bytes.size());
+    identity.modified = file->version;
   }
+  return identity;
+}
+
+int MemoryHost::Identify(const std::string& name, FileIdentity* identity) {
+  lookups.push_back("Identify " + name);
+  if (name.empty()) return err::kBadFileName;
+  *identity = IdentityOf(name);
   return 0;
 }
 
 int MemoryHost::FollowLinks(const std::string& name, std::string* target) {
+  lookups.push_back("FollowLinks " + name);
   *target = name;
   return 0;
 }
@@ -187,26 +223,29 @@ int MemoryHost::FollowLinks(const std::string& name, std::string* target) {
 int MemoryHost::OpenInput(const std::string& name, InputLock lock,
                           std::unique_ptr<InputFile>* file) {
   inputs_opened.push_back({name, lock});
+  lookups.push_back("OpenInput " + name);
   if (inputs_opened.size() == bad_alloc_at_input) throw std::bad_alloc();
-  FileIdentity identity;
-  if (int code = Identify(name, &identity)) return code;
+  if (name.empty()) return err::kBadFileName;
+  FileIdentity identity = IdentityOf(name);
   const File* found = Find(name);
   if (!found) return err::kFileNotFound;
   if (found->locked && lock != InputLock::kNone) return err::kWriteProtected;
-  *file = std::make_unique<MemoryInput>(found->bytes, identity);
+  std::shared_ptr<HeldFile> held;
+  if (lock == InputLock::kReplaced) held = std::make_shared<MemoryHold>(name, identity);
+  *file = std::make_unique<MemoryInput>(found->bytes, identity, std::move(held));
   return 0;
 }
 
-int MemoryHost::CreateOutput(const std::string& name, std::unique_ptr<OutputFile>* file) {
+int MemoryHost::CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
+                             std::unique_ptr<OutputFile>* file) {
+  lookups.push_back("CreateOutput " + name);
   if (name.empty()) return err::kBadFileName;
   File* existing = Find(name);
   if (held_.count(Key(name)) != 0 || (existing && existing->locked)) return err::kWriteProtected;
   // Someone's file, or one a killed run left: never emptied.
   if (existing) return err::kFileExists;
   Put(name, "");
-  FileIdentity identity;
-  if (int code = Identify(name, &identity)) return code;
-  *file = std::make_unique<MemoryOutput>(*this, name, identity);
+  *file = std::make_unique<MemoryOutput>(*this, name, IdentityOf(name), replaces);
   return 0;
 }
 

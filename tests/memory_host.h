@@ -73,6 +73,11 @@ class MemoryHost final : public Host {
   // When set, opening the input numbered so (from 1, as inputs_opened
   // counts them) throws std::bad_alloc, as memory running out there would.
   std::size_t bad_alloc_at_input = 0;
+  // Every question the run asked about a name, in order: the call
+  // ("OpenInput", "CreateOutput", "Identify", "FollowLinks", "LeafOnDisk")
+  // and the name, as "Identify MAIL.TXT". The host's own looks (a
+  // replace's checks, standard output's identity) are not counted.
+  std::vector<std::string> lookups;
 
   // Creates `name` anew (a new inode) with `bytes`.
   void Put(const std::string& name, std::string bytes);
@@ -97,7 +102,7 @@ class MemoryHost final : public Host {
   [[nodiscard]] int CommandArguments(std::string* text) override;
   [[nodiscard]] int OpenInput(const std::string& name, InputLock lock,
                               std::unique_ptr<InputFile>* file) override;
-  [[nodiscard]] int CreateOutput(const std::string& name,
+  [[nodiscard]] int CreateOutput(const std::string& name, const std::shared_ptr<HeldFile>& replaces,
                                  std::unique_ptr<OutputFile>* file) override;
   [[nodiscard]] int Identify(const std::string& name, FileIdentity* identity) override;
   [[nodiscard]] int FollowLinks(const std::string& name, std::string* target) override;
@@ -128,6 +133,9 @@ class MemoryHost final : public Host {
  private:
   const Catalogue* texts_ = nullptr;
   friend class MemoryOutput;
+
+  // What Identify tells, without counting a lookup.
+  FileIdentity IdentityOf(const std::string& name);
 
   std::map<std::string, File> files_;  // keyed by the ASCII upper-cased name
   std::set<std::string> held_;         // keys of the output files held by a run

@@ -36,7 +36,7 @@ TEST(Win32Korva98Test, ASecondRunAtTheSameTimeIsRefused) {
   // The first run holds its work file open for writing, as a run does.
   Win32Host first_run(L"korva98.exe 20 MAIL.TXT");
   std::unique_ptr<OutputFile> held;
-  ASSERT_EQ(first_run.CreateOutput(dir.path() + "\\MAIL.tmp", &held), 0);
+  ASSERT_EQ(first_run.CreateOutput(dir.path() + "\\MAIL.tmp", nullptr, &held), 0);
   ASSERT_EQ(held->Write("partial", 7), 0);
 
   ToolRun second = RunTool(dir, {"20", "mail.txt"});
