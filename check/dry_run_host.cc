@@ -67,7 +67,8 @@ class UnlockedInput final : public InputFile {
 void ShowLinesOnStandardError(Host& host, std::string_view text, std::string_view line_end,
                               bool screen) {
   while (!text.empty()) {
-    const std::size_t end = text.find(line_end);
+    // No line end told: the text is one line.
+    const std::size_t end = line_end.empty() ? std::string_view::npos : text.find(line_end);
     const std::string_view line = text.substr(0, end);
     if (screen) {
       host.ShowScreenErrorLine(line);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/outcome.h"
 #include "ground/dos_errors.h"
 #include "tests/memory_host.h"
 
@@ -134,6 +135,7 @@ TEST(DryRunHostTest, TheScreenGoesToStandardErrorOrNowhere) {
     SCOPED_TRACE(shown ? "shown" : "silent");
     MemoryHost real;
     real.interactive = true;
+    real.SetConventions(kConventions);  // as the driver tells them
     DryRunHost dry(real, mode);
     EXPECT_EQ(dry.Show("\r\nbanner\r\n\r\nlast"), 0);
     EXPECT_EQ(dry.ShowText("one\ntwo\n"), 0);
