@@ -60,7 +60,8 @@ struct PosixCalls {
   int (*attr_copy_fd)(const char* from_path, int from, const char* to_path, int to,
                       int (*check)(const char* name, struct error_context* context),
                       struct error_context* context) = ::attr_copy_fd;
-  acl_t (*acl_get_fd)(int fd) = ::acl_get_fd;  // the permission bits as an ACL when it has none
+  // A file without an ACL gives one made of its permission bits.
+  acl_t (*acl_get_fd)(int fd) = ::acl_get_fd;
   int (*acl_get_entry)(acl_t acl, int which, acl_entry_t* entry) = ::acl_get_entry;
   int (*acl_get_tag_type)(acl_entry_t entry, acl_tag_t* tag) = ::acl_get_tag_type;
   int (*acl_get_permset)(acl_entry_t entry, acl_permset_t* permissions) = ::acl_get_permset;
