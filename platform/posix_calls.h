@@ -1,4 +1,6 @@
-// The system calls by which the POSIX host changes files, as a table.
+// The system calls by which the POSIX host changes files, as a table, with
+// the calls of libattr and libacl that carry a file's extended attributes
+// and ACL.
 //
 // The host makes these calls only through the table it was given, so that
 // tests can make any of them fail with a chosen errno and see that the
@@ -6,7 +8,9 @@
 #ifndef KORVA_PLATFORM_POSIX_CALLS_H_
 #define KORVA_PLATFORM_POSIX_CALLS_H_
 
+#include <attr/libattr.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -50,8 +54,19 @@ struct PosixCalls {
   int (*renameat2)(int from_directory, const char* from, int to_directory, const char* to,
                    unsigned flags) = ::renameat2;
   int (*unlinkat)(int directory, const char* name, int flags) = ::unlinkat;
-  int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags) =
-      ::fsetxattr;
+  int (*fremovexattr)(int fd, const char* name) = ::fremovexattr;
+  // Copies the extended attributes `check` accepts; every failure is told
+  // to `context`'s error function, with errno set, and makes the result -1.
+  int (*attr_copy_fd)(const char* from_path, int from, const char* to_path, int to,
+                      int (*check)(const char* name, struct error_context* context),
+                      struct error_context* context) = ::attr_copy_fd;
+  // A file without an ACL gives one made of its permission bits.
+  acl_t (*acl_get_fd)(int fd) = ::acl_get_fd;
+  int (*acl_get_entry)(acl_t acl, int which, acl_entry_t* entry) = ::acl_get_entry;
+  int (*acl_get_tag_type)(acl_entry_t entry, acl_tag_t* tag) = ::acl_get_tag_type;
+  int (*acl_get_permset)(acl_entry_t entry, acl_permset_t* permissions) = ::acl_get_permset;
+  int (*acl_clear_perms)(acl_permset_t permissions) = ::acl_clear_perms;
+  int (*acl_set_fd)(int fd, acl_t acl) = ::acl_set_fd;
   int (*linkat)(int from_directory, const char* from, int to_directory, const char* to,
                 int flags) = ::linkat;
 };

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -315,15 +314,13 @@ int WorkFile::TakeOver(const struct stat& target) {
   if (mine.st_uid != target.st_uid) return RefuseChanged();  // given away meanwhile
   mode_t mode = target.st_mode & 07777;
   if (!group_carried_) mode &= static_cast<mode_t>(~S_ISGID);
-  const bool has_acl = fgetxattr(hold_->file.get(), kAccessAclName, nullptr, 0) >= 0;
+  AccessAcl acl;
+  if (int error = AccessAclToCarry(calls_, hold_->file.get(), group_carried_, &acl)) return error;
   // With an ACL the group bits are its mask, which stays; the owning
-  // group's own entry is cleared when the ACL is copied.
-  if (!group_carried_ && !has_acl) mode &= static_cast<mode_t>(~S_IRWXG);
+  // group's own entry is cleared in the ACL carried.
+  if (!group_carried_ && acl.empty()) mode &= static_cast<mode_t>(~S_IRWXG);
   if (calls_.fchmod(held_.get(), mode) != 0) return DosErrorForErrno(errno);
-  if (int error = CopyAttributes(calls_, hold_->file.get(), held_.get(), group_carried_)) {
-    return DosErrorForErrno(error);
-  }
-  return 0;
+  return CopyAttributes(calls_, hold_->file.get(), held_.get(), acl);
 }
 
 // Puts this file under the target's name. The exchange leaves the file it

@@ -1,29 +1,24 @@
 #include "platform/posix_xattrs.h"
 
-#include <sys/xattr.h>
+#include <attr/error_context.h>
+#include <attr/libattr.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "ground/dos_errors.h"
+#include "platform/posix_errors.h"
 
 namespace korva {
 namespace {
 
-constexpr std::uint32_t kAclVersion = 2;
-constexpr std::uint16_t kAclGroupObject = 0x04;
-constexpr std::size_t kAclHeader = 4;
-constexpr std::size_t kAclEntry = 8;
+constexpr char kDefaultAclName[] = "system.posix_acl_default";
 
-std::uint32_t Little32(const char* bytes) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
-  return value;
-}
-
-std::uint16_t Little16(const char* bytes) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) |
-                                    static_cast<unsigned char>(bytes[1]) << 8);
-}
+// The entries of an ACL that says no more than the permission bits: the
+// owner's, the owning group's and everyone else's.
+constexpr int kPermissionBitEntries = 3;
 
 // What a file system or a process's rights may refuse without it being a
 // fault: the attribute is then not carried.
@@ -33,83 +28,103 @@ bool IsRefusal(int error) {
          error == E2BIG;
 }
 
-// The names of `fd`'s attributes, NUL-separated; false with errno set.
-bool ListAttributes(int fd, std::string* names) {
-  for (;;) {
-    const ssize_t size = flistxattr(fd, nullptr, 0);
-    if (size < 0) return false;
-    names->resize(static_cast<std::size_t>(size));
-    if (size == 0) return true;
-    const ssize_t got = flistxattr(fd, names->data(), names->size());
-    if (got >= 0) {
-      names->resize(static_cast<std::size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;  // grown meanwhile: ask again
-  }
+// ENOMEM from the libraries is memory that ran out (14), not a disk fault.
+int DosErrorOf(int error) {
+  return error == ENOMEM ? err::kOutOfStringSpace : DosErrorForErrno(error);
 }
 
-bool ReadAttribute(int fd, const char* name, std::string* value) {
-  for (;;) {
-    const ssize_t size = fgetxattr(fd, name, nullptr, 0);
-    if (size < 0) return false;
-    value->resize(static_cast<std::size_t>(size));
-    if (size == 0) return true;
-    const ssize_t got = fgetxattr(fd, name, value->data(), value->size());
-    if (got >= 0) {
-      value->resize(static_cast<std::size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;
+void NoteFailure(error_context* context, const char* format, ...);
+
+// What libattr told of its failures during one copy. It tells each one
+// through `context` (the first member, so the pointer it passes back is
+// this object's) and goes on with the next attribute.
+struct CopyFailures {
+  error_context context = {NoteFailure, nullptr, nullptr};
+  int told = 0;   // refusals included
+  int error = 0;  // the errno of the first that is not a refusal
+};
+static_assert(std::is_standard_layout_v<CopyFailures>);
+
+// libattr's error function, called with errno set by the failed call; the
+// message it would format is not needed.
+void NoteFailure(error_context* context, const char*, ...) {
+  int error = errno;
+  if (error == 0) error = EIO;  // a failure that gave no cause is still one
+  CopyFailures* failures = reinterpret_cast<CopyFailures*>(context);
+  ++failures->told;
+  // ENODATA: an attribute removed between the listing and the reading.
+  if (failures->error == 0 && error != ENODATA && !IsRefusal(error)) failures->error = error;
+}
+
+// The attributes libattr copies: all but those /etc/xattr.conf says to
+// skip, and the POSIX ACLs, which go through libacl. Other permission
+// attributes (NFSv4 ACLs) are copied as they are.
+int ToCopy(const char* name, error_context* context) {
+  if (std::strcmp(name, kAccessAclName) == 0 || std::strcmp(name, kDefaultAclName) == 0) return 0;
+  return attr_copy_action(name, context) != ATTR_ACTION_SKIP;
+}
+
+// Gives `to` the access ACL `acl`; without one (or when it is refused),
+// takes away the access ACL that a default ACL of the directory gave the
+// new file, which the file it replaces did not have.
+int GiveAccessAcl(const PosixCalls& calls, int to, const AccessAcl& acl) {
+  if (!acl.empty()) {
+    if (calls.acl_set_fd(to, acl.get()) == 0) return 0;
+    if (!IsRefusal(errno)) return DosErrorOf(errno);
   }
+  if (calls.fremovexattr(to, kAccessAclName) == 0 || errno == ENODATA || IsRefusal(errno)) {
+    return 0;
+  }
+  return DosErrorOf(errno);
+}
+
+// Clears the permissions of `entry` when it is the owning group's.
+int ClearOwningGroup(const PosixCalls& calls, acl_entry_t entry) {
+  acl_tag_t tag;
+  if (calls.acl_get_tag_type(entry, &tag) != 0) return DosErrorOf(errno);
+  if (tag != ACL_GROUP_OBJ) return 0;
+  acl_permset_t permissions;
+  if (calls.acl_get_permset(entry, &permissions) != 0 || calls.acl_clear_perms(permissions) != 0) {
+    return DosErrorOf(errno);
+  }
+  return 0;
 }
 
 }  // namespace
 
-bool AclWithoutOwningGroup(const std::string& acl, std::string* edited) {
-  if (acl.size() < kAclHeader || (acl.size() - kAclHeader) % kAclEntry != 0 ||
-      Little32(acl.data()) != kAclVersion) {
-    return false;
-  }
-  *edited = acl;
-  for (std::size_t at = kAclHeader; at < acl.size(); at += kAclEntry) {
-    if (Little16(acl.data() + at) != kAclGroupObject) continue;
-    (*edited)[at + 2] = 0;
-    (*edited)[at + 3] = 0;
-  }
-  return true;
+AccessAcl& AccessAcl::operator=(AccessAcl&& other) noexcept {
+  std::swap(acl_, other.acl_);
+  return *this;
 }
 
-int CopyAttributes(const PosixCalls& calls, int from, int to, bool group_carried) {
-  std::string names;
-  if (!ListAttributes(from, &names)) return IsRefusal(errno) ? 0 : errno;
-  bool acl_copied = false;
-  std::string value;
-  for (const char* name = names.data(); name < names.data() + names.size();
-       name += std::strlen(name) + 1) {
-    if (!ReadAttribute(from, name, &value)) {
-      if (errno == ENODATA || IsRefusal(errno)) continue;  // gone meanwhile, or not ours to read
-      return errno;
-    }
-    const bool acl = std::strcmp(name, kAccessAclName) == 0;
-    if (acl && !group_carried) {
-      std::string edited;
-      if (!AclWithoutOwningGroup(value, &edited)) continue;
-      value = std::move(edited);
-    }
-    if (calls.fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
-      if (IsRefusal(errno)) continue;
-      return errno;
-    }
-    if (acl) acl_copied = true;
+AccessAcl::~AccessAcl() {
+  if (acl_ != nullptr) acl_free(acl_);
+}
+
+int AccessAclToCarry(const PosixCalls& calls, int fd, bool group_carried, AccessAcl* acl) {
+  AccessAcl read(calls.acl_get_fd(fd));
+  if (read.empty()) return IsRefusal(errno) ? 0 : DosErrorOf(errno);
+  int entries = 0;
+  acl_entry_t entry;
+  int got;
+  for (int which = ACL_FIRST_ENTRY; (got = calls.acl_get_entry(read.get(), which, &entry)) == 1;
+       which = ACL_NEXT_ENTRY) {
+    ++entries;
+    if (group_carried) continue;
+    if (int error = ClearOwningGroup(calls, entry)) return error;
   }
-  // A default ACL of the directory gave the new file an access ACL of its
-  // own; the file it replaces had none.
-  if (!acl_copied && fremovexattr(to, kAccessAclName) != 0 && errno != ENODATA &&
-      !IsRefusal(errno)) {
-    return errno;
-  }
+  if (got != 0) return DosErrorOf(errno);
+  if (entries > kPermissionBitEntries) *acl = std::move(read);
   return 0;
+}
+
+int CopyAttributes(const PosixCalls& calls, int from, int to, const AccessAcl& acl) {
+  CopyFailures failures;
+  const int copied = calls.attr_copy_fd("", from, "", to, ToCopy, &failures.context);
+  if (failures.error != 0) return DosErrorOf(failures.error);
+  // A failure it did not tell of.
+  if (copied != 0 && failures.told == 0) return DosErrorOf(errno != 0 ? errno : EIO);
+  return GiveAccessAcl(calls, to, acl);
 }
 
 }  // namespace korva

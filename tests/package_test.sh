@@ -32,8 +32,9 @@ done
   { echo "the package holds LICENSE beside copyright" >&2; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# The C++ runtime is a dependency only when the tool is not linked with it.
-libraries=(libc6)
+# libattr and libacl carry a replaced file's attributes and ACL; the C++
+# runtime is a dependency only when the tool is not linked with it.
+libraries=(libc6 libattr1 libacl1)
 needed=$(readelf -d "$build/korva98" | grep NEEDED || true)
 grep -q 'libstdc++' <<<"$needed" && libraries+=(libstdc++6)
 grep -q 'libgcc_s' <<<"$needed" && libraries+=(libgcc-s1)

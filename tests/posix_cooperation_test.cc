@@ -708,19 +708,6 @@ std::string Acl(std::vector<std::array<std::uint32_t, 3>> entries) {
 constexpr std::uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
                         kOther = 0x20, kNoId = 0xFFFFFFFF;
 
-TEST(CooperationTest, TheOwningGroupsEntryIsClearedAndTheMaskKept) {
-  const std::string acl = Acl({{kUserObj, 6, kNoId}, {kUser, 6, 2002}, {kGroupObj, 6, kNoId},
-                               {kMask, 6, kNoId}, {kOther, 4, kNoId}});
-  std::string edited;
-  ASSERT_TRUE(AclWithoutOwningGroup(acl, &edited));
-  EXPECT_EQ(edited, Acl({{kUserObj, 6, kNoId}, {kUser, 6, 2002}, {kGroupObj, 0, kNoId},
-                         {kMask, 6, kNoId}, {kOther, 4, kNoId}}));
-  for (const std::string& broken :
-       {std::string(), std::string("\x01\x00\x00\x00", 4), acl.substr(0, acl.size() - 1)}) {
-    EXPECT_FALSE(AclWithoutOwningGroup(broken, &edited));
-  }
-}
-
 std::string Attribute(const std::string& path, const char* name) {
   char value[4096];
   const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);

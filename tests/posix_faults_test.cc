@@ -2,8 +2,11 @@
 // failure is reported with its error number, and the message file is
 // always whole. A write whose error is ignored, a skipped fsync of the
 // file or of the directory, or a wrong errno mapping fails a case here.
+#include <attr/error_context.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -36,7 +39,7 @@
 namespace korva::testing {
 namespace {
 
-enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute, kMarkWrite };
+enum class Call { kNone, kOpen, kUnlink, kWrite, kFileSync, kDirectorySync, kClose, kLock, kChown, kChmod, kRename, kExchange, kWriteback, kLink, kSetAttribute, kReadAcl, kMarkWrite };
 
 struct Fault {
   Call call = Call::kNone;
@@ -155,9 +158,15 @@ int Link(int from_dir, const char* from, int to_dir, const char* to, int flags) 
   return Hit(Call::kLink, std::string_view(to).ends_with(".lock")) ? -1
                                                                    : ::linkat(from_dir, from, to_dir, to, flags);
 }
-int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags) {
-  return Hit(Call::kSetAttribute) ? -1 : ::fsetxattr(fd, name, value, size, flags);
+// libattr tells of a failure through the context's error function, with
+// errno set, and goes on.
+int CopyAttributes(const char* from_path, int from, const char* to_path, int to,
+                   int (*check)(const char*, struct error_context*), struct error_context* context) {
+  if (!Hit(Call::kSetAttribute)) return ::attr_copy_fd(from_path, from, to_path, to, check, context);
+  context->error(context, "");
+  return -1;
 }
+acl_t ReadAcl(int fd) { return Hit(Call::kReadAcl) ? nullptr : ::acl_get_fd(fd); }
 // Only the mark is written at an offset: into the run's dot-lock.
 ssize_t MarkWrite(int fd, const void* data, size_t size, off_t offset) {
   return Hit(Call::kMarkWrite) ? -1 : ::pwrite(fd, data, size, offset);
@@ -177,7 +186,8 @@ PosixCalls FaultyCalls() {
   calls.renameat = Rename;
   calls.renameat2 = Exchange;
   calls.linkat = Link;
-  calls.fsetxattr = SetAttribute;
+  calls.attr_copy_fd = CopyAttributes;
+  calls.acl_get_fd = ReadAcl;
   calls.pwrite = MarkWrite;
   return calls;
 }
@@ -368,25 +378,38 @@ TEST(PosixFaultTest, EveryFailedCallIsReportedAndTheMessageFileStaysWhole) {
 
 // Every 8 MiB written the writeback of those bytes is started, in whole
 // pages; it is only a hint, so its failure changes nothing in the run.
-// An attribute that cannot be carried over stops the run at the replace
-// step: the message file keeps its text and its attribute, and the work
-// file goes.
+// An attribute or an ACL that cannot be carried over stops the run at the
+// replace step, memory that ran out with 14: the message file keeps its
+// text and its attribute, and the work file goes.
 TEST(PosixFaultTest, AnAttributeNotCarriedOverStopsTheReplace) {
-  ScratchDir dir;
-  dir.Put("korva.cfg", kConfig);
-  dir.Put("MAIL.TXT", kOld);
-  const std::string message_file = dir / "MAIL.TXT";
-  if (setxattr(message_file.c_str(), "user.note", "kept", 4, 0) != 0) {
-    GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+  const struct {
+    Call call;
+    int error;
+    int code;
+  } cases[] = {
+      {Call::kSetAttribute, EIO, err::kDeviceIo},
+      {Call::kSetAttribute, ENOMEM, err::kOutOfStringSpace},
+      {Call::kReadAcl, EIO, err::kDeviceIo},
+      {Call::kReadAcl, ENOMEM, err::kOutOfStringSpace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call == Call::kSetAttribute ? "attributes: " : "ACL: ") + std::strerror(c.error));
+    ScratchDir dir;
+    dir.Put("korva.cfg", kConfig);
+    dir.Put("MAIL.TXT", kOld);
+    const std::string message_file = dir / "MAIL.TXT";
+    if (setxattr(message_file.c_str(), "user.note", "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    }
+    std::string shown;
+    EXPECT_EQ(RunWithFault(dir, {c.call, c.error}, &shown), 2) << shown;
+    EXPECT_NE(shown.find(ErrorMessage(c.code)), std::string::npos) << shown;
+    EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
+    EXPECT_FALSE(dir.Has("MAIL.tmp"));
+    char value[8] = {};
+    EXPECT_EQ(getxattr(message_file.c_str(), "user.note", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
   }
-  std::string shown;
-  EXPECT_EQ(RunWithFault(dir, {Call::kSetAttribute, EIO}, &shown), 2) << shown;
-  EXPECT_NE(shown.find(ErrorMessage(err::kDeviceIo)), std::string::npos) << shown;
-  EXPECT_EQ(dir.Bytes("MAIL.TXT"), kOld);
-  EXPECT_FALSE(dir.Has("MAIL.tmp"));
-  char value[8] = {};
-  EXPECT_EQ(getxattr(message_file.c_str(), "user.note", value, sizeof value), 4);
-  EXPECT_EQ(std::string(value), "kept");
 }
 
 TEST(PosixFaultTest, EarlyWritebackIsAHint) {
