@@ -3,10 +3,10 @@
 #define KORVA_TEXT_S_SEPARA_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "text/separa_field.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -24,16 +24,6 @@ namespace korva {
 // than a 16-bit count could hold.
 int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims);
 
-// A field of a line as it stands there, and whether its bytes are all
-// below 0x80. Two words, so that it is returned in registers.
-struct SeparaField {
-  const char* data = nullptr;
-  std::uint32_t size = 0;
-  bool ascii = true;
-
-  std::string_view bytes() const { return {data, size}; }
-};
-
 // The field `field` (from 1) that S_SEPARA(list, s, delimiter) puts into
 // list[field], for a single-byte delimiter that is no lead byte, found in
 // `s` itself (of at most 4 GiB): empty when `s` has fewer fields. Only `s` up to the field is
@@ -43,15 +33,6 @@ SeparaField S_SEPARA(std::string_view s, char delimiter, int field);
 // The same with the steps of MaskSeparaBlockByWords: the reference that
 // S_SEPARA is tested against.
 SeparaField S_SEPARAByWords(std::string_view s, char delimiter, int field);
-
-// One step of the field scan: a bit for each of the first 32 bytes (byte i
-// as bit i) that is the delimiter, and one for each from 0x80 up; the bits
-// past the bytes there are stay 0.
-inline constexpr std::size_t kSeparaBlock = 32;
-struct SeparaBlock {
-  std::uint32_t delimiters = 0;
-  std::uint32_t high = 0;
-};
 
 // The step for bytes[0, min(size, 32)): with SSE2 on x86-64
 // (text/s_separa_sse2.cc), eight bytes at a time elsewhere

@@ -13,7 +13,7 @@
 
 #include "ground/byte_words.h"
 #include "ground/sjis.h"
-#include "text/s_separa.h"
+#include "text/separa_field.h"
 
 namespace korva::separa {
 
