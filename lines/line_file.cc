@@ -141,7 +141,7 @@ void LineFiles::CopyLine(int from, int to, CallSite where) {
 }
 
 LineWalk LineFiles::WalkLines(int from, int to, CallSite where) {
-  return LineWalk(*this, Reader(from, where), Writer(to, where), where);
+  return LineWalk(static_cast<KeptLines&>(*this), Reader(from, where), Writer(to, where), where);
 }
 
 std::int32_t LineFiles::Length(int channel, CallSite where) {

@@ -44,7 +44,7 @@ namespace korva {
 inline constexpr int kInputChannel = 1;
 inline constexpr int kOutputChannel = 2;
 
-class LineFiles final : private LineReader::Listener {
+class LineFiles final : private LineReader::Listener, private KeptLines {
  public:
   static constexpr int kChannelCount = 2;
   // Buffers start on a page and the output leaves in whole pages of it.
@@ -128,8 +128,6 @@ class LineFiles final : private LineReader::Listener {
   void RenameFile(const TextLine& from, const TextLine& to, CallSite where = CallSite::current());
 
  private:
-  friend class LineWalk;  // passes the lines it keeps on
-
   // A channel holds a reader or a writer.
   struct Channel {
     std::unique_ptr<LineReader> reader;
@@ -151,10 +149,11 @@ class LineFiles final : private LineReader::Listener {
   LineReader& Reader(int channel, CallSite where);
   LineWriter& Writer(int channel, CallSite where);
   const LineReader* ReaderIfOpen(int channel) const;
-  // Joins bytes [begin, end) of `from`'s buffer to the bytes passed on to
+  // KeptLines, for the lines copied unchanged and those a walk keeps:
+  // joins bytes [begin, end) of `from`'s buffer to the bytes passed on to
   // `to`, when they follow them there; else passes those on first.
   void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-            CallSite where);
+            CallSite where) override;
   // Bytes of `from`'s buffer from `begin` on, for `to`, follow those
   // waiting to be passed on.
   bool FollowsPending(const LineReader& from, const LineWriter& to, std::size_t begin) const {
@@ -163,7 +162,7 @@ class LineFiles final : private LineReader::Listener {
   // Pass, and the bytes passed on go to `to` at once, so that lines can be
   // written to it next.
   void PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-               CallSite where);
+               CallSite where) override;
   void PassPending(CallSite where);
   [[nodiscard]] int PassPendingQuietly();
   // The identity of `name`, which must not be the file open on a channel
