@@ -205,12 +205,55 @@ TEST(CopyLineTest, WriteFailureOfALargeBlock) {
   }
 }
 
+// Each way has its channel type: reading on an output channel, writing on
+// an input one or passing a bare number does not compile.
+template <typename Channel>
+concept ReadsOn = requires(LineFiles& files, Channel channel) { files.ReadLine(channel); };
+template <typename Channel>
+concept WritesOn = requires(LineFiles& files, Channel channel) { files.WriteLine(channel, ""); };
+template <typename From, typename To>
+concept CopiesFrom = requires(LineFiles& files, From from, To to) { files.CopyLine(from, to); };
+static_assert(ReadsOn<InputChannel> && !ReadsOn<OutputChannel> && !ReadsOn<int>);
+static_assert(WritesOn<OutputChannel> && !WritesOn<InputChannel> && !WritesOn<int>);
+static_assert(CopiesFrom<InputChannel, OutputChannel> && !CopiesFrom<OutputChannel, InputChannel>);
+
+// A channel that is not open, or that holds the other way's file, fails
+// where it is used, with 52; so does a number beyond the channels.
+TEST(ChannelTest, AChannelNotOpenFailsWhereItIsUsed) {
+  const auto code = [](const std::function<void(LineFiles&)>& use) {
+    MemoryFiles fixture;
+    auto& [host, files] = fixture;
+    host.Put("IN.TXT", "a\r\n");
+    files.OpenInput("IN.TXT", kInputChannel);
+    try {
+      use(files);
+    } catch (const FatalError& error) {
+      return error.code();
+    }
+    return 0;
+  };
+  EXPECT_EQ(code([](LineFiles& f) { f.ReadLine(kInputChannel); }), 0);
+  EXPECT_EQ(code([](LineFiles& f) { f.WriteLine(kOutputChannel, "x"); }), 52);
+  EXPECT_EQ(code([](LineFiles& f) { f.ReadLine(InputChannel{2}); }), 52);
+  EXPECT_EQ(code([](LineFiles& f) { f.WriteLine(OutputChannel{1}, "x"); }), 52);
+  EXPECT_EQ(code([](LineFiles& f) { f.ReadLine(InputChannel{3}); }), 52);
+  EXPECT_EQ(code([](LineFiles& f) { f.ReadLine(InputChannel{0}); }), 52);
+  EXPECT_EQ(code([](LineFiles& f) { f.CopyLine(kInputChannel, kOutputChannel); }), 52);
+  // The facts of a reading are 0 for a channel not open.
+  EXPECT_EQ(code([](LineFiles& f) {
+              if (f.LineNumber(InputChannel{2}) != 0 || f.LineNumber(InputChannel{3}) != 0) {
+                throw FatalError(1, CallSite::current());
+              }
+            }),
+            0);
+}
+
 int OpenFailure(LineFiles& files, const std::string& name, bool output) {
   try {
     if (output) {
-      files.OpenOutput(name, 2);
+      files.OpenOutput(name, kOutputChannel);
     } else {
-      files.OpenInput(name, 1);
+      files.OpenInput(name, kInputChannel);
     }
   } catch (const FatalError& error) {
     return error.code();
@@ -238,9 +281,9 @@ TEST(RenameFileTest, RefusesOpenFilesAndReplacesInOneStep) {
   MemoryFiles fixture;
   auto& [host, files] = fixture;
   host.Put("MAIL.TXT", "old\r\n");
-  files.OpenInput("MAIL.TXT", 1);
-  files.OpenOutput("MAIL.tmp", 2);
-  files.WriteLine(2, "new");
+  files.OpenInput("MAIL.TXT", kInputChannel);
+  files.OpenOutput("MAIL.tmp", kOutputChannel);
+  files.WriteLine(kOutputChannel, "new");
   EXPECT_THROW(files.RenameFile("MAIL.tmp", "MAIL.TXT"), FatalError);
   files.CloseAll();
   files.RenameFile("MAIL.tmp", "MAIL.TXT");
@@ -273,9 +316,9 @@ TEST(RenameFileTest, ReplacesOnlyTheFileAsItWasRead) {
     MemoryFiles fixture;
     auto& [host, files] = fixture;
     host.Put("MAIL.TXT", "old\r\n");
-    files.OpenInput("MAIL.TXT", 1);
-    files.OpenOutput("MAIL.tmp", 2);
-    files.WriteLine(2, "new");
+    files.OpenInput("MAIL.TXT", kInputChannel);
+    files.OpenOutput("MAIL.tmp", kOutputChannel);
+    files.WriteLine(kOutputChannel, "new");
     files.CloseAll();
     c.meanwhile(host);
     int code = 0;
@@ -295,8 +338,8 @@ TEST(RenameFileTest, OnlyAFileWrittenInPlaceOfOneRead) {
   auto& [host, files] = fixture;
   host.Put("MAIL.TXT", "old\r\n");
   host.Put("OTHER.TXT", "other\r\n");
-  files.OpenInput("MAIL.TXT", 1);
-  files.OpenOutput("MAIL.tmp", 2);
+  files.OpenInput("MAIL.TXT", kInputChannel);
+  files.OpenOutput("MAIL.tmp", kOutputChannel);
   files.CloseAll();
   for (auto [from, to] : {std::pair{"OTHER.TXT", "MAIL.TXT"}, std::pair{"MAIL.tmp", "OTHER.TXT"}}) {
     try {
@@ -314,12 +357,12 @@ TEST(RenameFileTest, OnlyAFileWrittenInPlaceOfOneRead) {
 TEST(OpenOutputTest, AHeldWorkFileCannotBeCreatedAgain) {
   MemoryHost host;
   LineFiles first(host);
-  first.OpenOutput("MAIL.tmp", 2);
-  first.WriteLine(2, "first");
+  first.OpenOutput("MAIL.tmp", kOutputChannel);
+  first.WriteLine(kOutputChannel, "first");
   first.CloseAll();
   LineFiles second(host);
   try {
-    second.OpenOutput("mail.TMP", 2);
+    second.OpenOutput("mail.TMP", kOutputChannel);
     ADD_FAILURE();
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code(), 70);
@@ -336,44 +379,44 @@ TEST(FailureFileTest, EveryFileOperationNamesItsFile) {
     int code;
     std::string file;
   } cases[] = {
-      {"open a missing file", [](LineFiles& f) { f.OpenInput("NONE.TXT", 1); }, 53, "NONE.TXT"},
+      {"open a missing file", [](LineFiles& f) { f.OpenInput("NONE.TXT", kInputChannel); }, 53, "NONE.TXT"},
       {"read past the end",
        [](LineFiles& f) {
          TextLine line;
-         f.OpenInput("in.txt", 1);
-         f.ReadLine(1, line);
-         f.ReadLine(1, line);
+         f.OpenInput("in.txt", kInputChannel);
+         f.ReadLine(kInputChannel, line);
+         f.ReadLine(kInputChannel, line);
        },
        62, "in.txt"},
       {"a line too long",
        [](LineFiles& f) {
          TextLine line;
-         f.OpenInput("LONG.TXT", 1);
-         f.ReadLine(1, line);
+         f.OpenInput("LONG.TXT", kInputChannel);
+         f.ReadLine(kInputChannel, line);
        },
        5, "LONG.TXT"},
       {"create the open file",
        [](LineFiles& f) {
-         f.OpenInput("IN.TXT", 1);
-         f.OpenOutput("in.txt", 2);
+         f.OpenInput("IN.TXT", kInputChannel);
+         f.OpenOutput("in.txt", kOutputChannel);
        },
        55, "in.txt"},
       {"write to a full disk",
        [](LineFiles& f) {
-         f.OpenOutput("OUT.TXT", 2);
-         f.WriteLine(2, "more than the limit");
+         f.OpenOutput("OUT.TXT", kOutputChannel);
+         f.WriteLine(kOutputChannel, "more than the limit");
          f.CloseAll();
        },
        61, "OUT.TXT"},
       {"replace a read-only file",
        [](LineFiles& f) {
-         f.OpenInput("RO.TXT", 1);
-         f.OpenOutput("OUT.TXT", 2);
+         f.OpenInput("RO.TXT", kInputChannel);
+         f.OpenOutput("OUT.TXT", kOutputChannel);
          f.CloseAll();
          f.RenameFile("OUT.TXT", "RO.TXT");
        },
        75, "RO.TXT"},
-      {"no file at all", [](LineFiles& f) { f.WriteLine(2, "x"); }, 52, ""},
+      {"no file at all", [](LineFiles& f) { f.WriteLine(kOutputChannel, "x"); }, 52, ""},
   };
   for (const Case& c : cases) {
     MemoryFiles fixture;

@@ -27,8 +27,8 @@ std::vector<std::string> ReadAll(const std::string& bytes) {
   auto& [host, files] = fixture;
   std::vector<std::string> lines;
   TextLine line;
-  while (!files.AtEnd(1)) {
-    files.ReadLine(1, line);
+  while (!files.AtEnd(kInputChannel)) {
+    files.ReadLine(kInputChannel, line);
     lines.push_back(line);
   }
   return lines;
@@ -128,7 +128,7 @@ int ReadFailure(const std::string& bytes, int reads) {
   auto& [host, files] = fixture;
   TextLine line;
   try {
-    for (int i = 0; i < reads; ++i) files.ReadLine(1, line);
+    for (int i = 0; i < reads; ++i) files.ReadLine(kInputChannel, line);
   } catch (const FatalError& error) {
     return error.code();
   }
@@ -207,12 +207,12 @@ TEST(ReadingFactsTest, LineNumberNulsAndTextAfterTheEndMark) {
     MemoryFiles fixture(c.bytes);
     auto& [host, files] = fixture;
     TextLine line;
-    while (!files.AtEnd(1)) files.ReadLine(1, line);
-    EXPECT_EQ(files.LineNumber(1), c.lines);
-    EXPECT_EQ(files.NulsDropped(1), c.nuls);
-    EXPECT_EQ(files.EndMarkLineWithTextAfter(1), c.end_mark_line);
+    while (!files.AtEnd(kInputChannel)) files.ReadLine(kInputChannel, line);
+    EXPECT_EQ(files.LineNumber(kInputChannel), c.lines);
+    EXPECT_EQ(files.NulsDropped(kInputChannel), c.nuls);
+    EXPECT_EQ(files.EndMarkLineWithTextAfter(kInputChannel), c.end_mark_line);
     files.CloseAll();
-    EXPECT_EQ(files.LineNumber(1), 0);  // a channel not open
+    EXPECT_EQ(files.LineNumber(kInputChannel), 0);  // a channel not open
   }
 }
 
@@ -220,15 +220,15 @@ TEST(AtEndTest, DoesNotConsume) {
   MemoryFiles fixture("a\r\nb");
   auto& [host, files] = fixture;
   TextLine line;
-  EXPECT_FALSE(files.AtEnd(1));
-  EXPECT_FALSE(files.AtEnd(1));
-  files.ReadLine(1, line);
+  EXPECT_FALSE(files.AtEnd(kInputChannel));
+  EXPECT_FALSE(files.AtEnd(kInputChannel));
+  files.ReadLine(kInputChannel, line);
   EXPECT_EQ(line, "a");
-  EXPECT_FALSE(files.AtEnd(1));
-  files.ReadLine(1, line);
+  EXPECT_FALSE(files.AtEnd(kInputChannel));
+  files.ReadLine(kInputChannel, line);
   EXPECT_EQ(line, "b");
-  EXPECT_TRUE(files.AtEnd(1));
-  EXPECT_EQ(files.Length(1), 4);
+  EXPECT_TRUE(files.AtEnd(kInputChannel));
+  EXPECT_EQ(files.Length(kInputChannel), 4);
 }
 
 // How a reading under ReadRules ended: the lines read (or copied, by the

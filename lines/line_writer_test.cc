@@ -32,13 +32,13 @@ TEST(WriteLinesTest, WritesTheLinesAsTheyStand) {
 TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {
   MemoryFiles fixture("a\rb\nc\r\nlast");
   auto& [host, files] = fixture;
-  files.OpenOutput("OUT.TXT", 2);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
   TextLine line;
-  while (!files.AtEnd(1)) {
-    files.ReadLine(1, line);
-    files.WriteLine(2, line);
+  while (!files.AtEnd(kInputChannel)) {
+    files.ReadLine(kInputChannel, line);
+    files.WriteLine(kOutputChannel, line);
   }
-  files.WriteLine(2, "");
+  files.WriteLine(kOutputChannel, "");
   files.CloseAll();
   EXPECT_EQ(host.Written("OUT.TXT"), "a\r\nb\nc\r\nlast\r\n\r\n");
 }
@@ -46,11 +46,11 @@ TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {
 TEST(WriteLineTest, LargeOutputIsWrittenWhole) {
   MemoryFiles fixture;
   auto& [host, files] = fixture;
-  files.OpenOutput("OUT.TXT", 2);
+  files.OpenOutput("OUT.TXT", kOutputChannel);
   std::string line(kMaxTextLine, 'y');
   const int count = 40;  // several buffers' worth
-  for (int i = 0; i < count; ++i) files.WriteLine(2, line);
-  files.Close(2);
+  for (int i = 0; i < count; ++i) files.WriteLine(kOutputChannel, line);
+  files.Close(kOutputChannel);
   EXPECT_EQ(host.Written("OUT.TXT").size(), count * (line.size() + 2));
 }
 
@@ -58,8 +58,8 @@ TEST(CloseTest, WriteFailureIsReportedWhereTheDataIsFlushed) {
   MemoryFiles fixture;
   auto& [host, files] = fixture;
   host.write_limit = 3;
-  files.OpenOutput("OUT.TXT", 2);
-  files.WriteLine(2, "hello");  // held in the buffer
+  files.OpenOutput("OUT.TXT", kOutputChannel);
+  files.WriteLine(kOutputChannel, "hello");  // held in the buffer
   try {
     files.CloseAll();
     ADD_FAILURE();
@@ -74,8 +74,8 @@ TEST(CloseTest, AFullDiskRemovesThePartialFile) {
     auto& [host, files] = fixture;
     host.write_limit = 3;
     host.write_failure = failure;
-    files.OpenOutput("OUT.TXT", 2);
-    files.WriteLine(2, "hello");
+    files.OpenOutput("OUT.TXT", kOutputChannel);
+    files.WriteLine(kOutputChannel, "hello");
     EXPECT_THROW(files.CloseAll(), FatalError);
     // Gone at once when the disk is full, else with the failed channel.
     EXPECT_FALSE(host.Has("OUT.TXT")) << failure;

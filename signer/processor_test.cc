@@ -451,8 +451,8 @@ TEST(ProcessTest, AFileEndingInsideABodyFails) {
     MemoryHost host;
     host.Put("MAIL.TXT", c.input);
     LineFiles files(host);
-    files.OpenInput("MAIL.TXT", 1);
-    files.OpenOutput("MAIL.tmp", 2);
+    files.OpenInput("MAIL.TXT", kInputChannel);
+    files.OpenOutput("MAIL.tmp", kOutputChannel);
     RandomSource random(4660);
     try {
       Process(files, StandardBlock(), random);
