@@ -79,11 +79,8 @@ class MessageGrammar {
   std::int64_t replaced() const { return replaced_; }
 
  protected:
-  // Walk, called where no analysis looks through it: GCC takes the
-  // dispatcher of a function built twice (KORVA_CPU_CLONES) for one that
-  // throws nothing, and would leave a caller that has cleanups no unwind
-  // entry for a failure inside the walk.
-  [[gnu::noipa]] void WalkLines() { Walk(); }
+  // Walk, for a caller with cleanups (ground/cpu_clones.h).
+  KORVA_CLONES_CALLER void WalkLines() { Walk(); }
 
   // Walks the plain lines from the input's position on, stepping each
   // by the grammar. Inside a body only a line as long as "/ES" or the
