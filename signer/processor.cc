@@ -51,9 +51,9 @@ struct ObserverListener {
 //
 // This is the state of the pass and the steps of the grammar, and the
 // walk over plain lines that a run takes; MessagePass below adds the
-// step over a line read and what its listener hears. The walk is no
-// template, so that its two builds (KORVA_CPU_CLONES) keep the unwind
-// tables a failure inside it needs.
+// step over a line read and what its listener hears. The walk hears
+// nothing, so it is built once (twice, for two processors), not once per
+// listener.
 class MessageGrammar {
  public:
   MessageGrammar(LineFiles& files, const ConfigBlock& block, RandomSource& random)
