@@ -321,12 +321,13 @@ class MessagePass : private MessageGrammar {
     if (StartBody()) listener_.BodyStarted(dest_key_);
     const std::string_view line = Read();
     const BodyLine kind = TakeBodyLine(line);
-    if (kind == BodyLine::kEnd) listener_.BodyEnded();
     if (kind == BodyLine::kPlaceholder) {
       WriteSignature();
     } else {
       files_.CopyLine(kInputChannel, kOutputChannel);
     }
+    // Told once "/ES" is copied, as a copy that fails leaves the body open.
+    if (kind == BodyLine::kEnd) listener_.BodyEnded();
     return true;
   }
 
