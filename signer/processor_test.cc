@@ -379,6 +379,7 @@ TEST(ProcessTest, TheListenerHearsTheLinesAndBodiesTheRunTakes) {
     HeardLines observer;
     EXPECT_EQ(RunPass(c.input, StandardBlock(), 4660, &observer).code, c.code);
     EXPECT_EQ(observer.heard, c.heard);
+    ExpectWholeRunsAgree(c.input);
   }
 }
 
