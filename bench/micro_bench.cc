@@ -44,9 +44,9 @@ void BM_ReadLines(benchmark::State& state) {
   TextLine line;
   for (auto _ : state) {
     LineFiles files(Host());
-    files.OpenInput("MAIL.TXT", 1);
-    while (!files.AtEnd(1)) {
-      files.ReadLine(1, line);
+    files.OpenInput("MAIL.TXT", kInputChannel);
+    while (!files.AtEnd(kInputChannel)) {
+      files.ReadLine(kInputChannel, line);
       benchmark::DoNotOptimize(line.data());
     }
     files.CloseAll();
@@ -64,8 +64,8 @@ void BM_WriteLines(benchmark::State& state) {
   }
   for (auto _ : state) {
     LineFiles files(Host());
-    files.OpenOutput("MAIL.tmp", 2);
-    for (std::string_view line : lines) files.WriteLine(2, line);
+    files.OpenOutput("MAIL.tmp", kOutputChannel);
+    for (std::string_view line : lines) files.WriteLine(kOutputChannel, line);
     files.CloseAll();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Messages().size()));
@@ -78,7 +78,7 @@ void BM_MessagePass(benchmark::State& state) {
   ConfigBlock block(20);
   {
     LineFiles files(Host());
-    files.OpenInput("korva.cfg", 1);
+    files.OpenInput("korva.cfg", kInputChannel);
     if (LoadConfigBlock(files, "MAIL", block) != LoadResult::kLoaded) {
       state.SkipWithError("the workload's korva.cfg did not load");
       return;
@@ -87,9 +87,9 @@ void BM_MessagePass(benchmark::State& state) {
   for (auto _ : state) {
     RandomSource random;
     LineFiles files(Host());
-    files.OpenInput("MAIL.TXT", 1);
-    files.OpenOutput("MAIL.tmp", 2);
-    random.ReseedFromLength(files.Length(1));
+    files.OpenInput("MAIL.TXT", kInputChannel);
+    files.OpenOutput("MAIL.tmp", kOutputChannel);
+    random.ReseedFromLength(files.Length(kInputChannel));
     Process(files, block, random);
     files.CloseAll();
   }

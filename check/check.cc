@@ -280,15 +280,14 @@ bool IsUtf8Text(std::string_view line) {
 // Facts of the bytes of any line read: an LF inside it, NUL bytes the
 // reading dropped, a byte-order mark, characters that are not Shift-JIS
 // (told once per file when they are UTF-8).
-void Checker::CheckBytes(const TextLine& line, bool shift_jis) {
-  if (!lf_reported_ && line.find('\n') != TextLine::npos) {
+void Checker::CheckBytes(std::string_view line, bool shift_jis) {
+  if (!lf_reported_ && line.find('\n') != std::string_view::npos) {
     lf_reported_ = true;
     // A UTF-8 file gets the command that converts it too: one command
     // mends both, where the CR LF half alone would leave the next run to
     // find the UTF-8.
-    const std::string_view body = StartsWithByteOrderMark(line)
-                                      ? std::string_view(line).substr(kByteOrderMark.size())
-                                      : std::string_view(line);
+    const std::string_view body =
+        StartsWithByteOrderMark(line) ? line.substr(kByteOrderMark.size()) : line;
     const bool utf8 = body.size() != line.size() || IsUtf8Text(body);
     if (utf8) utf8_reported_ = true;
     Clued(Clue::kLfOnly, Line(),
@@ -559,10 +558,13 @@ void Checker::ListBlocks() {
 
 // Inside a body: the placeholders a run replaces, and lines that were
 // probably meant to end the body.
-void Checker::MessageLineRead(const TextLine& line) {
+void Checker::MessageLineRead(std::string_view line) {
   CheckBytes(line, true);
   if (!in_body_) return;
   if (block_ && line == block_->PlaceholderLine) ++placeholders_seen_;
+  // Three characters between blanks, each of two bytes at most: a longer
+  // line is no /ES mistyped, and is not made half-width to tell.
+  if (TrimBlanks(line).size() > 6) return;
   const std::string half = HalfWidth(line);
   if (EqualIgnoringCase(line, "/ES") || !EqualIgnoringCase(TrimBlanks(half), "/ES")) return;
   const Likeness likeness = half != line && TrimBlanks(half).size() == half.size()

@@ -61,7 +61,7 @@ class Checker final : public RunObserver {
   void OtherBlockFound(int line_number, const TextLine& name) override;
   void Rejected(const Rejection& why) override;
 
-  void MessageLineRead(const TextLine& line) override;
+  void MessageLineRead(std::string_view line) override;
   void BodyStarted(const TextLine& dest_key) override;
   void BodyEnded() override;
 
@@ -121,7 +121,7 @@ class Checker final : public RunObserver {
   void MarkCauseOfCutOff(int file, int from_line);
 
   const Catalogue& T() const { return host_.Texts(); }
-  void CheckBytes(const TextLine& line, bool shift_jis);
+  void CheckBytes(std::string_view line, bool shift_jis);
   std::string NotShiftJisText() const;
   void Judge();
   void JudgeLoadedBlock();

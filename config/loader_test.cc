@@ -58,7 +58,7 @@ TEST_P(LoadConfigBlockTest, Loads) {
   MemoryHost host;
   host.Put("KORVA.CFG", c.bytes);
   LineFiles files(host);
-  files.OpenInput("KORVA.CFG", 1);
+  files.OpenInput("KORVA.CFG", kInputChannel);
   ConfigBlock block(c.capacity);
 
   switch (c.outcome) {
@@ -520,7 +520,7 @@ TEST(RejectionTest, NamesTheBlockSectionOrEntryAndItsLine) {
     MemoryHost host;
     host.Put("KORVA.CFG", c.bytes);
     LineFiles files(host);
-    files.OpenInput("KORVA.CFG", 1);
+    files.OpenInput("KORVA.CFG", kInputChannel);
     ConfigBlock block(5);
     Rejection rejection;
     EXPECT_EQ(LoadConfigBlock(files, "MAIL", block, &rejection), LoadResult::kMalformed) << c.name;
@@ -534,7 +534,7 @@ TEST(RejectionTest, NoneWhenTheBlockLoads) {
   MemoryHost host;
   host.Put("KORVA.CFG", CrLf({"MAIL", "SIGN_05", "a", "SIGN_END", "END"}));
   LineFiles files(host);
-  files.OpenInput("KORVA.CFG", 1);
+  files.OpenInput("KORVA.CFG", kInputChannel);
   ConfigBlock block(5);
   Rejection rejection;
   EXPECT_EQ(LoadConfigBlock(files, "MAIL", block, &rejection), LoadResult::kLoaded);

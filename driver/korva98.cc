@@ -443,7 +443,8 @@ class Run {
     files_.OpenOutput(work_file, kOutputChannel, held);
     random_.ReseedFromLength(files_.Length(kInputChannel));
     reading_ = true;
-    const std::int64_t replaced = Process(files_, block, random_, observer_);
+    const std::int64_t replaced = observer_ ? Process(files_, block, random_, *observer_)
+                                            : Process(files_, block, random_);
     reading_ = false;
     message_encoding_ = files_.EncodingSoFar(kInputChannel);
     if (observer_) observer_->MessagesDone();

@@ -49,10 +49,10 @@ bool ReadLines(const std::string& bytes, std::vector<std::string>* lines) {
   host.Put("IN", bytes);
   korva::LineFiles files(host);
   try {
-    files.OpenInput("IN", 1);
+    files.OpenInput("IN", korva::kInputChannel);
     korva::TextLine line;
-    while (!files.AtEnd(1)) {
-      files.ReadLine(1, line);
+    while (!files.AtEnd(korva::kInputChannel)) {
+      files.ReadLine(korva::kInputChannel, line);
       lines->push_back(line);
     }
   } catch (const korva::FatalError&) {
@@ -69,9 +69,9 @@ std::vector<std::string> ConfigLinesRead(const std::string& config) {
   korva::ConfigBlock block(99);
   int count = 0;
   try {
-    files.OpenInput("korva.cfg", 1);
+    files.OpenInput("korva.cfg", korva::kInputChannel);
     korva::LoadConfigBlock(files, "MAIL", block);
-    count = files.LineNumber(1);
+    count = files.LineNumber(korva::kInputChannel);
   } catch (const korva::FatalError&) {
     return {};
   }
@@ -132,7 +132,7 @@ std::set<std::string> SignatureLines(const std::string& config, int capacity) {
   korva::LineFiles files(host);
   korva::ConfigBlock block(capacity);
   try {
-    files.OpenInput("korva.cfg", 1);
+    files.OpenInput("korva.cfg", korva::kInputChannel);
     if (korva::LoadConfigBlock(files, "MAIL", block) != korva::LoadResult::kLoaded) return lines;
   } catch (const korva::FatalError&) {
     return lines;

@@ -12,4 +12,16 @@
 #define KORVA_CPU_CLONES
 #endif
 
+// KORVA_CLONES_CALLER marks a function whose only work is to call one
+// marked KORVA_CPU_CLONES, so that its callers see a plain function: GCC
+// takes the loader's pick between the copies for a function that throws
+// nothing, and a caller with cleanups gets no unwind entry for the call
+// (a failure inside then ends the program). No analysis looks through a
+// function GCC may not analyse (noipa).
+#if defined(__GNUC__) && !defined(__clang__)
+#define KORVA_CLONES_CALLER __attribute__((noipa))
+#else
+#define KORVA_CLONES_CALLER
+#endif
+
 #endif  // KORVA_GROUND_CPU_CLONES_H_

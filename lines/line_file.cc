@@ -18,26 +18,27 @@ LineFiles::Channel* LineFiles::Slot(int channel, CallSite where) {
   return &channels_[channel - 1];
 }
 
-LineReader& LineFiles::Reader(int channel, CallSite where) {
-  Channel* slot = Slot(channel, where);
+LineReader& LineFiles::Reader(InputChannel channel, CallSite where) {
+  Channel* slot = Slot(channel.number(), where);
   if (!slot->reader) Fail(err::kBadFileName, where);
   return *slot->reader;
 }
 
-LineWriter& LineFiles::Writer(int channel, CallSite where) {
-  Channel* slot = Slot(channel, where);
+LineWriter& LineFiles::Writer(OutputChannel channel, CallSite where) {
+  Channel* slot = Slot(channel.number(), where);
   if (!slot->writer) Fail(err::kBadFileName, where);
   return *slot->writer;
 }
 
-const LineReader* LineFiles::ReaderIfOpen(int channel) const {
-  if (channel < 1 || channel > kChannelCount) return nullptr;
-  return channels_[channel - 1].reader.get();
+const LineReader* LineFiles::ReaderIfOpen(InputChannel channel) const {
+  const int number = channel.number();
+  if (number < 1 || number > kChannelCount) return nullptr;
+  return channels_[number - 1].reader.get();
 }
 
-const HeldFile* LineFiles::OpenInput(const TextLine& name, int channel, InputLock lock,
+const HeldFile* LineFiles::OpenInput(const TextLine& name, InputChannel channel, InputLock lock,
                                      CallSite where) {
-  Channel* slot = Slot(channel, where);
+  Channel* slot = Slot(channel.number(), where);
   if (slot->reader || slot->writer) Fail(err::kFileAlreadyOpen, where);
   auto reader = std::make_unique<LineReader>(name, static_cast<Listener&>(*this));
   reader->Open(file_system_, lock, where);
@@ -48,7 +49,7 @@ const HeldFile* LineFiles::OpenInput(const TextLine& name, int channel, InputLoc
   return held_.back().file.get();
 }
 
-void LineFiles::SetReadRules(int channel, ReadRules rules, CallSite where) {
+void LineFiles::SetReadRules(InputChannel channel, ReadRules rules, CallSite where) {
   Reader(channel, where).SetRules(std::move(rules));
 }
 
@@ -61,9 +62,9 @@ void LineFiles::IdentifyClosed(const TextLine& name, CallSite where) {
   }
 }
 
-void LineFiles::OpenOutput(const TextLine& name, int channel, const HeldFile* replaces,
+void LineFiles::OpenOutput(const TextLine& name, OutputChannel channel, const HeldFile* replaces,
                            CallSite where) {
-  Channel* slot = Slot(channel, where);
+  Channel* slot = Slot(channel.number(), where);
   if (slot->reader || slot->writer) Fail(err::kFileAlreadyOpen, where);
   IdentifyClosed(name, where);
   std::shared_ptr<HeldFile> target;
@@ -78,23 +79,23 @@ void LineFiles::OpenOutput(const TextLine& name, int channel, const HeldFile* re
   slot->writer = std::move(writer);
 }
 
-std::string_view LineFiles::ReadLine(int channel, CallSite where) {
+std::string_view LineFiles::ReadLine(InputChannel channel, CallSite where) {
   return Reader(channel, where).ReadLine(where);
 }
 
-void LineFiles::ReadLine(int channel, TextLine& line, CallSite where) {
+void LineFiles::ReadLine(InputChannel channel, TextLine& line, CallSite where) {
   line.assign(ReadLine(channel, where));
 }
 
-bool LineFiles::AtEnd(int channel, CallSite where) { return Reader(channel, where).AtEnd(where); }
+bool LineFiles::AtEnd(InputChannel channel, CallSite where) { return Reader(channel, where).AtEnd(where); }
 
-void LineFiles::WriteLine(int channel, std::string_view line, CallSite where) {
+void LineFiles::WriteLine(OutputChannel channel, std::string_view line, CallSite where) {
   LineWriter& writer = Writer(channel, where);
   PassPending(where);
   writer.WriteLine(line, where);
 }
 
-void LineFiles::WriteLines(int channel, std::string_view lines, CallSite where) {
+void LineFiles::WriteLines(OutputChannel channel, std::string_view lines, CallSite where) {
   LineWriter& writer = Writer(channel, where);
   PassPending(where);
   writer.Append(lines.data(), lines.size(), where);
@@ -139,7 +140,7 @@ void LineFiles::PassNow(const LineReader& from, LineWriter& to, std::size_t begi
   if (begin < end) to.Append(from.Bytes() + begin, end - begin, where);
 }
 
-void LineFiles::CopyLine(int from, int to, CallSite where) {
+void LineFiles::CopyLine(InputChannel from, OutputChannel to, CallSite where) {
   LineReader& reader = Reader(from, where);
   LineWriter& writer = Writer(to, where);
   if (!reader.LastLineVerbatim()) {
@@ -151,46 +152,52 @@ void LineFiles::CopyLine(int from, int to, CallSite where) {
   Pass(reader, writer, reader.LastLineBegin(), reader.Position(), where);
 }
 
-LineWalk LineFiles::WalkLines(int from, int to, CallSite where) {
-  return LineWalk(*this, Reader(from, where), Writer(to, where), where);
+LineWalk LineFiles::WalkLines(InputChannel from, OutputChannel to, CallSite where) {
+  return LineWalk(static_cast<KeptLines&>(*this), Reader(from, where), Writer(to, where), where);
 }
 
-const FileIdentity& LineFiles::Identity(int channel, CallSite where) {
+const FileIdentity& LineFiles::Identity(InputChannel channel, CallSite where) {
   return Reader(channel, where).identity();
 }
 
-std::int32_t LineFiles::Length(int channel, CallSite where) {
+std::int32_t LineFiles::Length(InputChannel channel, CallSite where) {
   // Sizes beyond 2 GiB wrap, as a 32-bit signed length does.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(Reader(channel, where).Size()));
 }
 
-int LineFiles::LineNumber(int channel) const {
+int LineFiles::LineNumber(InputChannel channel) const {
   const LineReader* reader = ReaderIfOpen(channel);
   return reader ? reader->LineNumber() : 0;
 }
 
-bool LineFiles::HoldsNoCr(int channel) const {
+bool LineFiles::HoldsNoCr(InputChannel channel) const {
   const LineReader* reader = ReaderIfOpen(channel);
   return reader && reader->HoldsNoCr();
 }
 
-std::int64_t LineFiles::NulsDropped(int channel) const {
+std::int64_t LineFiles::NulsDropped(InputChannel channel) const {
   const LineReader* reader = ReaderIfOpen(channel);
   return reader ? reader->NulsDropped() : 0;
 }
 
-int LineFiles::EndMarkLineWithTextAfter(int channel) const {
+int LineFiles::EndMarkLineWithTextAfter(InputChannel channel) const {
   const LineReader* reader = ReaderIfOpen(channel);
   return reader ? reader->EndMarkLineWithTextAfter() : 0;
 }
 
-FileEncoding LineFiles::EncodingSoFar(int channel, CallSite where) const {
+FileEncoding LineFiles::EncodingSoFar(InputChannel channel, CallSite where) const {
   const LineReader* reader = ReaderIfOpen(channel);
   if (!reader) Fail(err::kBadFileName, where);
   return reader->EncodingSoFar();
 }
 
-void LineFiles::Close(int channel, CallSite where) {
+void LineFiles::Close(InputChannel channel, CallSite where) { CloseSlot(channel.number(), where); }
+
+void LineFiles::Close(OutputChannel channel, CallSite where) {
+  CloseSlot(channel.number(), where);
+}
+
+void LineFiles::CloseSlot(int channel, CallSite where) {
   Channel* slot = Slot(channel, where);
   if ((slot->reader && pending_.from == slot->reader.get()) ||
       (slot->writer && pending_.to == slot->writer.get())) {
@@ -205,7 +212,7 @@ void LineFiles::Close(int channel, CallSite where) {
 }
 
 void LineFiles::CloseAll(CallSite where) {
-  for (int channel = 1; channel <= kChannelCount; ++channel) Close(channel, where);
+  for (int channel = 1; channel <= kChannelCount; ++channel) CloseSlot(channel, where);
 }
 
 void LineFiles::CloseAllQuietly() noexcept {

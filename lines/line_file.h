@@ -39,12 +39,32 @@
 
 namespace korva {
 
+// A channel by its number, with a type for each way, so that reading on
+// an output channel or writing on an input one does not compile. Whether
+// the channel is open is known only when it is used (else 52).
+class InputChannel {
+ public:
+  explicit constexpr InputChannel(int number) : number_(number) {}
+  constexpr int number() const { return number_; }
+
+ private:
+  int number_;
+};
+class OutputChannel {
+ public:
+  explicit constexpr OutputChannel(int number) : number_(number) {}
+  constexpr int number() const { return number_; }
+
+ private:
+  int number_;
+};
+
 // The run's two channels: korva.cfg and then the message file are read on
 // the input channel, the work file is written on the output channel.
-inline constexpr int kInputChannel = 1;
-inline constexpr int kOutputChannel = 2;
+inline constexpr InputChannel kInputChannel{1};
+inline constexpr OutputChannel kOutputChannel{2};
 
-class LineFiles final : private LineReader::Listener {
+class LineFiles final : private LineReader::Listener, private KeptLines {
  public:
   static constexpr int kChannelCount = 2;
   // Buffers start on a page and the output leaves in whole pages of it.
@@ -66,41 +86,43 @@ class LineFiles final : private LineReader::Listener {
   // its hold, kept here until a file written in its place has replaced it
   // (null for any other lock); a host for a run that changes nothing opens
   // every input unlocked.
-  const HeldFile* OpenInput(const TextLine& name, int channel, InputLock lock = InputLock::kShared,
+  const HeldFile* OpenInput(const TextLine& name, InputChannel channel,
+                            InputLock lock = InputLock::kShared,
                             CallSite where = CallSite::current());
   // Sets the rules of the input channel `channel`, before its first read;
   // a channel opened reads as ReadRules{} says.
-  void SetReadRules(int channel, ReadRules rules, CallSite where = CallSite::current());
+  void SetReadRules(InputChannel channel, ReadRules rules, CallSite where = CallSite::current());
   // Fails with 55 when `name` is the file open on another channel. The
   // file is made to replace `replaces`, a hold OpenInput gave (null: none).
-  void OpenOutput(const TextLine& name, int channel, const HeldFile* replaces = nullptr,
+  void OpenOutput(const TextLine& name, OutputChannel channel, const HeldFile* replaces = nullptr,
                   CallSite where = CallSite::current());
 
   // Reads the next line into `line`; fails with 62 when no byte remains and
   // with 5 for a line over kMaxTextLine bytes.
-  void ReadLine(int channel, TextLine& line, CallSite where = CallSite::current());
+  void ReadLine(InputChannel channel, TextLine& line, CallSite where = CallSite::current());
   // The same, as a view that stays valid until the next call on `channel`.
-  std::string_view ReadLine(int channel, CallSite where = CallSite::current());
+  std::string_view ReadLine(InputChannel channel, CallSite where = CallSite::current());
   // Writes the line last read on channel `from` to channel `to`, exactly as
   // WriteLine would.
-  void CopyLine(int from, int to, CallSite where = CallSite::current());
+  void CopyLine(InputChannel from, OutputChannel to, CallSite where = CallSite::current());
   // A walk over the plain lines from the position of input channel
   // `from` on, copying to output channel `to` (lines/line_walk.h). Between
   // this and the walk's Finish no other call on `from` may come, and on
   // `to` only writes right after a Drop.
-  LineWalk WalkLines(int from, int to, CallSite where = CallSite::current());
+  LineWalk WalkLines(InputChannel from, OutputChannel to, CallSite where = CallSite::current());
   // True when no byte remains before the end of the file or a 0x1A byte.
-  bool AtEnd(int channel, CallSite where = CallSite::current());
-  void WriteLine(int channel, std::string_view line, CallSite where = CallSite::current());
+  bool AtEnd(InputChannel channel, CallSite where = CallSite::current());
+  void WriteLine(OutputChannel channel, std::string_view line, CallSite where = CallSite::current());
   // Writes `lines`, lines each ending in CR LF already, as WriteLine would
   // write them one by one.
-  void WriteLines(int channel, std::string_view lines, CallSite where = CallSite::current());
-  // The identity of the file open on `channel`, as it was opened.
-  const FileIdentity& Identity(int channel, CallSite where = CallSite::current());
+  void WriteLines(OutputChannel channel, std::string_view lines, CallSite where = CallSite::current());
+  // The identity of the file open on input channel `channel`, as it was opened.
+  const FileIdentity& Identity(InputChannel channel, CallSite where = CallSite::current());
   // The size of the open file, as a 32-bit signed number.
-  std::int32_t Length(int channel, CallSite where = CallSite::current());
+  std::int32_t Length(InputChannel channel, CallSite where = CallSite::current());
 
-  void Close(int channel, CallSite where = CallSite::current());
+  void Close(InputChannel channel, CallSite where = CallSite::current());
+  void Close(OutputChannel channel, CallSite where = CallSite::current());
   void CloseAll(CallSite where = CallSite::current());
   // After a failure: flushes what can be flushed, reports nothing, and
   // lets every file go (a work file not yet replacing removes itself).
@@ -115,15 +137,15 @@ class LineFiles final : private LineReader::Listener {
   // NUL bytes dropped, and the line on which a 0x1A ended the file with
   // bytes left after it (0 when none; a channel keeping every byte fails
   // there instead). All 0 for a channel not open.
-  int LineNumber(int channel) const;
-  std::int64_t NulsDropped(int channel) const;
-  int EndMarkLineWithTextAfter(int channel) const;
+  int LineNumber(InputChannel channel) const;
+  std::int64_t NulsDropped(InputChannel channel) const;
+  int EndMarkLineWithTextAfter(InputChannel channel) const;
   // True when everything read on `channel` was one line that no CR ended:
   // a file whose lines end in LF alone. Known from the end of the file on.
-  bool HoldsNoCr(int channel) const;
+  bool HoldsNoCr(InputChannel channel) const;
   // The encoding the lines read so far on input channel `channel` show
   // (kAscii for one whose partner is ASCII, which is not looked at).
-  FileEncoding EncodingSoFar(int channel, CallSite where = CallSite::current()) const;
+  FileEncoding EncodingSoFar(InputChannel channel, CallSite where = CallSite::current()) const;
   // Set when a reading stopped with 75 under its ReadRules.
   const std::optional<ReadRefusal>& LastRefusal() const { return refusal_; }
 
@@ -135,8 +157,6 @@ class LineFiles final : private LineReader::Listener {
   void RenameFile(const TextLine& from, const HeldFile& to, CallSite where = CallSite::current());
 
  private:
-  friend class LineWalk;  // passes the lines it keeps on
-
   // A channel holds a reader or a writer.
   struct Channel {
     std::unique_ptr<LineReader> reader;
@@ -155,13 +175,15 @@ class LineFiles final : private LineReader::Listener {
   };
 
   Channel* Slot(int channel, CallSite where);
-  LineReader& Reader(int channel, CallSite where);
-  LineWriter& Writer(int channel, CallSite where);
-  const LineReader* ReaderIfOpen(int channel) const;
-  // Joins bytes [begin, end) of `from`'s buffer to the bytes passed on to
+  LineReader& Reader(InputChannel channel, CallSite where);
+  LineWriter& Writer(OutputChannel channel, CallSite where);
+  const LineReader* ReaderIfOpen(InputChannel channel) const;
+  void CloseSlot(int channel, CallSite where);
+  // KeptLines, for the lines copied unchanged and those a walk keeps:
+  // joins bytes [begin, end) of `from`'s buffer to the bytes passed on to
   // `to`, when they follow them there; else passes those on first.
   void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-            CallSite where);
+            CallSite where) override;
   // Bytes of `from`'s buffer from `begin` on, for `to`, follow those
   // waiting to be passed on.
   bool FollowsPending(const LineReader& from, const LineWriter& to, std::size_t begin) const {
@@ -170,7 +192,7 @@ class LineFiles final : private LineReader::Listener {
   // Pass, and the bytes passed on go to `to` at once, so that lines can be
   // written to it next.
   void PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-               CallSite where);
+               CallSite where) override;
   void PassPending(CallSite where);
   [[nodiscard]] int PassPendingQuietly();
   // Fails with 55 when `name` is the file open on a channel.

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "lines/line_file.h"
-
 namespace korva {
 
 std::size_t LineWalk::LastLineBegin(std::size_t end) const {
@@ -14,7 +12,7 @@ std::size_t LineWalk::LastLineBegin(std::size_t end) const {
 
 void LineWalk::DropAfter(std::size_t end, std::size_t count, std::size_t dropped) {
   reader_.TakeWalkedLines(
-      end, count, dropped, [&] { files_.PassNow(reader_, writer_, kept_from_, dropped, where_); },
+      end, count, dropped, [&] { kept_.PassNow(reader_, writer_, kept_from_, dropped, where_); },
       where_);
 }
 
@@ -23,7 +21,7 @@ std::size_t LineWalk::HandOver(std::size_t end, std::size_t count, std::size_t l
   reader_.TakeWalkedLines(
       end, count, last_begin,
       [&] {
-        if (kept_end > kept_from_) files_.Pass(reader_, writer_, kept_from_, kept_end, where_);
+        if (kept_end > kept_from_) kept_.Pass(reader_, writer_, kept_from_, kept_end, where_);
       },
       where_);
   return count;

@@ -26,7 +26,21 @@
 
 namespace korva {
 
-class LineFiles;
+// Where the lines a walk keeps go: they pass from the reader's buffer to
+// the writer unchanged, joined to the block of lines copied before when
+// they follow it (the line files do this).
+class KeptLines {
+ public:
+  // Bytes [begin, end) of `from`'s buffer go to `to`, perhaps later.
+  virtual void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+                    CallSite where) = 0;
+  // The same, and they go at once, so that lines can be written next.
+  virtual void PassNow(const LineReader& from, LineWriter& to, std::size_t begin,
+                       std::size_t end, CallSite where) = 0;
+
+ protected:
+  ~KeptLines() = default;
+};
 
 class LineWalk {
  public:
@@ -115,8 +129,8 @@ class LineWalk {
   };
 
   // Lines from the reader's position on; made by LineFiles::WalkLines.
-  LineWalk(LineFiles& files, LineReader& reader, LineWriter& writer, CallSite where)
-      : files_(files),
+  LineWalk(KeptLines& kept, LineReader& reader, LineWriter& writer, CallSite where)
+      : kept_(kept),
         reader_(reader),
         writer_(writer),
         where_(where),
@@ -165,7 +179,7 @@ class LineWalk {
   // line dropped, starting at `dropped`, is the last of the `count`.
   void DropAfter(std::size_t end, std::size_t count, std::size_t dropped);
 
-  LineFiles& files_;
+  KeptLines& kept_;
   LineReader& reader_;
   LineWriter& writer_;
   CallSite where_;

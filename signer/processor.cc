@@ -22,18 +22,52 @@ constexpr std::string_view kMailKey = "_mail_";
 constexpr std::size_t kExcludedList = 0;
 constexpr std::size_t kBoardList = 1;
 
-class MessagePass {
+// What a run hears of the pass: nothing. Its calls are empty and inline,
+// so that they compile away, and it lets the pass walk the plain lines.
+struct SilentListener {
+  // Whether every line is told with its line number: a walk tells none.
+  static constexpr bool kHearsEveryLine = false;
+  void MessageLineRead(std::string_view) {}
+  void BodyStarted(const TextLine&) {}
+  void BodyEnded() {}
+};
+
+// --check and the diagnosis of a failure: the observer hears every line,
+// read one by one so that the input channel's line number is the line's.
+// The reading rules are the run's, so that a NUL, text after 0x1A or a
+// line too long stops the pass where it stops a run, and the observer
+// reports from the failure (LineFiles::LastRefusal).
+struct ObserverListener {
+  static constexpr bool kHearsEveryLine = true;
+  void MessageLineRead(std::string_view line) { observer.MessageLineRead(line); }
+  void BodyStarted(const TextLine& dest_key) { observer.BodyStarted(dest_key); }
+  void BodyEnded() { observer.BodyEnded(); }
+  ProcessObserver& observer;
+};
+
+// The message grammar, once: between messages a header line opens a body
+// unless its destination signs nothing; inside a body "/ES" ends it and a
+// placeholder line is replaced by a signature drawn. A random number is
+// drawn and thrown away before every line read. The end of the file is
+// looked for only where a message may end: before a line between
+// messages (though not before the file's first line, which must be
+// there), and after a header; a body the file ends inside stops the pass
+// with 62 (ReadLine).
+//
+// This is the state of the pass and the steps of the grammar, and the
+// walk over plain lines that a run takes; MessagePass below adds the
+// step over a line read and what its listener hears. The walk hears
+// nothing, so it is built once (twice, for two processors), not once per
+// listener.
+class MessageGrammar {
  public:
-  MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random,
-              ProcessObserver* observer)
+  MessageGrammar(LineFiles& files, const ConfigBlock& block, RandomSource& random)
       : files_(files),
         block_(block),
         random_(random),
-        observer_(observer),
         destinations_({FindSlice{block.LineList, 1, block.LastLine},
                        FindSlice{block.BoardTable.name, 1, block.LastBoard}}),
         mail_(destinations_.FindAscii(kMailKey)) {
-    dest_key_.reserve(kMaxTextLine);
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
       stop_lengths_ |= std::uint64_t{1} << length % 64;
     }
@@ -50,26 +84,13 @@ class MessagePass {
 
   std::int64_t replaced() const { return replaced_; }
 
-  void Run() {
-    if (observer_) {
-      RunLineByLine();
-      return;
-    }
-    for (;;) {
-      // The lines that need nothing but a look go through in walks over
-      // the input buffer; a line a walk stops before (the last of the
-      // buffer, or one not ending in CR LF) is taken on its own, as the
-      // listener's path takes every line.
-      Walk();
-      if (!StepOneLine()) return;
-    }
-  }
+ protected:
+  // Walk, for a caller with cleanups (ground/cpu_clones.h).
+  KORVA_CLONES_CALLER void WalkLines() { Walk(); }
 
- private:
-  // Walks the plain lines from the input's position on: a header line
-  // sets the destination and opens its body, "/ES" ends it, and a
-  // placeholder inside one is replaced. Inside a body only a line as long
-  // as "/ES" or the placeholder is looked at further.
+  // Walks the plain lines from the input's position on, stepping each
+  // by the grammar. Inside a body only a line as long as "/ES" or the
+  // placeholder is looked at further.
   KORVA_CPU_CLONES void Walk() {
     LineWalk walk = files_.WalkLines(kInputChannel, kOutputChannel);
     LineWalk::Cursor at = walk.Start();
@@ -85,17 +106,16 @@ class MessagePass {
   // Walk, so that the cursor stays in registers in both.
   [[gnu::always_inline]] bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
     if (!at.Next()) return false;
-    body_fresh_ = false;
+    StartBody();
     const std::uint64_t stop_lengths = stop_lengths_;
     do {
       if (((stop_lengths >> at.length() % 64) & 1) != 0) {
-        const std::string_view line = at.line();
-        if (IsBodyEnd(line)) {
+        const BodyLine kind = TakeBodyLine(at.line());
+        if (kind == BodyLine::kEnd) {
           at.Keep();
-          in_body_ = false;
           return true;
         }
-        if (SameBytes(line, block_.PlaceholderLine)) {
+        if (kind == BodyLine::kPlaceholder) {
           random_.Skip(walk.Drop(at));
           walk.Write(DrawSignature());
           continue;
@@ -122,44 +142,23 @@ class MessagePass {
     return false;
   }
 
-  // One line read, as the per-line rules read it: false at the end of
-  // the message file. The end is looked for only where a message may
-  // end: before a line between messages (though not before the file's
-  // first line, which must be there), and after a header.
-  bool StepOneLine() {
-    if (!in_body_) {
-      if (read_any_ && files_.AtEnd(kInputChannel)) return false;
-      random_.Draw();
-      const std::string_view line = files_.ReadLine(kInputChannel);
-      read_any_ = true;
-      files_.CopyLine(kInputChannel, kOutputChannel);
-      OpenBody(line);
-      return true;
-    }
-    if (body_fresh_ && files_.AtEnd(kInputChannel)) return false;
+  // What a line inside a body is to the grammar.
+  enum class BodyLine { kOther, kEnd, kPlaceholder };
+  // The body's first line is about to be read: the header was not the
+  // file's last line.
+  // True when it was: the body starts here.
+  [[gnu::always_inline]] bool StartBody() {
+    if (!body_fresh_) return false;
     body_fresh_ = false;
-    random_.Draw();
-    const std::string_view line = files_.ReadLine(kInputChannel);
-    if (IsBodyEnd(line)) {
-      files_.CopyLine(kInputChannel, kOutputChannel);
-      in_body_ = false;
-    } else if (!SameBytes(line, block_.PlaceholderLine)) {
-      files_.CopyLine(kInputChannel, kOutputChannel);
-    } else {
-      WriteSignature();
-    }
     return true;
   }
-
-  // Opens a body for the header `line` unless it is none or its
-  // destination signs nothing.
-  void OpenBody(std::string_view line) {
-    const Header header = ReadHeader(line);
-    if (!header.opens_body) return;
-    read_any_ = true;  // the header, counted by the walk perhaps only later
-    in_body_ = true;
-    body_fresh_ = true;
-    board_ = header.board;
+  // "/ES" ends the body; a placeholder is to be replaced.
+  [[gnu::always_inline]] BodyLine TakeBodyLine(std::string_view line) {
+    if (IsBodyEnd(line)) {
+      in_body_ = false;
+      return BodyLine::kEnd;
+    }
+    return SameBytes(line, block_.PlaceholderLine) ? BodyLine::kPlaceholder : BodyLine::kOther;
   }
 
   // What a line decides as a header.
@@ -168,6 +167,18 @@ class MessagePass {
     int board = -1;          // the destination's board section, or -1
     std::string_view field;  // the destination as written; empty for DM
   };
+
+  // Opens a body for the header `line` unless it is none or its
+  // destination signs nothing; returns what the line decides.
+  Header OpenBody(std::string_view line) {
+    const Header header = ReadHeader(line);
+    if (!header.opens_body) return header;
+    read_any_ = true;  // the header, counted by the walk perhaps only later
+    in_body_ = true;
+    body_fresh_ = true;
+    board_ = header.board;
+    return header;
+  }
 
   // The destination field of a DW, DR or DJ header (S_SEPARA at ";"), or
   // the DM key, looked up among the excluded and the board names ignoring
@@ -196,37 +207,6 @@ class MessagePass {
   // section is the first of that name.
   static Header Decided(const S_FIND2Index::Found& found, std::string_view field) {
     return Header{found[kExcludedList] < 0, found[kBoardList], field};
-  }
-
-  // Every line read, one by one, told to the listener.
-  void RunLineByLine() {
-    for (;;) {
-      random_.Draw();  // drawn and thrown away before every line read
-      const std::string_view line = files_.ReadLine(kInputChannel);
-      Tell(line);
-      files_.CopyLine(kInputChannel, kOutputChannel);
-      // Read before the end test, which may refill the buffer the line
-      // stands in; at the end of the file it is not used.
-      const Header header = ReadHeader(line);
-      if (header.opens_body) TellKey(header);
-      if (files_.AtEnd(kInputChannel)) return;
-      if (header.opens_body) {
-        observer_->BodyStarted(dest_key_);
-        board_ = header.board;
-        CopyBodyLineByLine();
-      }
-      if (files_.AtEnd(kInputChannel)) return;
-    }
-  }
-
-  // The key the listener hears for a body: the destination upper-cased,
-  // the DM key as written.
-  void TellKey(const Header& header) {
-    if (header.field.empty()) {
-      dest_key_ = kMailKey;
-    } else {
-      UpperCaseInto(header.field, dest_key_);
-    }
   }
 
   // w, r, j or m for a header line, else 0. Upper-casing the first two
@@ -259,31 +239,6 @@ class MessagePass {
            IsLetterIgnoringCase(line[2], 'S');
   }
 
-  void Tell(std::string_view line) {
-    told_.assign(line);
-    observer_->MessageLineRead(told_);
-  }
-
-  // Copies body lines up to and including "/ES". A body the file ends
-  // before its "/ES" stops the run: ReadLine fails with 62.
-  void CopyBodyLineByLine() {
-    for (;;) {
-      random_.Draw();
-      const std::string_view line = files_.ReadLine(kInputChannel);
-      Tell(line);
-      if (IsBodyEnd(line)) {
-        files_.CopyLine(kInputChannel, kOutputChannel);
-        observer_->BodyEnded();
-        return;
-      }
-      if (!SameBytes(line, block_.PlaceholderLine)) {
-        files_.CopyLine(kInputChannel, kOutputChannel);
-        continue;
-      }
-      WriteSignature();
-    }
-  }
-
   // The bytes of a signature drawn for a placeholder: a board's own entry
   // when the destination has a board section, else a general signature.
   // Rows and entries never filled write nothing. The
@@ -298,7 +253,7 @@ class MessagePass {
     const int row = random_.DrawIndex(block_.LastSign);
     return row < static_cast<int>(signs_.size()) ? signs_[row] : no_lines_;
   }
-  // A signature drawn, written where the line-by-line pass stands.
+  // A signature drawn, written in place of the placeholder read last.
   void WriteSignature() {
     const std::string& lines = DrawSignature();
     if (!lines.empty()) files_.WriteLines(kOutputChannel, lines);
@@ -319,9 +274,6 @@ class MessagePass {
   LineFiles& files_;
   const ConfigBlock& block_;
   RandomSource& random_;
-  ProcessObserver* observer_;
-  TextLine told_;  // the line told to the observer
-  TextLine dest_key_;  // the key told to the observer
   std::int64_t replaced_ = 0;
   int board_ = -1;  // the board section of the body at hand, or -1
   S_FIND2Index destinations_;
@@ -339,11 +291,92 @@ class MessagePass {
   std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
 };
 
+// The pass: the grammar stepped over every line, told to `Listener`.
+template <typename Listener>
+class MessagePass : private MessageGrammar {
+ public:
+  MessagePass(LineFiles& files, const ConfigBlock& block, RandomSource& random,
+              Listener listener)
+      : MessageGrammar(files, block, random), listener_(listener) {
+    if constexpr (Listener::kHearsEveryLine) dest_key_.reserve(kMaxTextLine);
+  }
+
+  using MessageGrammar::replaced;
+
+  void Run() {
+    for (;;) {
+      // The lines that need nothing but a look go through in walks over
+      // the input buffer; a line a walk stops before (the last of the
+      // buffer, or one not ending in CR LF) is read and stepped on its
+      // own, as every line is for a listener that hears each.
+      if constexpr (!Listener::kHearsEveryLine) WalkLines();
+      if (!Step()) return;
+    }
+  }
+
+ private:
+  // One line read and stepped by the grammar: false at the end of the
+  // message file.
+  bool Step() {
+    if (!in_body_) {
+      if (read_any_ && files_.AtEnd(kInputChannel)) return false;
+      const std::string_view line = Read();
+      files_.CopyLine(kInputChannel, kOutputChannel);
+      const Header header = OpenBody(line);
+      if constexpr (Listener::kHearsEveryLine) {
+        if (header.opens_body) TellKey(header);
+      }
+      return true;
+    }
+    if (body_fresh_ && files_.AtEnd(kInputChannel)) return false;
+    if (StartBody()) listener_.BodyStarted(dest_key_);
+    const std::string_view line = Read();
+    const BodyLine kind = TakeBodyLine(line);
+    if (kind == BodyLine::kPlaceholder) {
+      WriteSignature();
+    } else {
+      files_.CopyLine(kInputChannel, kOutputChannel);
+    }
+    // Told once "/ES" is copied, as a copy that fails leaves the body open.
+    if (kind == BodyLine::kEnd) listener_.BodyEnded();
+    return true;
+  }
+
+  // The next line, told to the listener; its view stays valid until the
+  // next call on the input channel.
+  std::string_view Read() {
+    random_.Draw();
+    const std::string_view line = files_.ReadLine(kInputChannel);
+    read_any_ = true;
+    listener_.MessageLineRead(line);
+    return line;
+  }
+
+  // The key the listener hears for a body: the destination upper-cased,
+  // the DM key as written.
+  void TellKey(const Header& header) {
+    if (header.field.empty()) {
+      dest_key_ = kMailKey;
+    } else {
+      UpperCaseInto(header.field, dest_key_);
+    }
+  }
+
+  Listener listener_;
+  TextLine dest_key_;  // the key a listener hears for the body at hand
+};
+
 }  // namespace
 
+std::int64_t Process(LineFiles& files, const ConfigBlock& block, RandomSource& random) {
+  MessagePass<SilentListener> pass(files, block, random, SilentListener{});
+  pass.Run();
+  return pass.replaced();
+}
+
 std::int64_t Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
-                     ProcessObserver* observer) {
-  MessagePass pass(files, block, random, observer);
+                     ProcessObserver& observer) {
+  MessagePass<ObserverListener> pass(files, block, random, ObserverListener{observer});
   pass.Run();
   return pass.replaced();
 }

@@ -12,11 +12,13 @@
 
 namespace korva {
 
-// Reads channel 1 to its end and writes channel 2; returns how many
-// placeholder lines it replaced. `observer`, when given, hears what is read
-// and decided.
+// Reads the input channel to its end and writes the output channel;
+// returns how many placeholder lines it replaced. Both forms run the one
+// pass: the first for a run, telling nothing; the second tells `observer`
+// every line read and what the pass decides.
+std::int64_t Process(LineFiles& files, const ConfigBlock& block, RandomSource& random);
 std::int64_t Process(LineFiles& files, const ConfigBlock& block, RandomSource& random,
-                     ProcessObserver* observer = nullptr);
+                     ProcessObserver& observer);
 
 }  // namespace korva
 

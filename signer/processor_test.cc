@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/memory_host.h"
@@ -61,18 +62,53 @@ ConfigBlock StandardBlock() {
 struct PassResult {
   std::string output;
   std::uint32_t state;
+  std::int64_t replaced = 0;
+  int code = 0;  // of the failure that stopped the pass, 0 for none
 };
 
-PassResult RunPass(const std::string& input, const ConfigBlock& block, std::uint32_t start) {
+// What a listener hears: every line read, and the bodies opened and
+// closed, as "<line>", "[" and "]".
+class HeardLines final : public ProcessObserver {
+ public:
+  void MessageLineRead(std::string_view line) override { heard.emplace_back(line); }
+  void BodyStarted(const TextLine&) override { heard.emplace_back("["); }
+  void BodyEnded() override { heard.emplace_back("]"); }
+  std::vector<std::string> heard;
+};
+
+// The pass over `input`, as a run takes it, or with `observer` listening
+// (--check and the diagnosis of a failure).
+PassResult RunPass(const std::string& input, const ConfigBlock& block, std::uint32_t start,
+                   ProcessObserver* observer = nullptr) {
   MemoryHost host;
   host.Put("MAIL.TXT", input);
   LineFiles files(host);
-  files.OpenInput("MAIL.TXT", 1);
-  files.OpenOutput("MAIL.tmp", 2);
+  files.OpenInput("MAIL.TXT", kInputChannel);
+  files.OpenOutput("MAIL.tmp", kOutputChannel);
   RandomSource random(start);
-  Process(files, block, random);
+  PassResult result;
+  try {
+    result.replaced =
+        observer ? Process(files, block, random, *observer) : Process(files, block, random);
+  } catch (const FatalError& error) {
+    result.code = error.code();
+  }
   files.CloseAll();
-  return {host.Bytes("MAIL.tmp"), random.state()};
+  result.output = host.Bytes("MAIL.tmp");
+  result.state = random.state();
+  return result;
+}
+
+// A listener changes nothing of what the pass writes and draws.
+PassResult RunBothWays(const std::string& input, const ConfigBlock& block, std::uint32_t start) {
+  const PassResult run = RunPass(input, block, start);
+  HeardLines observer;
+  const PassResult heard = RunPass(input, block, start, &observer);
+  EXPECT_EQ(heard.output, run.output);
+  EXPECT_EQ(heard.state, run.state);
+  EXPECT_EQ(heard.replaced, run.replaced);
+  EXPECT_EQ(heard.code, run.code);
+  return run;
 }
 
 // The draw that chooses a signature, placed so that it picks `entry` of
@@ -114,7 +150,8 @@ void RunCases(const std::vector<PassCase>& cases) {
     ConfigBlock block = StandardBlock();
     if (c.adjust) c.adjust(block);
     const std::uint32_t start = StartOf(c.pick);
-    PassResult result = RunPass(c.input, block, start);
+    PassResult result = RunBothWays(c.input, block, start);
+    EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.output, CrLf(c.output));
     // A missing or extra draw anywhere shows here, even where it does not
     // change the choice.
@@ -283,9 +320,67 @@ TEST(ProcessTest, LongBodiesAcrossBuffers) {
   ConfigBlock block = StandardBlock();
   block.BoardTable.last_entry[1] = 1;  // every placeholder gets F1
   const std::uint32_t start = 4660;
-  PassResult result = RunPass(CrLf(input), block, start);
+  PassResult result = RunBothWays(CrLf(input), block, start);
   EXPECT_EQ(result.output, CrLf(output));
   EXPECT_EQ(result.state, StateAfter(start, static_cast<int>(input.size()) + placeholders));
+}
+
+// A body line is compared in full once its length matches that of the
+// placeholder modulo 64: a placeholder of any length is replaced, and a
+// line 64 bytes longer or shorter of the same bytes is not. 67 is 3
+// modulo 64, as "/ES" is.
+TEST(ProcessTest, PlaceholdersOfEveryLengthAgainstLinesOfTheSameLengthModulo64) {
+  for (std::size_t length : {63u, 64u, 65u, 67u}) {
+    SCOPED_TRACE(length);
+    ConfigBlock block = StandardBlock();
+    block.PlaceholderLine = std::string(length, 'p');
+    block.BoardTable.last_entry[1] = 1;  // every placeholder gets F1
+    const std::string longer(length + 64, 'p');
+    const std::string shorter(length >= 64 ? length - 64 : 0, 'p');
+    const std::string twice(length + 128, 'p');
+    const std::vector<std::string> input = {"DW;FOO;x", block.PlaceholderLine, longer, shorter,
+                                            twice, block.PlaceholderLine, "/ES",
+                                            block.PlaceholderLine};
+    const std::vector<std::string> output = {"DW;FOO;x", "F1", longer, shorter, twice, "F1", "/ES",
+                                             block.PlaceholderLine};
+    const std::uint32_t start = 4660;
+    PassResult result = RunBothWays(CrLf(input), block, start);
+    EXPECT_EQ(result.output, CrLf(output));
+    EXPECT_EQ(result.replaced, 2);
+    EXPECT_EQ(result.state, StateAfter(start, static_cast<int>(input.size()) + 2));
+  }
+}
+
+// The listener hears every line read, and a body from its first line to
+// its "/ES"; a header that is the file's last line opens no body it hears
+// of, and the end of the file is looked for where a run looks for it.
+TEST(ProcessTest, TheListenerHearsTheLinesAndBodiesTheRunTakes) {
+  struct Case {
+    std::string name;
+    std::string input;
+    std::vector<std::string> heard;
+    int code = 0;
+  };
+  const std::vector<Case> cases = {
+      {"a body", CrLf({"DW;FOO;x", "--", "a", "/ES", "b"}),
+       {"DW;FOO;x", "[", "--", "a", "/ES", "]", "b"}},
+      {"DM, and an empty field opens none", CrLf({"DM", "--", "/ES", "DW;;x", "--"}),
+       {"DM", "[", "--", "/ES", "]", "DW;;x", "--"}},
+      {"an excluded destination", CrLf({"DW;BAR;x", "--", "/ES"}), {"DW;BAR;x", "--", "/ES"}},
+      {"a header last", CrLf({"a", "DW;FOO;x"}), {"a", "DW;FOO;x"}},
+      {"a header last without CR LF", "a\r\nDW;FOO;x", {"a", "DW;FOO;x"}},
+      {"a body cut off", CrLf({"DW;FOO;x", "a"}), {"DW;FOO;x", "[", "a"}, err::kInputPastEnd},
+      {"0x1A right after a header", "DW;FOO;x\r\n\x1A--\r\n", {"DW;FOO;x"}},
+      {"an empty file", "", {}, err::kInputPastEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunBothWays(c.input, StandardBlock(), 4660);
+    HeardLines observer;
+    EXPECT_EQ(RunPass(c.input, StandardBlock(), 4660, &observer).code, c.code);
+    EXPECT_EQ(observer.heard, c.heard);
+    ExpectWholeRunsAgree(c.input);
+  }
 }
 
 TEST(ProcessTest, FollowsTheLineRulesOfTheMessageFile) {
@@ -353,11 +448,12 @@ TEST(ProcessTest, AFileEndingInsideABodyFails) {
   };
   for (const CutOffCase& c : cases) {
     SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunBothWays(c.input, StandardBlock(), 4660).code, err::kInputPastEnd);
     MemoryHost host;
     host.Put("MAIL.TXT", c.input);
     LineFiles files(host);
-    files.OpenInput("MAIL.TXT", 1);
-    files.OpenOutput("MAIL.tmp", 2);
+    files.OpenInput("MAIL.TXT", kInputChannel);
+    files.OpenOutput("MAIL.tmp", kOutputChannel);
     RandomSource random(4660);
     try {
       Process(files, StandardBlock(), random);
