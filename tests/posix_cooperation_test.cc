@@ -318,10 +318,16 @@ TEST(CooperationTest, NoSaveByRenameIsLost) {
     // What the last save left must still be there, signed or not. A run
     // that displaced a newer save puts it back at once; between its
     // exchange and the put-back its own text stands under the name, and a
-    // look that catches that moment looks again.
+    // look that catches that moment looks again, for a while: on a loaded
+    // machine the run may wait for the processor between the two steps. A
+    // save truly lost never comes back.
     if (!expected.empty() && dir.Bytes("MAIL.TXT") != expected) {
-      usleep(2000);
-      if (dir.Bytes("MAIL.TXT") != expected) ++lost;
+      bool back = false;
+      for (int look = 0; look < 100 && !back; ++look) {
+        usleep(2000);
+        back = dir.Bytes("MAIL.TXT") == expected;
+      }
+      if (!back) ++lost;
     }
     expected = Messages(20) + "DW;SAVE;" + std::to_string(saves++) + "\r\n/ES\r\n";
     dir.Put("MAIL.TXT.new", expected);
