@@ -153,12 +153,15 @@ inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, c
 // FieldBySteps, with a header's usual case first: the field ends within
 // the line's first step, before any byte above 0x7F, so that its bounds
 // and its ASCII test come from that one step: the delimiters before it
-// are dropped from the mask, and the two lowest left bound it. Any other
-// case takes the steps from the start, out of line.
-template <typename Mask, typename Steps>
+// are dropped from the mask, and the two lowest left bound it. That step
+// is taken only where `can_mask` allows it at once (no step at a page's
+// end, say); any other case takes the steps from the start, out of line
+// and as the last call, so that the first step needs no registers kept.
+template <typename CanMask, typename Mask, typename Steps>
 [[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
-                                                  const Mask& mask, const Steps& steps) {
-  if (field >= 1 && !s.empty()) {
+                                                  const CanMask& can_mask, const Mask& mask,
+                                                  const Steps& steps) {
+  if (field >= 1 && !s.empty() && can_mask(s.data(), s.size())) {
     const SeparaBlock block = mask(s.data(), s.size(), delimiter);
     std::uint32_t found = block.delimiters & AsciiBits(block.high);
     for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
@@ -174,6 +177,10 @@ template <typename Mask, typename Steps>
   }
   return steps(s, delimiter, field);
 }
+
+// Every step can be taken where the line is: steps of words read only
+// the bytes there are.
+inline bool AnyStep(const char*, std::size_t) { return true; }
 
 }  // namespace korva::separa
 

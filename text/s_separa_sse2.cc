@@ -45,8 +45,13 @@ __attribute__((no_sanitize("address"))) inline SeparaBlock MaskLoaded(const char
   return separa::StepByWords(bytes, size, delimiter);
 }
 
+// Whether the step for bytes[0, min(size, 32)) loads them at once.
+inline bool Loadable(const char* bytes, std::size_t size) {
+  return size >= kSeparaBlock || !StepCrossesPage(bytes);
+}
+
 inline SeparaBlock Step(const char* bytes, std::size_t size, char delimiter) {
-  if (size < kSeparaBlock && StepCrossesPage(bytes)) return StepAtPageEnd(bytes, size, delimiter);
+  if (!Loadable(bytes, size)) return StepAtPageEnd(bytes, size, delimiter);
   return MaskLoaded(bytes, size, delimiter);
 }
 
@@ -63,7 +68,7 @@ SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter)
 }
 
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
-  return separa::FieldAt(s, delimiter, field, Step, FieldBySteps);
+  return separa::FieldAt(s, delimiter, field, Loadable, MaskLoaded, FieldBySteps);
 }
 
 }  // namespace korva
