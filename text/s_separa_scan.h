@@ -161,18 +161,21 @@ template <typename CanMask, typename Mask, typename Steps>
 [[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
                                                   const CanMask& can_mask, const Mask& mask,
                                                   const Steps& steps) {
-  if (field >= 1 && !s.empty() && can_mask(s.data(), s.size())) {
+  // A field before the first (below 1) is in no step: the steps find
+  // it missing.
+  if (!s.empty() && can_mask(s.data(), s.size())) {
     const SeparaBlock block = mask(s.data(), s.size(), delimiter);
     std::uint32_t found = block.delimiters & AsciiBits(block.high);
-    for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
-    std::size_t start = 0;
-    if (field > 1 && found != 0) {
-      start = static_cast<std::size_t>(std::countr_zero(found)) + 1;
-      found &= found - 1;
-    }
-    if (found != 0 && (field == 1 || start != 0)) {
-      const auto end = static_cast<std::size_t>(std::countr_zero(found));
-      return FieldOf(s, start, end, true);
+    if (field == 1) {
+      if (found != 0) return FieldOf(s, 0, static_cast<std::size_t>(std::countr_zero(found)), true);
+    } else {
+      for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
+      // The delimiters before and after the field, when there are both.
+      const std::uint32_t after = found & (found - 1);
+      if (after != 0) {
+        return FieldOf(s, static_cast<std::size_t>(std::countr_zero(found)) + 1,
+                       static_cast<std::size_t>(std::countr_zero(after)), true);
+      }
     }
   }
   return steps(s, delimiter, field);
