@@ -161,14 +161,12 @@ template <typename CanMask, typename Mask, typename Steps>
 [[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
                                                   const CanMask& can_mask, const Mask& mask,
                                                   const Steps& steps) {
-  // A field before the first (below 1) is in no step: the steps find
-  // it missing.
   if (!s.empty() && can_mask(s.data(), s.size())) {
     const SeparaBlock block = mask(s.data(), s.size(), delimiter);
     std::uint32_t found = block.delimiters & AsciiBits(block.high);
     if (field == 1) {
       if (found != 0) return FieldOf(s, 0, static_cast<std::size_t>(std::countr_zero(found)), true);
-    } else {
+    } else if (field > 1) {  // below 1 there is no field: the steps find it missing
       for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
       // The delimiters before and after the field, when there are both.
       const std::uint32_t after = found & (found - 1);

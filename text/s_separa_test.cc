@@ -198,6 +198,10 @@ TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
       {"DW", 2, "", true},
       {"DW;FOO;x", 4, "", true},
       {"", 1, "", true},
+      // No field before the first, however the line's first step looks.
+      {"DW;FOO;x", 0, "", true},
+      {";;;;", 0, "", true},
+      {";;;;", -1, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.line));
