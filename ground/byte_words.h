@@ -49,12 +49,12 @@ constexpr std::uint64_t HighBytes(std::uint64_t word) { return word & kHighBits;
 // whatever the machine's byte order: one load where it is little-endian.
 template <typename T>
 inline T LoadLittleEndian(const char* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  if constexpr (std::endian::native != std::endian::little) {
+  T value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
     unsigned char bytes[sizeof value];
     std::memcpy(bytes, at, sizeof bytes);
-    value = 0;
     for (std::size_t i = sizeof value; i-- > 0;) value = static_cast<T>(value << 8 | bytes[i]);
   }
   return value;

@@ -45,10 +45,10 @@ class S_FIND2Index {
 
   explicit S_FIND2Index(const std::array<FindSlice, kLists>& slices);
 
-// The slots of `key`, which is upper-cased first.
+  // The slots of `key`, which is upper-cased first.
   Found Find(std::string_view key) const;
-  // The same for a key of bytes below 0x80, upper-cased on the fly as
-  // UpperCase would.
+  // The same for a key of bytes below 0x80, its letters compared ignoring
+  // their case as UpperCase folds it, with no copy.
   Found FindAscii(std::string_view key) const;
 
  private:
