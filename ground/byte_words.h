@@ -28,6 +28,12 @@ constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char bound) {
          kHighBits;
 }
 
+// The high bit of each byte of `word` from `first` to `last` (both below
+// 0x80), and no other bit.
+constexpr std::uint64_t BytesBetween(std::uint64_t word, unsigned char first, unsigned char last) {
+  return BytesBelow(word, static_cast<unsigned char>(last + 1)) & ~BytesBelow(word, first);
+}
+
 // The high bit of each byte of `word` that is 0.
 constexpr std::uint64_t ZeroBytes(std::uint64_t word) { return BytesBelow(word, 1); }
 
@@ -39,14 +45,37 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
 // The bytes of `word` from 0x80 up, as their high bits.
 constexpr std::uint64_t HighBytes(std::uint64_t word) { return word & kHighBits; }
 
+// The bytes of an unsigned integer type T from `at`, byte 0 lowest
+// whatever the machine's byte order: one load where it is little-endian.
+template <typename T>
+inline T LoadLittleEndian(const char* at) {
+  T value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, at, sizeof bytes);
+    for (std::size_t i = sizeof value; i-- > 0;) value = static_cast<T>(value << 8 | bytes[i]);
+  }
+  return value;
+}
+
 // Eight bytes, byte 0 lowest whatever the machine's byte order.
-// (Compilers make it one load where the byte order is little-endian.)
-inline std::uint64_t LoadWord(const char* at) {
-  unsigned char bytes[8];
-  std::memcpy(bytes, at, sizeof bytes);
-  std::uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
-  return word;
+inline std::uint64_t LoadWord(const char* at) { return LoadLittleEndian<std::uint64_t>(at); }
+
+// The `count` bytes from `at` (0 to 8) as a word as LoadWord gives it,
+// zeros past them. Only those bytes are read: two loads of four bytes
+// that overlap for 4 to 7 of them, three single bytes below that.
+inline std::uint64_t LoadBytes(const char* at, std::size_t count) {
+  if (count >= 8) return LoadWord(at);
+  if (count >= 4) {
+    const std::uint64_t first = LoadLittleEndian<std::uint32_t>(at);
+    const std::uint64_t last = LoadLittleEndian<std::uint32_t>(at + count - 4);
+    return first | last << 8 * (count - 4);
+  }
+  if (count == 0) return 0;
+  const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])} << 8 * i; };
+  return byte(0) | byte(count / 2) | byte(count - 1);
 }
 
 // The index of the first byte flagged in `high_bits` (one high bit per

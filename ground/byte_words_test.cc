@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace korva {
 namespace {
@@ -36,6 +39,34 @@ TEST(ByteWordsTest, FlagsExactlyTheBytesAsked) {
         ASSERT_EQ(ZeroBytes(word), BytesEqual(word, 0));
       }
     }
+  }
+}
+
+// Each byte at each place, with A and Z's neighbours around it.
+TEST(ByteWordsTest, BytesBetweenFlagsTheRangeAlone) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int place = 0; place < 8; ++place) {
+      unsigned char bytes[8] = {'@', 'A', 'Z', '[', 0xC1, 0xDA, '@', '['};
+      bytes[place] = static_cast<unsigned char>(byte);
+      std::uint64_t between = 0;
+      for (int i = 0; i < 8; ++i) {
+        if (bytes[i] >= 'A' && bytes[i] <= 'Z') between |= std::uint64_t{0x80} << (8 * i);
+      }
+      ASSERT_EQ(BytesBetween(Word(bytes), 'A', 'Z'), between) << byte << " " << place;
+    }
+  }
+}
+
+// Every count from 0 to 8, its bytes placed at the very end of a buffer
+// of their own, so that a read past them shows to the address checker.
+TEST(ByteWordsTest, LoadBytesReadsTheBytesAlone) {
+  const unsigned char bytes[8] = {0x01, 0x80, 0xFF, 0x7F, 0x20, 0x00, 0x41, 0xFE};
+  for (std::size_t count = 0; count <= 8; ++count) {
+    const std::unique_ptr<char[]> alone(new char[std::max<std::size_t>(count, 1)]);
+    std::memcpy(alone.get(), bytes, count);
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < count; ++i) expected |= std::uint64_t{bytes[i]} << (8 * i);
+    EXPECT_EQ(LoadBytes(alone.get(), count), expected) << count;
   }
 }
 

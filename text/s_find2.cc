@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
+#include "ground/byte_words.h"
 #include "ground/sjis.h"
 #include "text/fatal_error.h"
 
@@ -17,23 +19,35 @@ std::pair<int, int> Visited(const FindSlice& slice) {
           static_cast<int>(std::min<std::ptrdiff_t>(slice.last, std::ssize(slice.list) - 1))};
 }
 
-// The entry a name starts its search at, from its length and three of its
-// bytes, each with its letter case folded (FoldedLetter): a few operations
-// however long the name, the same for a name, its upper-casing and an
-// ASCII key of any case, and names that share all four are told apart by
-// the probe.
-std::size_t Hash(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(FoldedLetter(bytes[at])); };
-  return size * 37 + byte(0) * 7 + byte(size / 2) * 3 + byte(size - 1);
+// How many bytes of a name the words of an entry hold.
+constexpr std::size_t kWordBytes = 16;
+
+// The entry a name starts its search at, from its length and its first
+// eight bytes with bit 5 of each set (FoldedLetter): the same for an
+// upper-cased name and any key that matches it, whatever its case. One
+// multiplication, whose top bits mix all of them; names that share these
+// are told apart by the probe.
+std::size_t Hash(std::uint64_t low, std::size_t size) {
+  const std::uint64_t folded = low | EveryByte(0x20);
+  return static_cast<std::size_t>(((folded ^ size) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
-// The upper-casings as types, so that each probe has its own inline.
+// How a key is compared with an upper-cased name, as types, so that each
+// probe has its own inline: a word of the key with a word of the name
+// (`kept`: the bits that must be the same), and a byte of the key past
+// the words with the name's byte.
 struct AsWritten {
-  char operator()(char c) const { return c; }
+  static bool SameWord(std::uint64_t key, std::uint64_t name, std::uint64_t) { return key == name; }
+  static bool SameByte(char key, char name) { return key == name; }
 };
-struct AsciiUpperCased {
-  char operator()(char c) const { return AsciiUpper(c); }
+// An ASCII key: its letters may differ from the name's in bit 5 alone,
+// as a-z from A-Z, and from nothing else, as UpperCase folds nothing else
+// below 0x80.
+struct IgnoringAsciiCase {
+  static bool SameWord(std::uint64_t key, std::uint64_t name, std::uint64_t kept) {
+    return ((key ^ name) & kept) == 0;
+  }
+  static bool SameByte(char key, char name) { return AsciiUpper(key) == name; }
 };
 
 }  // namespace
@@ -78,34 +92,72 @@ S_FIND2Index::S_FIND2Index(const std::array<FindSlice, kLists>& slices) {
   }
 }
 
+inline S_FIND2Index::Words S_FIND2Index::WordsOf(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  Words words;
+  words.low = LoadBytes(bytes.data(), std::min<std::size_t>(size, 8));
+  if (size > 8) words.high = LoadBytes(bytes.data() + 8, std::min<std::size_t>(size - 8, 8));
+  return words;
+}
+
 S_FIND2Index::Entry& S_FIND2Index::EntryFor(const TextLine& name) {
+  const Words words = WordsOf(name);
+  // All bits but bit 5 of the bytes A-Z.
+  const auto kept = [](std::uint64_t word) { return ~(BytesBetween(word, 'A', 'Z') >> 2); };
   // The table holds no empty name: a free entry ends a search.
-  for (std::size_t at = Hash(name);; ++at) {
+  for (std::size_t at = Hash(words.low, name.size());; ++at) {
     Entry& entry = entries_[at % kEntries];
-    if (entry.name.empty()) entry.name = name;
-    if (entry.name == name) return entry;
+    if (entry.size == 0) {
+      entry.words = words;
+      entry.kept = Words{kept(words.low), kept(words.high)};
+      entry.size = static_cast<std::uint32_t>(name.size());
+      names_[at % kEntries] = name;
+    }
+    if (names_[at % kEntries] == name) return entry;
   }
 }
 
-template <typename Upper>
-S_FIND2Index::Found S_FIND2Index::Probe(std::string_view key, const Upper& upper) const {
-  if (key.empty()) return empty_;
-  for (std::size_t at = Hash(key);; ++at) {
+template <typename Compare, bool kLong>
+S_FIND2Index::Found S_FIND2Index::Search(std::string_view key) const {
+  const Words words = WordsOf(key);
+  // The bytes past the words of a long key.
+  const auto tail_matches = [&](const TextLine& name) {
+    for (std::size_t i = kWordBytes; i < key.size(); ++i) {
+      if (!Compare::SameByte(key[i], name[i])) return false;
+    }
+    return true;
+  };
+  for (std::size_t at = Hash(words.low, key.size());; ++at) {
     const Entry& entry = entries_[at % kEntries];
-    if (entry.name.empty()) return Found{-1, -1};
-    if (entry.name.size() != key.size()) continue;
-    std::size_t i = 0;
-    while (i < key.size() && upper(key[i]) == entry.name[i]) ++i;
-    if (i == key.size()) return entry.found;
+    if (entry.size == key.size() && Compare::SameWord(words.low, entry.words.low, entry.kept.low) &&
+        Compare::SameWord(words.high, entry.words.high, entry.kept.high) &&
+        (!kLong || tail_matches(names_[at % kEntries]))) {
+      return entry.found;
+    }
+    if (entry.size == 0) return Found{-1, -1};
   }
+}
+
+template <typename Compare>
+[[gnu::noinline]] S_FIND2Index::Found S_FIND2Index::SearchLong(std::string_view key) const {
+  return Search<Compare, true>(key);
+}
+
+template <typename Compare>
+S_FIND2Index::Found S_FIND2Index::Probe(std::string_view key) const {
+  if (key.empty()) return empty_;
+  // A key longer than the words, rare, is searched out of line, so that
+  // a short one needs few registers.
+  if (key.size() > kWordBytes) return SearchLong<Compare>(key);
+  return Search<Compare, false>(key);
 }
 
 S_FIND2Index::Found S_FIND2Index::Find(std::string_view key) const {
-  return Probe(UpperCase(key), AsWritten{});
+  return Probe<AsWritten>(UpperCase(key));
 }
 
 S_FIND2Index::Found S_FIND2Index::FindAscii(std::string_view key) const {
-  return Probe(key, AsciiUpperCased{});
+  return Probe<IgnoringAsciiCase>(key);
 }
 
 }  // namespace korva

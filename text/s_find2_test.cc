@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <array>
 #include <string>
 #include <vector>
@@ -177,6 +179,81 @@ TEST(FindIndexTest, NamesThatShareAnEntryAreToldApart) {
   }
   ExpectFound(index, excluded, 10, boards, 20, "X@MQ", -1, -1);
   ExpectFound(index, excluded, 10, boards, 20, std::string(kMaxTextLine, 'x'), -1, -1);
+}
+
+// Names that differ in their length alone, their words the same: a key
+// finds the name of its own length, and no other.
+TEST(FindIndexTest, NamesOfTheSameWordsAreToldApartByLength) {
+  Excluded excluded{};
+  Boards boards{};
+  const auto padded = [](char letter, int zeros) { return std::string(1, letter) + std::string(zeros, '\0'); };
+  for (int i = 1; i <= 10; ++i) excluded[i] = padded('N', 2 * i - 2);
+  for (int i = 1; i <= 20; ++i) boards[i] = padded(i % 2 == 0 ? 'N' : 'M', i % 2 == 0 ? 2 * i - 2 : i);
+  const S_FIND2Index index({FindSlice{excluded, 1, 10}, FindSlice{boards, 1, 20}});
+  for (int zeros = 0; zeros <= 40; ++zeros) {
+    for (const char letter : {'n', 'M'}) {
+      const TextLine key = padded(letter, zeros);
+      ExpectFound(index, excluded, 10, boards, 20, key, S_FIND2(excluded, key, 1, 10, true, true),
+                  S_FIND2(boards, key, 1, 20, true, true));
+    }
+  }
+}
+
+// Random tables and keys against S_FIND2 itself. The names are made of
+// bytes next to what the case folding tells apart: "@" and "[" around
+// A-Z and their bit-5 twins "`" and "{" around a-z, a 0 byte (which
+// stands for the bytes past a short name), lead bytes whose
+// second byte is a letter, full-width letters, half-width kana; they run
+// up to 20 bytes, across both words of an entry and past them, and some
+// repeat or are empty. The keys are names with the case of a byte
+// changed (bit 5 flipped, whatever the byte), a byte changed, cut short
+// or made longer, and names as they stand.
+TEST(FindIndexTest, AgreesWithFindOnRandomTables) {
+  const std::string pieces[] = {"a", "z", "A", "Z", "@", "[", "`", "{", "0", "_", std::string(1, '\0'),
+                                "\x83\x41", "\x83\x61", "\x82\x81", "\x82\x60", "\xB6", "\xDF"};
+  std::uint32_t seed = 11;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  const auto name = [&] {
+    std::string bytes;
+    const std::size_t length = next(21);
+    while (bytes.size() < length) bytes += pieces[next(std::size(pieces))];
+    return bytes;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Excluded excluded{};
+    Boards boards{};
+    for (TextLine& slot : excluded) slot = name();
+    for (TextLine& slot : boards) slot = next(4) == 0 ? excluded[next(11)] : name();
+    const int last_excluded = static_cast<int>(next(11));
+    const int last_board = static_cast<int>(next(21));
+    const S_FIND2Index index({FindSlice{excluded, 1, last_excluded}, FindSlice{boards, 1, last_board}});
+    for (int k = 0; k < 40; ++k) {
+      TextLine key = next(2) == 0 ? excluded[next(11)] : boards[next(21)];
+      switch (next(5)) {
+        case 0:
+          if (!key.empty()) key[next(static_cast<std::uint32_t>(key.size()))] ^= 0x20;
+          break;
+        case 1:
+          if (!key.empty()) key[next(static_cast<std::uint32_t>(key.size()))] = pieces[next(11)][0];
+          break;
+        case 2:
+          key.resize(next(static_cast<std::uint32_t>(key.size() + 1)));
+          break;
+        case 3:
+          key += pieces[next(std::size(pieces))];
+          break;
+        default:
+          break;
+      }
+      ExpectFound(index, excluded, last_excluded, boards, last_board, key,
+                  S_FIND2(excluded, key, 1, last_excluded, true, true),
+                  S_FIND2(boards, key, 1, last_board, true, true));
+      if (testing::Test::HasFatalFailure() || testing::Test::HasNonfatalFailure()) return;
+    }
+  }
 }
 
 TEST(FindIndexTest, MoreNamesThanItHoldsFail) {

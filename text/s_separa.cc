@@ -64,7 +64,7 @@ int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims
 }
 
 SeparaField S_SEPARAByWords(std::string_view s, char delimiter, int field) {
-  return separa::FieldAt(s, delimiter, field, separa::StepByWords,
+  return separa::FieldAt(s, delimiter, field, separa::AnyStep, separa::StepByWords,
                          [](std::string_view line, char at, int number) {
                            return separa::FieldBySteps(line, at, number, separa::StepByWords);
                          });

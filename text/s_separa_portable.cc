@@ -17,7 +17,7 @@ SeparaField FieldBySteps(std::string_view s, char delimiter, int field) {
 }  // namespace
 
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
-  return separa::FieldAt(s, delimiter, field, separa::StepByWords, FieldBySteps);
+  return separa::FieldAt(s, delimiter, field, separa::AnyStep, separa::StepByWords, FieldBySteps);
 }
 
 }  // namespace korva

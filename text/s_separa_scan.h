@@ -153,27 +153,35 @@ inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, c
 // FieldBySteps, with a header's usual case first: the field ends within
 // the line's first step, before any byte above 0x7F, so that its bounds
 // and its ASCII test come from that one step: the delimiters before it
-// are dropped from the mask, and the two lowest left bound it. Any other
-// case takes the steps from the start, out of line.
-template <typename Mask, typename Steps>
+// are dropped from the mask, and the two lowest left bound it. That step
+// is taken only where `can_mask` allows it at once (no step at a page's
+// end, say); any other case takes the steps from the start, out of line
+// and as the last call, so that the first step needs no registers kept.
+template <typename CanMask, typename Mask, typename Steps>
 [[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
-                                                  const Mask& mask, const Steps& steps) {
-  if (field >= 1 && !s.empty()) {
+                                                  const CanMask& can_mask, const Mask& mask,
+                                                  const Steps& steps) {
+  if (!s.empty() && can_mask(s.data(), s.size())) {
     const SeparaBlock block = mask(s.data(), s.size(), delimiter);
     std::uint32_t found = block.delimiters & AsciiBits(block.high);
-    for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
-    std::size_t start = 0;
-    if (field > 1 && found != 0) {
-      start = static_cast<std::size_t>(std::countr_zero(found)) + 1;
-      found &= found - 1;
-    }
-    if (found != 0 && (field == 1 || start != 0)) {
-      const auto end = static_cast<std::size_t>(std::countr_zero(found));
-      return FieldOf(s, start, end, true);
+    if (field == 1) {
+      if (found != 0) return FieldOf(s, 0, static_cast<std::size_t>(std::countr_zero(found)), true);
+    } else if (field > 1) {  // below 1 there is no field: the steps find it missing
+      for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
+      // The delimiters before and after the field, when there are both.
+      const std::uint32_t after = found & (found - 1);
+      if (after != 0) {
+        return FieldOf(s, static_cast<std::size_t>(std::countr_zero(found)) + 1,
+                       static_cast<std::size_t>(std::countr_zero(after)), true);
+      }
     }
   }
   return steps(s, delimiter, field);
 }
+
+// Every step can be taken where the line is: steps of words read only
+// the bytes there are.
+inline bool AnyStep(const char*, std::size_t) { return true; }
 
 }  // namespace korva::separa
 

@@ -198,6 +198,10 @@ TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
       {"DW", 2, "", true},
       {"DW;FOO;x", 4, "", true},
       {"", 1, "", true},
+      // No field before the first, however the line's first step looks.
+      {"DW;FOO;x", 0, "", true},
+      {";;;;", 0, "", true},
+      {";;;;", -1, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.line));
@@ -211,9 +215,9 @@ TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
   }
 }
 
-// A line shorter than a step that ends at the end of a page: the step
-// there takes no byte past the line, and every other start in the page's
-// last 64 bytes gives the same fields.
+// A line shorter than a step, or than half of one, that ends at the end
+// of a page: the step there takes no byte past the line, and every other
+// start in the page's last 64 bytes gives the same fields.
 TEST(SeparaFieldTest, LinesAtThePageEnd) {
   constexpr std::size_t kPage = 4096;
   struct Free {
@@ -232,6 +236,14 @@ TEST(SeparaFieldTest, LinesAtThePageEnd) {
     EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 3).bytes(), "0");
     EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 4).bytes(), "");
     std::memset(at, ';', line.size());
+    // Shorter than half a step.
+    const std::string_view short_line("DW;AB;c");
+    char* short_at = pages.get() + end - short_line.size();
+    std::memcpy(short_at, short_line.data(), short_line.size());
+    EXPECT_EQ(S_SEPARA(std::string_view(short_at, short_line.size()), ';', 2).bytes(), "AB");
+    EXPECT_EQ(S_SEPARA(std::string_view(short_at, short_line.size()), ';', 3).bytes(), "c");
+    EXPECT_EQ(S_SEPARA(std::string_view(short_at, 5), ';', 2).bytes(), "AB");
+    std::memset(short_at, ';', short_line.size());
   }
 }
 

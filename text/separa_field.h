@@ -15,7 +15,7 @@ namespace korva {
 struct SeparaField {
   const char* data = nullptr;
   std::uint32_t size = 0;
-  bool ascii = true;
+  std::uint32_t ascii = 1;  // 1 or 0: a word, so that no padding is masked on return
 
   std::string_view bytes() const { return {data, size}; }
 };
