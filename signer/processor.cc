@@ -21,6 +21,8 @@ constexpr std::string_view kMailKey = "_mail_";
 // the excluded names (the LINE section) and the board section names.
 constexpr std::size_t kExcludedList = 0;
 constexpr std::size_t kBoardList = 1;
+// Every name korva.cfg can give has its entry, so the index never fails.
+static_assert(kLineSlots + kBoardSections <= S_FIND2Index::kCapacity);
 
 // What a run hears of the pass: nothing. Its calls are empty and inline,
 // so that they compile away, and it lets the pass walk the plain lines.
