@@ -91,8 +91,12 @@ void RandomSource::ReseedFromLength(std::int32_t length) {
 int RandomSource::DrawIndex(int count) {
   Draw();
   // The rounding can lift a product just below a whole number onto it, but
-  // never onto count itself, so the result stays within 1 ... count.
-  return static_cast<int>(Floor(ScaledDraw(state_, count))) + 1;
+  // never onto count itself, so the result stays within 1 ... count. The
+  // product rounded to single precision is a whole number, so the floor of
+  // it over 2^24 is its arithmetic shift by 24 (negative ones included):
+  // the draw ScaledDraw gives, floored, without a float division and a call.
+  const auto rounded = static_cast<std::int64_t>(RoundToSingle(static_cast<std::int64_t>(state_) * count));
+  return static_cast<int>(rounded >> 24) + 1;
 }
 
 }  // namespace korva
