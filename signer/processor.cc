@@ -85,15 +85,19 @@ class MessageGrammar {
   std::int64_t replaced() const { return replaced_; }
 
  protected:
-  // Walk, for a caller with cleanups (ground/cpu_clones.h).
-  KORVA_CLONES_CALLER void WalkLines() { Walk(); }
+  // Walk, built for each kind of processor and run for the one at hand
+  // (ground/cpu_clones.h).
+  void WalkLines() {
+    RunOnThisCpu([this](auto cpu) __attribute__((always_inline)) { Walk<decltype(cpu)>(); });
+  }
 
   // Walks the plain lines from the input's position on, stepping each
   // by the grammar. Inside a body only a line as long as "/ES" or the
   // placeholder is looked at further.
-  KORVA_CPU_CLONES void Walk() {
+  template <typename Cpu>
+  [[gnu::always_inline]] void Walk() {
     LineWalk walk = files_.WalkLines(kInputChannel, kOutputChannel);
-    LineWalk::Cursor at = walk.Start();
+    LineWalk::Cursor<Cpu> at = walk.Start<Cpu>();
     while (in_body_ ? WalkBody(walk, at) : WalkBetween(at)) {
     }
     const std::size_t walked = walk.Finish(at);
@@ -104,7 +108,8 @@ class MessageGrammar {
   // Up to and including the body's "/ES": false when the walk stopped
   // before that. This and WalkBetween are inlined into each build of
   // Walk, so that the cursor stays in registers in both.
-  [[gnu::always_inline]] bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
+  template <typename Cursor>
+  [[gnu::always_inline]] bool WalkBody(LineWalk& walk, Cursor& at) {
     if (!at.Next()) return false;
     StartBody();
     const std::uint64_t stop_lengths = stop_lengths_;
@@ -128,7 +133,8 @@ class MessageGrammar {
 
   // Up to and including a header that opens a body: false when the walk
   // stopped before that.
-  [[gnu::always_inline]] bool WalkBetween(LineWalk::Cursor& at) {
+  template <typename Cursor>
+  [[gnu::always_inline]] bool WalkBetween(Cursor& at) {
     while (at.Next()) {
       const std::string_view line = at.line();
       // CR LF stands after the line, so its first two bytes can be told
