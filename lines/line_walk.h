@@ -93,12 +93,30 @@ class LineWalk {
         : line_(bytes + pos),
           block_(bytes + pos / kScanBlock * kScanBlock),
           mask_(MaskLineBlock<Cpu>(block_) & (~std::uint64_t{0} << (pos % kScanBlock))) {}
-    // Next for a line the mask word at hand does not end: a low byte that
-    // belongs to the line (a TAB, say) comes first, or the LF of a CR LF
-    // that ended the word before, or the line goes on into the next words.
-    // The NUL after the buffer's bytes, a line byte, stops the search
-    // there: the blocks masked never pass the one it stands in.
+    // Next for a line the mask word at hand does not end. Mostly it goes
+    // on into the next word and ends at the first low byte there: as it
+    // started in this word (Step leaves line_ at most one byte past it),
+    // it is far below the length limit.
     [[gnu::always_inline]] bool NextFar() {
+      if (mask_ == 0) {
+        block_ += kScanBlock;
+        mask_ = MaskLineBlock<Cpu>(block_);
+        if (mask_ != 0) {
+          cr_ = block_ + LowestBit(mask_);
+          if (IsCrLf(cr_)) {
+            length_ = static_cast<std::size_t>(cr_ - line_);
+            return true;
+          }
+        }
+      }
+      return NextFarther();
+    }
+    // Every other line: a low byte that belongs to the line (a TAB, say)
+    // comes first, or the LF of a CR LF that ended the word before, or the
+    // line goes on over more words. The NUL after the buffer's bytes, a
+    // line byte, stops the search there: the blocks masked never pass the
+    // one it stands in.
+    [[gnu::always_inline]] bool NextFarther() {
       for (;;) {
         while (mask_ == 0) {
           block_ += kScanBlock;
@@ -113,8 +131,8 @@ class LineWalk {
       return length_ <= kMaxTextLine;
     }
     // To the line after the CR LF at cr_: its two bits are cleared. When
-    // the CR ends the word, the LF's bit is in the next word, and NextFar
-    // passes over it there.
+    // the CR ends the word, the LF's bit is in the next word, and
+    // NextFarther passes over it there.
     void Step() {
       line_ = cr_ + 2;
       mask_ &= mask_ - 1;  // the CR
