@@ -53,11 +53,26 @@ struct BaselineCpu {
 
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 
+// What the x86-64-v3 copy is built for, and the test that the processor
+// running has it. GCC names the level; Clang names features only, so its
+// copy is built for those it can test.
+#if defined(__clang__)
+#define KORVA_V3_TARGET "avx2,bmi,bmi2,fma,popcnt"
+inline bool CpuIsV3() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+         __builtin_cpu_supports("popcnt");
+}
+#else
+#define KORVA_V3_TARGET "arch=x86-64-v3"
+inline bool CpuIsV3() { return __builtin_cpu_supports("x86-64-v3"); }
+#endif
+
 // An x86-64-v3 processor. Not forced inline: the compiler inlines it once
 // the copy that calls it is built for this processor (RunOnV3).
 struct V3Cpu {
-  __attribute__((target("arch=x86-64-v3"))) static std::uint64_t BytesUpTo(const char* at,
-                                                                            unsigned char bound) {
+  __attribute__((target(KORVA_V3_TARGET))) static std::uint64_t BytesUpTo(const char* at,
+                                                                          unsigned char bound) {
     const __m256i top = _mm256_set1_epi8(static_cast<char>(bound));
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
@@ -72,13 +87,13 @@ struct V3Cpu {
 // `job`, a callable taking the kind of processor, forced inline (so that
 // it is built here, for this processor), run for an x86-64-v3 one.
 template <typename Job>
-__attribute__((target("arch=x86-64-v3"))) void RunOnV3(Job& job) {
+__attribute__((target(KORVA_V3_TARGET))) void RunOnV3(Job& job) {
   job(V3Cpu{});
 }
 
 template <typename Job>
 void RunOnThisCpu(Job&& job) {
-  if (__builtin_cpu_supports("x86-64-v3")) {
+  if (CpuIsV3()) {
     RunOnV3(job);
   } else {
     job(BaselineCpu{});
