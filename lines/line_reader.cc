@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -29,18 +28,14 @@ void LineReader::Open(FileSystem& files, InputLock lock, CallSite where) {
   if (int code = files.OpenInput(name_, lock, &file_)) {
     korva::FailOn(code, name_, files.TakeFailureCause(), where);
   }
-  // And a block after the bytes, for the NULs that end them.
-  buffer_.resize(kBufferSize + kScanBlock);
+  buffer_.resize(kBufferSize + 2);  // and the two NULs after the bytes
+  masks_.resize(ScanBlocks(kBufferSize) + 1);
   // Before the first read the buffer holds no bytes, and its end is
-  // marked as after every read, so that a walk finds no line there.
-  MarkEnd(0);
+  // flagged as after every read, so that a walk finds no line there.
+  buffer_[0] = kNul;
+  buffer_[1] = kNul;
+  masks_[0] = 1;
 }
-
-// A NUL after the bytes held, a line byte: scans stop there. The byte
-// after it is set too, as a pair read there takes it in; and the rest of
-// a block from there, so that a mask of the block they end in is made of
-// bytes set (the bits past the first NUL are never looked at).
-void LineReader::MarkEnd(std::size_t count) { std::memset(buffer_.data() + count, kNul, kScanBlock); }
 
 void LineReader::SetRules(ReadRules rules) {
   rules_ = std::move(rules);
@@ -61,9 +56,16 @@ bool LineReader::Refill(CallSite where) {
   buffer_offset_ += static_cast<std::int64_t>(end_);
   pos_ = 0;
   end_ = count;
+  MaskLineBytes(buffer_.data(), count, masks_.data());
   const std::string_view bytes(buffer_.data(), count);
   scan_buffer_ = scanning_ && (scan_.open() || SkipAscii(bytes.data(), count) < count);
-  MarkEnd(count);
+  // A NUL after the bytes read, flagged as a line byte: scans stop there.
+  // The byte after it is set too, as a pair read there takes it in.
+  buffer_[count] = kNul;
+  buffer_[count + 1] = kNul;
+  std::uint64_t& last = masks_[count / kScanBlock];
+  const std::uint64_t end_bit = std::uint64_t{1} << (count % kScanBlock);
+  last = count % kScanBlock == 0 ? end_bit : last | end_bit;
   // Told here, where no byte has been dropped yet.
   if (scanning_ && buffer_offset_ == 0 && StartsWithByteOrderMark(bytes)) {
     scan_.StartsWithByteOrderMark();
@@ -111,7 +113,9 @@ void LineReader::ReadPastEndMark(std::size_t at, int line, CallSite where) {
     if (count == 0) break;
   }
   pos_ = 0;
-  MarkEnd(0);
+  buffer_[0] = kNul;
+  buffer_[1] = kNul;
+  masks_[0] = 1;
 }
 
 // Bytes of the line being read, standing at file offset `offset`.

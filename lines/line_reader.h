@@ -2,11 +2,10 @@
 // line rules through a large buffer (see lines/line_file.h for the rules).
 //
 // A line is handed out as a view into the buffer wherever its bytes stand
-// there as they are (no NUL to drop, not split by a refill). A mask of
-// each 64 bytes tells the bytes that can end or change a line, so that the
+// there as they are (no NUL to drop, not split by a refill). For each
+// buffer a mask tells the bytes that can end or change a line, so that the
 // common line is found without looking at each byte, and runs of lines
-// copied unchanged are walked by their caller (lines/line_walk.h), who
-// masks the bytes it reaches itself.
+// copied unchanged are walked by their caller (lines/line_walk.h).
 #ifndef KORVA_LINES_LINE_READER_H_
 #define KORVA_LINES_LINE_READER_H_
 
@@ -16,8 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "ground/cpu_clones.h"
 #include "host/catalogue.h"
 #include "host/file_system.h"
 #include "lines/byte_buffer.h"
@@ -130,10 +129,11 @@ class LineReader {
   bool LastLineVerbatim() const { return verbatim_; }
   std::size_t LastLineBegin() const { return raw_begin_; }
   std::size_t Position() const { return pos_; }
-  // The buffer's bytes, for a caller that walks its lines itself
-  // (lines/line_walk.h): a NUL follows the bytes held, and the buffer
-  // holds whole blocks of 64 bytes (lines/line_scan.h) up to that NUL's.
   const char* Bytes() const { return buffer_.data(); }
+  // The masks of the buffer's bytes (lines/line_scan.h), for a caller that
+  // walks its lines itself (lines/line_walk.h); the NUL after the bytes
+  // held is flagged.
+  const std::uint64_t* Masks() const { return masks_.data(); }
   // Takes bytes [Position(), end) as `count` lines read, each ending in
   // CR LF and holding no line byte, the last starting at `last_begin`;
   // `taken()` hears of them before they are looked at further.
@@ -151,29 +151,27 @@ class LineReader {
  private:
   static constexpr char kEndMark = '\x1A';
 
-  void MarkEnd(std::size_t count);
   bool AtBufferEnd(CallSite where);
   bool Refill(CallSite where);
   void MeetEndMark(std::size_t at, int line, CallSite where);
   void ReadPastEndMark(std::size_t at, int line, CallSite where);
   std::string_view ReadOtherLine(CallSite where);
   std::string_view ReadLineByBytes(CallSite where);
-  // The position of the first line byte at or after `from`, or `end_`,
-  // where the NUL after the bytes held stops the search. The mask flags a
-  // few other low bytes too; they are passed over here.
+  // The position of the first line byte at or after `from`, or `end_`.
+  // The mask flags a few other low bytes too; they are passed over here.
   std::size_t NextLineByte(std::size_t from) const {
     if (from >= end_) return end_;
-    const char* bytes = buffer_.data();
-    std::size_t block = from / kScanBlock * kScanBlock;
-    std::uint64_t ahead =
-        MaskLineBlock<BaselineCpu>(bytes + block) & (~std::uint64_t{0} << (from % kScanBlock));
+    std::size_t block = from / kScanBlock;
+    std::uint64_t ahead = masks_[block] & (~std::uint64_t{0} << (from % kScanBlock));
+    const std::size_t blocks = ScanBlocks(end_);
     for (;;) {
       while (ahead == 0) {
-        block += kScanBlock;
-        ahead = MaskLineBlock<BaselineCpu>(bytes + block);
+        if (++block == blocks) return end_;
+        ahead = masks_[block];
       }
-      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(ahead));
-      if (IsLineByte(static_cast<unsigned char>(bytes[at]))) return at;
+      const std::size_t at =
+          block * kScanBlock + static_cast<std::size_t>(std::countr_zero(ahead));
+      if (IsLineByte(static_cast<unsigned char>(buffer_[at]))) return at;
       ahead &= ahead - 1;
     }
   }
@@ -194,9 +192,10 @@ class LineReader {
   TextLine name_;  // as opened, for the failure report
   Listener& listener_;
   std::unique_ptr<InputFile> file_;
-  // The bytes held, [0, end_), then NULs to the end of a block from there
-  // (MarkEnd), so that a scan stops at buffer_[end_].
   ByteBuffer buffer_;
+  // Bit i of masks_[b] is set when buffer byte b * 64 + i, up to `end_`,
+  // is a line byte; buffer_[end_] is a NUL, so a scan stops there.
+  std::vector<std::uint64_t> masks_;
   std::size_t pos_ = 0;  // the next byte to read
   std::size_t end_ = 0;  // bytes held
   bool ended_ = false;   // the end of the file or a 0x1A was met

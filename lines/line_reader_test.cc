@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "ground/cpu_clones.h"
 #include "tests/memory_line_files.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
@@ -246,7 +245,7 @@ struct StrictReading {
 // Walks and keeps every plain line from the input's position on; how many.
 std::size_t WalkEveryLine(LineFiles& files) {
   LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
-  LineWalk::Cursor<BaselineCpu> cursor = walk.Start<BaselineCpu>();
+  LineWalk::Cursor cursor = walk.Start();
   while (cursor.Next()) cursor.Keep();
   return walk.Finish(cursor);
 }

@@ -1,11 +1,11 @@
 // Finding the bytes a line reader has to look at. Every other byte is
-// copied or passed on as it is, so the reader skips over them in bulk:
-// each 64 bytes of the buffer are turned into a mask of the bytes that may
-// be line bytes when a walk or the reader reaches them, with AVX2 or SSE2
-// on x86-64 or a machine word at a time elsewhere (ground/cpu_clones.h).
-// The mask flags every byte up to 0x1A, all line bytes among them: one
-// comparison instead of four, and the few others (TAB, say) are told apart
-// where they are met.
+// copied or passed on as it is, so the reader skips over them in bulk: the
+// buffer just read is turned into a mask of the bytes that may be line
+// bytes, 64 bytes to a word, with SSE2 or AVX2 on x86-64 (lines/line_scan_sse2.cc)
+// or a machine word at a time elsewhere (lines/line_scan_portable.cc); the
+// build picks one. The mask flags every byte up to 0x1A, all line bytes
+// among them: one comparison instead of four, and the few others (TAB,
+// say) are told apart where they are met.
 #ifndef KORVA_LINES_LINE_SCAN_H_
 #define KORVA_LINES_LINE_SCAN_H_
 
@@ -26,19 +26,18 @@ constexpr std::size_t ScanBlocks(std::size_t size) { return (size + kScanBlock -
 
 inline constexpr unsigned char kHighestLineByte = 0x1A;
 
-// The mask of the 64 bytes at `block`: bit i set when block[i] is at most
-// 0x1A, computed as the kind of processor `Cpu` (ground/cpu_clones.h) does
-// it best, inline. Forced inline, as is every call of the walk's on the
-// way to it: the compiler then builds it within the copy of the walk for
-// that processor (ground/cpu_clones.h).
-template <typename Cpu>
-[[gnu::always_inline]] inline std::uint64_t MaskLineBlock(const char* block) {
-  return Cpu::BytesUpTo(block, kHighestLineByte);
-}
-
 // Sets bit i of masks[b] when bytes[b * 64 + i] is at most 0x1A, for the
-// ScanBlocks(size) blocks of bytes[0, size), the bits past `size` 0, a
-// machine word at a time: the reference MaskLineBlock is tested against.
+// ScanBlocks(size) blocks of bytes[0, size); the bits past `size` are 0.
+void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks);
+
+// The same with only what the build may count on (SSE2 on x86-64), not
+// what the processor may have beyond it: what MaskLineBytes does on a
+// processor without AVX2, tested on its own.
+void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* masks);
+
+// The same, a machine word at a time: what MaskLineBytes is where the
+// build has no vector version, and the reference the vector version is
+// tested against.
 void MaskLineBytesByWords(const char* bytes, std::size_t size, std::uint64_t* masks);
 
 // The offset of the first byte above 0x7F in bytes[0, size), or `size`:

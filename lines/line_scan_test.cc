@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ground/cpu_clones.h"
-
 namespace korva {
 namespace {
 
@@ -18,29 +16,15 @@ std::vector<std::uint64_t> PlainMasks(const std::string& bytes) {
   return masks;
 }
 
-// Runs `job` with each kind of processor the masks are computed for: the
-// one any processor runs, and the one this processor runs.
-template <typename Job>
-void OnEachCpu(Job job) {
-  job(BaselineCpu{});
-  RunOnThisCpu(job);
-}
-
 // Every version, on a copy followed by line bytes, so that a read past the
-// end would show as a bit: the reference over the whole, and each block's
-// mask as each kind of processor computes it.
+// end would show as a bit.
 void ExpectPlainMasks(const std::string& bytes) {
   std::string padded = bytes + std::string(kScanBlock, '\r');
-  std::vector<std::uint64_t> masks(ScanBlocks(bytes.size()), ~std::uint64_t{0});
-  MaskLineBytesByWords(padded.data(), bytes.size(), masks.data());
-  ASSERT_EQ(masks, PlainMasks(bytes)) << ::testing::PrintToString(bytes);
-  const std::vector<std::uint64_t> blocks = PlainMasks(padded);
-  OnEachCpu([&](auto cpu) {
-    for (std::size_t block = 0; block < masks.size(); ++block) {
-      ASSERT_EQ(MaskLineBlock<decltype(cpu)>(padded.data() + block * kScanBlock), blocks[block])
-          << "block " << block << " of " << ::testing::PrintToString(bytes);
-    }
-  });
+  for (auto mask_line_bytes : {MaskLineBytes, MaskLineBytesBaseline, MaskLineBytesByWords}) {
+    std::vector<std::uint64_t> masks(ScanBlocks(bytes.size()), ~std::uint64_t{0});
+    mask_line_bytes(padded.data(), bytes.size(), masks.data());
+    ASSERT_EQ(masks, PlainMasks(bytes)) << ::testing::PrintToString(bytes);
+  }
 }
 
 // Every byte value at every position of two blocks, next to ordinary and

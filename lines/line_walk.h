@@ -73,17 +73,14 @@ class LineWalk {
  public:
   // Where a walk stands. The caller keeps it in a local variable and
   // hands it only to the inline calls here, so that it stays in
-  // registers through the walk. It masks each 64 bytes of the buffer as
-  // it reaches them, as the kind of processor `Cpu` does it best
-  // (ground/cpu_clones.h), so that the mask costs no pass of its own.
-  template <typename Cpu>
+  // registers through the walk.
   class Cursor {
    public:
     // Finds the line at the position; false when it is not plain. Most
     // lines end within the mask word they start in: one bit search and
     // one compare. A line that started in this word is far below the
     // length limit.
-    [[gnu::always_inline]] bool Next() {
+    bool Next() {
       if (mask_ != 0) {
         cr_ = block_ + LowestBit(mask_);
         if (IsCrLf(cr_)) {
@@ -116,18 +113,19 @@ class LineWalk {
       constexpr std::uint16_t kCrLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
       return pair == kCrLf;
     }
-    [[gnu::always_inline]] Cursor(const char* bytes, std::size_t pos)
+    Cursor(const char* bytes, const std::uint64_t* masks, std::size_t pos)
         : line_(bytes + pos),
           block_(bytes + pos / kScanBlock * kScanBlock),
-          mask_(MaskLineBlock<Cpu>(block_) & (~std::uint64_t{0} << (pos % kScanBlock))) {}
+          word_(masks + pos / kScanBlock),
+          mask_(*word_ & (~std::uint64_t{0} << (pos % kScanBlock))) {}
     // Next for a line the mask word at hand does not end. Mostly it goes
     // on into the next word and ends at the first low byte there: as it
     // started in this word (Step leaves line_ at most one byte past it),
     // it is far below the length limit.
-    [[gnu::always_inline]] bool NextFar() {
+    bool NextFar() {
       if (mask_ == 0) {
+        mask_ = *++word_;
         block_ += kScanBlock;
-        mask_ = MaskLineBlock<Cpu>(block_);
         if (mask_ != 0) {
           cr_ = block_ + LowestBit(mask_);
           if (IsCrLf(cr_)) {
@@ -141,13 +139,12 @@ class LineWalk {
     // Every other line: a low byte that belongs to the line (a TAB, say)
     // comes first, or the LF of a CR LF that ended the word before, or the
     // line goes on over more words. The NUL after the buffer's bytes, a
-    // line byte, stops the search there: the blocks masked never pass the
-    // one it stands in.
-    [[gnu::always_inline]] bool NextFarther() {
+    // line byte flagged in the masks, stops the search there.
+    bool NextFarther() {
       for (;;) {
         while (mask_ == 0) {
+          mask_ = *++word_;
           block_ += kScanBlock;
-          mask_ = MaskLineBlock<Cpu>(block_);
         }
         cr_ = block_ + LowestBit(mask_);
         if (IsCrLf(cr_)) break;
@@ -168,6 +165,7 @@ class LineWalk {
 
     const char* line_;   // the start of the line at hand
     const char* block_;  // the 64 bytes of the mask word at hand
+    const std::uint64_t* word_;
     std::uint64_t mask_;  // the line bytes of block_ not yet passed
     const char* cr_ = nullptr;  // the CR of the line found
     std::size_t length_ = 0;    // of the line found
@@ -185,17 +183,13 @@ class LineWalk {
   LineWalk(const LineWalk&) = delete;
   LineWalk& operator=(const LineWalk&) = delete;
 
-  template <typename Cpu>
-  [[gnu::always_inline]] Cursor<Cpu> Start() const {
-    return Cursor<Cpu>(bytes_, kept_from_);
-  }
+  Cursor Start() const { return Cursor(bytes_, reader_.Masks(), kept_from_); }
 
   // The line found is read but not copied: the lines before it go to the
   // output and every line walked so far counts as read, so that the
   // caller can Write in its place. Returns how many lines were read since
   // the last count handed out, this one included.
-  template <typename Cpu>
-  std::size_t Drop(Cursor<Cpu>& at) {
+  std::size_t Drop(Cursor& at) {
     const std::size_t begin = Offset(at.line_);
     ++at.count_;
     at.Step();
@@ -210,8 +204,7 @@ class LineWalk {
   void Write(std::string_view lines) { writer_.Append(lines.data(), lines.size(), where_); }
   // Ends the walk at the line the cursor stands before; returns how many
   // lines were read since the last count handed out.
-  template <typename Cpu>
-  std::size_t Finish(const Cursor<Cpu>& at) {
+  std::size_t Finish(const Cursor& at) {
     const std::size_t end = Offset(at.line_);
     return at.count_ == 0 ? 0 : HandOver(end, at.count_, LastLineBegin(end), end);
   }

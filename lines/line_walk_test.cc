@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "ground/cpu_clones.h"
 #include "tests/memory_line_files.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
@@ -58,9 +57,7 @@ enum class Marked { kStop, kDrop };
 // line only where a buffer ends. A line of length `stop` or `other_stop`
 // is marked. The counts the walk hands out add up to the lines walked and
 // number them as ReadLine does; the output is what WriteLine gives line by
-// line. Returns how many marked lines the walk found. The cursor masks the
-// bytes as the kind of processor `Cpu` does.
-template <typename Cpu>
+// line. Returns how many marked lines the walk found.
 std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, std::size_t other_stop,
                       Marked marked) {
   std::string bytes;
@@ -93,7 +90,7 @@ std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, s
   while (!files.AtEnd(kInputChannel)) {
     {
       LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
-      LineWalk::Cursor<Cpu> cursor = walk.Start<Cpu>();
+      LineWalk::Cursor cursor = walk.Start();
       while (cursor.Next()) {
         EXPECT_LT(at, read.size());
         if (at >= read.size() || !plain[at] || cursor.line() != read[at]) {
@@ -132,47 +129,34 @@ std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, s
   return found_marked;
 }
 
-// Runs `job` with each kind of processor a walk is built for: the one
-// any processor runs, and the one this processor runs.
-template <typename Job>
-void OnEachCpu(Job job) {
-  job(BaselineCpu{});
-  RunOnThisCpu(job);
-}
-
 TEST(LineWalkTest, FindsExactlyThePlainLines) {
-  OnEachCpu([](auto cpu) {
-  using Cpu = decltype(cpu);
   const std::pair<std::size_t, std::size_t> stops[] = {{3, 2}, {3, 0}, {3, 3}, {61, 62}, {63, 64}, {3, 200}};
   for (Marked marked : {Marked::kStop, Marked::kDrop}) {
     for (auto [stop, other_stop] : stops) {
       for (std::uint32_t seed : {5u, 6u}) {
         SCOPED_TRACE(::testing::Message() << "marks " << stop << ", " << other_stop << ", seed " << seed
                                           << ", drop " << (marked == Marked::kDrop));
-        EXPECT_GT(CheckWalk<Cpu>(VariedLines(12000, seed), stop, other_stop, marked), 0u);
+        EXPECT_GT(CheckWalk(VariedLines(12000, seed), stop, other_stop, marked), 0u);
       }
     }
     // Lines of 64 bytes with their CR LF: the buffer ends right after an
     // LF, and every CR LF ends a mask word.
     for (std::size_t length : {61, 62, 63}) {
       SCOPED_TRACE(::testing::Message() << "length " << length);
-      CheckWalk<Cpu>(std::vector<WrittenLine>(10000, WrittenLine{std::string(length, 'q')}), 3, length,
+      CheckWalk(std::vector<WrittenLine>(10000, WrittenLine{std::string(length, 'q')}), 3, length,
                 marked);
     }
   }
   // The first line of the file, at the buffer's start, is walked; so are
   // an empty line and one dropped at the very end.
-  EXPECT_EQ(CheckWalk<Cpu>({WrittenLine{""}, WrittenLine{"ab"}, WrittenLine{""}}, 0, 0, Marked::kDrop),
+  EXPECT_EQ(CheckWalk({WrittenLine{""}, WrittenLine{"ab"}, WrittenLine{""}}, 0, 0, Marked::kDrop),
             2u);
-  });
 }
 
 // A walk that keeps every line it finds copies the file as ReadLine and
 // CopyLine would, and hands out nothing when it stands before a line that
 // is not plain.
 TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
-  OnEachCpu([](auto cpu) {
-  using Cpu = decltype(cpu);
   {
     // Before the first read, and in an empty file.
     MemoryFiles empty("");
@@ -180,7 +164,7 @@ TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
     files.OpenOutput("OUT.TXT", kOutputChannel);
     for (int round = 0; round < 2; ++round) {
       LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
-      LineWalk::Cursor<Cpu> cursor = walk.Start<Cpu>();
+      LineWalk::Cursor cursor = walk.Start();
       EXPECT_FALSE(cursor.Next());
       EXPECT_EQ(walk.Finish(cursor), 0u);
       EXPECT_TRUE(files.AtEnd(kInputChannel));
@@ -191,7 +175,7 @@ TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
   files.OpenOutput("OUT.TXT", kOutputChannel);
   {
     LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
-    LineWalk::Cursor<Cpu> cursor = walk.Start<Cpu>();
+    LineWalk::Cursor cursor = walk.Start();
     EXPECT_FALSE(cursor.Next());  // "a" ends in a bare CR
     EXPECT_EQ(walk.Finish(cursor), 0u);
   }
@@ -200,7 +184,7 @@ TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
   files.CopyLine(kInputChannel, kOutputChannel);
   {
     LineWalk walk = files.WalkLines(kInputChannel, kOutputChannel);
-    LineWalk::Cursor<Cpu> cursor = walk.Start<Cpu>();
+    LineWalk::Cursor cursor = walk.Start();
     ASSERT_TRUE(cursor.Next());
     EXPECT_EQ(cursor.line(), "b");
     cursor.Keep();
@@ -211,7 +195,6 @@ TEST(LineWalkTest, AWalkThatFindsNothingChangesNothing) {
   EXPECT_TRUE(files.AtEnd(kInputChannel));
   files.CloseAll();
   EXPECT_EQ(host.Written("OUT.TXT"), "a\r\nb\r\n");
-  });
 }
 
 }  // namespace

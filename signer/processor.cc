@@ -85,19 +85,15 @@ class MessageGrammar {
   std::int64_t replaced() const { return replaced_; }
 
  protected:
-  // Walk, built for each kind of processor and run for the one at hand
-  // (ground/cpu_clones.h).
-  void WalkLines() {
-    RunOnThisCpu([this](auto cpu) __attribute__((always_inline)) { Walk<decltype(cpu)>(); });
-  }
+  // Walk, for a caller with cleanups (ground/cpu_clones.h).
+  KORVA_CLONES_CALLER void WalkLines() { Walk(); }
 
   // Walks the plain lines from the input's position on, stepping each
   // by the grammar. Inside a body only a line as long as "/ES" or the
   // placeholder is looked at further.
-  template <typename Cpu>
-  [[gnu::always_inline]] void Walk() {
+  KORVA_CPU_CLONES void Walk() {
     LineWalk walk = files_.WalkLines(kInputChannel, kOutputChannel);
-    LineWalk::Cursor<Cpu> at = walk.Start<Cpu>();
+    LineWalk::Cursor at = walk.Start();
     while (in_body_ ? WalkBody(walk, at) : WalkBetween(at)) {
     }
     const std::size_t walked = walk.Finish(at);
@@ -108,8 +104,7 @@ class MessageGrammar {
   // Up to and including the body's "/ES": false when the walk stopped
   // before that. This and WalkBetween are inlined into each build of
   // Walk, so that the cursor stays in registers in both.
-  template <typename Cursor>
-  [[gnu::always_inline]] bool WalkBody(LineWalk& walk, Cursor& at) {
+  [[gnu::always_inline]] bool WalkBody(LineWalk& walk, LineWalk::Cursor& at) {
     if (!at.Next()) return false;
     StartBody();
     const std::uint64_t stop_lengths = stop_lengths_;
@@ -133,8 +128,7 @@ class MessageGrammar {
 
   // Up to and including a header that opens a body: false when the walk
   // stopped before that.
-  template <typename Cursor>
-  [[gnu::always_inline]] bool WalkBetween(Cursor& at) {
+  [[gnu::always_inline]] bool WalkBetween(LineWalk::Cursor& at) {
     while (at.Next()) {
       const std::string_view line = at.line();
       // CR LF stands after the line, so its first two bytes can be told
