@@ -118,29 +118,12 @@ class LineWalk {
           block_(bytes + pos / kScanBlock * kScanBlock),
           word_(masks + pos / kScanBlock),
           mask_(*word_ & (~std::uint64_t{0} << (pos % kScanBlock))) {}
-    // Next for a line the mask word at hand does not end. Mostly it goes
-    // on into the next word and ends at the first low byte there: as it
-    // started in this word (Step leaves line_ at most one byte past it),
-    // it is far below the length limit.
+    // Next for a line the mask word at hand does not end: a low byte that
+    // belongs to the line (a TAB, say) comes first, or the LF of a CR LF
+    // that ended the word before, or the line goes on into the next words.
+    // The NUL after the buffer's bytes, flagged in the masks, stops the
+    // search there.
     bool NextFar() {
-      if (mask_ == 0) {
-        mask_ = *++word_;
-        block_ += kScanBlock;
-        if (mask_ != 0) {
-          cr_ = block_ + LowestBit(mask_);
-          if (IsCrLf(cr_)) {
-            length_ = static_cast<std::size_t>(cr_ - line_);
-            return true;
-          }
-        }
-      }
-      return NextFarther();
-    }
-    // Every other line: a low byte that belongs to the line (a TAB, say)
-    // comes first, or the LF of a CR LF that ended the word before, or the
-    // line goes on over more words. The NUL after the buffer's bytes, a
-    // line byte flagged in the masks, stops the search there.
-    bool NextFarther() {
       for (;;) {
         while (mask_ == 0) {
           mask_ = *++word_;
@@ -155,8 +138,8 @@ class LineWalk {
       return length_ <= kMaxTextLine;
     }
     // To the line after the CR LF at cr_: its two bits are cleared. When
-    // the CR ends the word, the LF's bit is in the next word, and
-    // NextFarther passes over it there.
+    // the CR ends the word, the LF's bit is in the next word, and NextFar
+    // passes over it there.
     void Step() {
       line_ = cr_ + 2;
       mask_ &= mask_ - 1;  // the CR
@@ -166,7 +149,7 @@ class LineWalk {
     const char* line_;   // the start of the line at hand
     const char* block_;  // the 64 bytes of the mask word at hand
     const std::uint64_t* word_;
-    std::uint64_t mask_;  // the line bytes of block_ not yet passed
+    std::uint64_t mask_;
     const char* cr_ = nullptr;  // the CR of the line found
     std::size_t length_ = 0;    // of the line found
     std::size_t count_ = 0;     // lines walked since the count was last handed out
