@@ -91,53 +91,18 @@ bool LineFiles::AtEnd(InputChannel channel, CallSite where) { return Reader(chan
 
 void LineFiles::WriteLine(OutputChannel channel, std::string_view line, CallSite where) {
   LineWriter& writer = Writer(channel, where);
-  PassPending(where);
+  kept_.PassPending(where);
   writer.WriteLine(line, where);
 }
 
 void LineFiles::WriteLines(OutputChannel channel, std::string_view lines, CallSite where) {
   LineWriter& writer = Writer(channel, where);
-  PassPending(where);
+  kept_.PassPending(where);
   writer.Append(lines.data(), lines.size(), where);
 }
 
 void LineFiles::BeforeRefill(const LineReader& reader, CallSite where) {
-  if (pending_.from == &reader) PassPending(where);
-}
-
-int LineFiles::PassPendingQuietly() {
-  if (!pending_.to) return 0;
-  PassThrough pass = std::exchange(pending_, PassThrough{});
-  return pass.to->AppendQuietly(pass.from->Bytes() + pass.begin, pass.end - pass.begin);
-}
-
-void LineFiles::PassPending(CallSite where) {
-  if (!pending_.to) return;
-  LineWriter& writer = *pending_.to;
-  if (int code = PassPendingQuietly()) FailOn(code, writer.name(), where);
-}
-
-void LineFiles::Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-                     CallSite where) {
-  if (FollowsPending(from, to, begin)) {
-    pending_.end = end;
-    return;
-  }
-  PassPending(where);
-  pending_ = PassThrough{&from, &to, begin, end};
-}
-
-void LineFiles::PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-                        CallSite where) {
-  if (pending_.to != nullptr) {
-    if (FollowsPending(from, to, begin)) {
-      begin = pending_.begin;  // one block with the bytes before them
-      pending_ = PassThrough{};
-    } else {
-      PassPending(where);
-    }
-  }
-  if (begin < end) to.Append(from.Bytes() + begin, end - begin, where);
+  if (kept_.From(reader)) kept_.PassPending(where);
 }
 
 void LineFiles::CopyLine(InputChannel from, OutputChannel to, CallSite where) {
@@ -149,11 +114,11 @@ void LineFiles::CopyLine(InputChannel from, OutputChannel to, CallSite where) {
   }
   // The bytes as read are the bytes WriteLine would write: they join the
   // block of the lines copied before when they follow it in the buffer.
-  Pass(reader, writer, reader.LastLineBegin(), reader.Position(), where);
+  kept_.Pass(reader, writer, reader.LastLineBegin(), reader.Position(), where);
 }
 
 LineWalk LineFiles::WalkLines(InputChannel from, OutputChannel to, CallSite where) {
-  return LineWalk(static_cast<KeptLines&>(*this), Reader(from, where), Writer(to, where), where);
+  return LineWalk(kept_, Reader(from, where), Writer(to, where), where);
 }
 
 const FileIdentity& LineFiles::Identity(InputChannel channel, CallSite where) {
@@ -199,9 +164,8 @@ void LineFiles::Close(OutputChannel channel, CallSite where) {
 
 void LineFiles::CloseSlot(int channel, CallSite where) {
   Channel* slot = Slot(channel, where);
-  if ((slot->reader && pending_.from == slot->reader.get()) ||
-      (slot->writer && pending_.to == slot->writer.get())) {
-    PassPending(where);
+  if ((slot->reader && kept_.From(*slot->reader)) || (slot->writer && kept_.For(*slot->writer))) {
+    kept_.PassPending(where);
   }
   Channel closing = std::move(*slot);
   *slot = Channel{};
@@ -217,7 +181,7 @@ void LineFiles::CloseAll(CallSite where) {
 
 void LineFiles::CloseAllQuietly() noexcept {
   // The failure being reported already is the one that counts.
-  (void)PassPendingQuietly();
+  (void)kept_.PassPendingQuietly();
   for (Channel& open : channels_) {
     Channel closing = std::move(open);
     open = Channel{};

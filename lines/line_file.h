@@ -64,7 +64,7 @@ class OutputChannel {
 inline constexpr InputChannel kInputChannel{1};
 inline constexpr OutputChannel kOutputChannel{2};
 
-class LineFiles final : private LineReader::Listener, private KeptLines {
+class LineFiles final : private LineReader::Listener {
  public:
   static constexpr int kChannelCount = 2;
   // Buffers start on a page and the output leaves in whole pages of it.
@@ -165,36 +165,12 @@ class LineFiles final : private LineReader::Listener, private KeptLines {
       return reader ? reader->identity() : writer->identity();
     }
   };
-  // Input bytes copied unchanged and not yet put into the output buffer:
-  // bytes [begin, end) of `from`'s buffer, for `to`.
-  struct PassThrough {
-    const LineReader* from = nullptr;
-    LineWriter* to = nullptr;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-  };
 
   Channel* Slot(int channel, CallSite where);
   LineReader& Reader(InputChannel channel, CallSite where);
   LineWriter& Writer(OutputChannel channel, CallSite where);
   const LineReader* ReaderIfOpen(InputChannel channel) const;
   void CloseSlot(int channel, CallSite where);
-  // KeptLines, for the lines copied unchanged and those a walk keeps:
-  // joins bytes [begin, end) of `from`'s buffer to the bytes passed on to
-  // `to`, when they follow them there; else passes those on first.
-  void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-            CallSite where) override;
-  // Bytes of `from`'s buffer from `begin` on, for `to`, follow those
-  // waiting to be passed on.
-  bool FollowsPending(const LineReader& from, const LineWriter& to, std::size_t begin) const {
-    return pending_.from == &from && pending_.to == &to && pending_.end == begin;
-  }
-  // Pass, and the bytes passed on go to `to` at once, so that lines can be
-  // written to it next.
-  void PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-               CallSite where) override;
-  void PassPending(CallSite where);
-  [[nodiscard]] int PassPendingQuietly();
   // Fails with 55 when `name` is the file open on a channel.
   void IdentifyClosed(const TextLine& name, CallSite where);
   // LineReader::Listener.
@@ -217,7 +193,9 @@ class LineFiles final : private LineReader::Listener, private KeptLines {
   // replaced.
   std::vector<Written> written_;
   std::vector<Held> held_;
-  PassThrough pending_;
+  // The lines copied unchanged and those a walk keeps, on their way to
+  // the output.
+  KeptLines kept_;
   std::optional<ReadRefusal> refusal_;
 };
 

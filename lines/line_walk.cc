@@ -1,8 +1,36 @@
 #include "lines/line_walk.h"
 
 #include <string_view>
+#include <utility>
+
+#include "text/fatal_error.h"
 
 namespace korva {
+
+void KeptLines::Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+                     CallSite where) {
+  if (Follows(from, to, begin)) {
+    end_ = end;
+    return;
+  }
+  PassPending(where);
+  from_ = &from;
+  to_ = &to;
+  begin_ = begin;
+  end_ = end;
+}
+
+int KeptLines::PassPendingQuietly() {
+  if (!to_) return 0;
+  const KeptLines pass = std::exchange(*this, KeptLines{});
+  return pass.to_->AppendQuietly(pass.from_->Bytes() + pass.begin_, pass.end_ - pass.begin_);
+}
+
+void KeptLines::PassPending(CallSite where) {
+  if (!to_) return;
+  LineWriter& writer = *to_;
+  if (int code = PassPendingQuietly()) FailOn(code, writer.name(), where);
+}
 
 std::size_t LineWalk::LastLineBegin(std::size_t end) const {
   const std::size_t begin = reader_.Position();

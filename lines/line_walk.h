@@ -26,20 +26,47 @@
 
 namespace korva {
 
-// Where the lines a walk keeps go: they pass from the reader's buffer to
-// the writer unchanged, joined to the block of lines copied before when
-// they follow it (the line files do this).
+// The lines copied unchanged and not yet put into an output buffer: bytes
+// of a reader's buffer, for a writer. Lines that follow them in that
+// buffer join them, so that they pass on as one block; they go at the
+// latest before the buffer is refilled (the line files hold them).
 class KeptLines {
  public:
   // Bytes [begin, end) of `from`'s buffer go to `to`, perhaps later.
-  virtual void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
-                    CallSite where) = 0;
+  void Pass(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+            CallSite where);
   // The same, and they go at once, so that lines can be written next.
-  virtual void PassNow(const LineReader& from, LineWriter& to, std::size_t begin,
-                       std::size_t end, CallSite where) = 0;
+  void PassNow(const LineReader& from, LineWriter& to, std::size_t begin, std::size_t end,
+               CallSite where) {
+    if (to_ != nullptr) {
+      if (Follows(from, to, begin)) {
+        begin = begin_;  // one block with the bytes before them
+        *this = KeptLines{};
+      } else {
+        PassPending(where);
+      }
+    }
+    if (begin < end) to.Append(from.Bytes() + begin, end - begin, where);
+  }
+  // The bytes waiting go to their writer now; the second gives the error
+  // number of a failed write instead of failing.
+  void PassPending(CallSite where);
+  [[nodiscard]] int PassPendingQuietly();
+  // Whether the bytes waiting are of `reader`'s buffer, or for `writer`.
+  bool From(const LineReader& reader) const { return from_ == &reader; }
+  bool For(const LineWriter& writer) const { return to_ == &writer; }
 
- protected:
-  ~KeptLines() = default;
+ private:
+  // Bytes of `from`'s buffer from `begin` on, for `to`, follow those
+  // waiting.
+  bool Follows(const LineReader& from, const LineWriter& to, std::size_t begin) const {
+    return from_ == &from && to_ == &to && end_ == begin;
+  }
+
+  const LineReader* from_ = nullptr;
+  LineWriter* to_ = nullptr;  // null when no byte waits
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
 };
 
 class LineWalk {

@@ -42,23 +42,6 @@ constexpr std::array<Jump, kJumpSpan + 1> MakeJumps() {
 
 constexpr std::array<Jump, kJumpSpan + 1> kJumps = MakeJumps();
 
-// Rounds a whole number to single precision (to nearest, ties to even). The
-// volatile store makes it a true float even where a compiler could keep a
-// wider register value (x87 excess precision).
-float RoundToSingle(std::int64_t n) {
-  volatile float rounded = static_cast<float>(n);
-  return rounded;
-}
-
-// The draw that left `state`, times `factor`, rounded once to single
-// precision. The draw is state / 2^24, so the exact product is
-// state * factor / 2^24: the 64-bit integer product is exact, converting it
-// is the one rounding, and scaling by 2^-24 is exact again. Going through a
-// float or double product instead could round twice for large factors.
-float ScaledDraw(std::uint32_t state, std::int64_t factor) {
-  return RoundToSingle(static_cast<std::int64_t>(state) * factor) / kStateRange;
-}
-
 }  // namespace
 
 void RandomSource::Skip(std::size_t draws) {
@@ -77,7 +60,11 @@ void RandomSource::Seed(double value) {
 
 void RandomSource::ReseedFromLength(std::int32_t length) {
   Draw();
-  const auto thousandths = static_cast<std::int64_t>(Floor(ScaledDraw(state_, 1000)));
+  // The draw times 1000, rounded once as in DrawIndex; scaling it by
+  // 2^-24 is exact again. Going through a float or double product
+  // instead could round twice.
+  const float drawn = RoundToSingle(std::int64_t{state_} * 1000) / kStateRange;
+  const auto thousandths = static_cast<std::int64_t>(Floor(drawn));
   std::int64_t sum = std::int64_t{length} + thousandths;
   // A length below 2^24 is added in single precision, one at or above it
   // exactly; only sums from 2^24 on can tell the two apart.
@@ -86,13 +73,6 @@ void RandomSource::ReseedFromLength(std::int32_t length) {
   // taken modulo 2^32 as a signed 32-bit number, so it turns negative.
   const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
   Seed(wrapped % kSeedModulus);  // truncating: the result has the sign of the sum
-}
-
-int RandomSource::DrawIndex(int count) {
-  Draw();
-  // The rounding can lift a product just below a whole number onto it, but
-  // never onto count itself, so the result stays within 1 ... count.
-  return static_cast<int>(Floor(ScaledDraw(state_, count))) + 1;
 }
 
 }  // namespace korva

@@ -39,12 +39,31 @@ class RandomSource {
   // seed from the length and that draw.
   void ReseedFromLength(std::int32_t length);
 
-  // A draw scaled to 1 ... count (1 when count is 0).
-  int DrawIndex(int count);
+  // A draw scaled to 1 ... count (1 when count is 0). Inline, since the
+  // message pass draws one for every placeholder.
+  int DrawIndex(int count) {
+    Draw();
+    // The draw is state / 2^24, so the exact product is state * count /
+    // 2^24: the 64-bit integer product is exact, rounding it to single
+    // precision is the one rounding, and a whole number it stays. Its floor
+    // over 2^24 is then its arithmetic shift by 24, negative ones included.
+    // The rounding can lift a product just below a whole number onto it,
+    // but never onto count itself, so the result stays within 1 ... count.
+    const auto rounded = static_cast<std::int64_t>(RoundToSingle(std::int64_t{state_} * count));
+    return static_cast<int>(rounded >> 24) + 1;
+  }
 
   std::uint32_t state() const { return state_; }
 
  private:
+  // Rounds a whole number to single precision (to nearest, ties to even).
+  // The volatile store makes it a true float even where a compiler could
+  // keep a wider register value (x87 excess precision).
+  static float RoundToSingle(std::int64_t n) {
+    volatile float rounded = static_cast<float>(n);
+    return rounded;
+  }
+
   std::uint32_t state_;
 };
 

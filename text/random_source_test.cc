@@ -161,6 +161,27 @@ TEST(RandomSourceTest, DrawIndexFromHighestStateStaysWithinCount) {
   EXPECT_EQ(Leaving(0).DrawIndex(INT_MAX), 1);
 }
 
+TEST(RandomSourceTest, DrawIndexOfNegativeCountFloorsTowardMinusInfinity) {
+  // A count below 0 (a table the loader left empty) gives the floor of a
+  // negative product, not its truncation: 1 + floor(draw * count).
+  struct Case {
+    std::uint32_t next;
+    int count;
+    int index;
+  };
+  const std::vector<Case> cases = {
+      {0, -1, 1},                // 0 * -1 = 0
+      {1, -1, 0},                // -2^-24 floors to -1
+      {16777215, -1, 0},         // -(1 - 2^-24) floors to -1
+      {8388608, -2, 0},          // -1 exactly
+      {8388609, -2, -1},         // just below -1
+      {16777215, INT_MIN, INT_MIN + 129},  // -2^31 + 128 after rounding
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Leaving(c.next).DrawIndex(c.count), c.index) << c.next << " " << c.count;
+  }
+}
+
 TEST(RandomSourceTest, DrawIndexMatchesDoubleProductRoundedToFloat) {
   RandomSource random;
   random.Seed(42);
