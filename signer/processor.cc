@@ -146,9 +146,8 @@ class MessageGrammar {
 
   // What a line inside a body is to the grammar.
   enum class BodyLine { kOther, kEnd, kPlaceholder };
-  // The body's first line is about to be read: the header was not the
-  // file's last line.
-  // True when it was: the body starts here.
+  // A body line is about to be read: true for the body's first, which
+  // tells that the header was not the file's last line.
   [[gnu::always_inline]] bool StartBody() {
     if (!body_fresh_) return false;
     body_fresh_ = false;
