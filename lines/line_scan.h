@@ -1,7 +1,7 @@
 // Finding the bytes a line reader has to look at. Every other byte is
 // copied or passed on as it is, so the reader skips over them in bulk: the
 // buffer just read is turned into a mask of the bytes that may be line
-// bytes, 64 bytes to a word, with SSE2 or AVX2 on x86-64 (lines/line_scan_sse2.cc)
+// bytes, 64 bytes to a word, with SSE2, AVX2 or AVX-512 on x86-64 (lines/line_scan_sse2.cc)
 // or a machine word at a time elsewhere (lines/line_scan_portable.cc); the
 // build picks one. The mask flags every byte up to 0x1A, all line bytes
 // among them: one comparison instead of four, and the few others (TAB,
@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace korva {
 
@@ -30,10 +31,11 @@ inline constexpr unsigned char kHighestLineByte = 0x1A;
 // ScanBlocks(size) blocks of bytes[0, size); the bits past `size` are 0.
 void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks);
 
-// The same with only what the build may count on (SSE2 on x86-64), not
-// what the processor may have beyond it: what MaskLineBytes does on a
-// processor without AVX2, tested on its own.
-void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* masks);
+// Every version of MaskLineBytes this processor can run, from the one
+// with only what the build may count on (SSE2 on x86-64) to the one
+// MaskLineBytes picks, so that each is tested on its own.
+using MaskLineBytesVersion = void (*)(const char* bytes, std::size_t size, std::uint64_t* masks);
+std::vector<MaskLineBytesVersion> MaskLineBytesVersions();
 
 // The same, a machine word at a time: what MaskLineBytes is where the
 // build has no vector version, and the reference the vector version is

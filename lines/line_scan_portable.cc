@@ -6,9 +6,7 @@ void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks) {
   MaskLineBytesByWords(bytes, size, masks);
 }
 
-void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* masks) {
-  MaskLineBytesByWords(bytes, size, masks);
-}
+std::vector<MaskLineBytesVersion> MaskLineBytesVersions() { return {MaskLineBytesByWords}; }
 
 std::size_t SkipAscii(const char* bytes, std::size_t size) { return SkipAsciiByWords(bytes, size); }
 

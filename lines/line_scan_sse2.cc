@@ -1,6 +1,6 @@
 // The x86-64 version of lines/line_scan.h: SSE2, which every x86-64 has,
-// and AVX2 where the processor has it (checked at each call, which comes
-// once per buffer read).
+// and AVX2 or AVX-512 where the processor has them (checked at each call,
+// which comes once per buffer read).
 #include <immintrin.h>
 
 #include "lines/line_scan.h"
@@ -16,11 +16,17 @@ inline std::uint64_t Mask16(const char* at) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
 }
 
-// A bit per byte of the 32 at `at`, as Mask16 does.
-__attribute__((target("avx2"))) inline std::uint64_t Mask32(const char* at) {
+// A bit per byte of the 32 at `at`, set for those above 0x1A: adding 0x65
+// with unsigned saturation sets the high bit of exactly those. One
+// operation, and the caller inverts the 64 bits of a block at once.
+__attribute__((target("avx2"))) inline std::uint64_t HighMask32(const char* at) {
   const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(chunk, _mm256_set1_epi8(kHighestLineByte)), chunk);
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+  constexpr char kToHighBit = static_cast<char>(0x7F - kHighestLineByte);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(chunk, _mm256_set1_epi8(kToHighBit))));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t Mask64Avx2(const char* at) {
+  return ~(HighMask32(at) | HighMask32(at + 32) << 32);
 }
 
 // The whole blocks of bytes[0, size) at 32 bytes a step; how many. The
@@ -29,16 +35,36 @@ __attribute__((target("avx2"))) std::size_t MaskWholeBlocksAvx2(const char* byte
                                                                 std::uint64_t* masks) {
   const std::size_t blocks = size / kScanBlock;
   std::size_t block = 0;
-  // Two blocks a step: the loop's own count and test are shared.
-  for (; block + 2 <= blocks; block += 2) {
+  // Four blocks a step: the loop's own count and test are shared.
+  for (; block + 4 <= blocks; block += 4) {
     const char* at = bytes + block * kScanBlock;
-    masks[block] = Mask32(at) | Mask32(at + 32) << 32;
-    masks[block + 1] = Mask32(at + 64) | Mask32(at + 96) << 32;
+    masks[block] = Mask64Avx2(at);
+    masks[block + 1] = Mask64Avx2(at + 64);
+    masks[block + 2] = Mask64Avx2(at + 128);
+    masks[block + 3] = Mask64Avx2(at + 192);
   }
-  if (block < blocks) {
+  for (; block < blocks; ++block) masks[block] = Mask64Avx2(bytes + block * kScanBlock);
+  return blocks;
+}
+
+// The same at 64 bytes a step: one comparison gives a block's mask.
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Mask64Avx512(const char* at) {
+  const __m512i chunk = _mm512_loadu_si512(at);
+  return _mm512_cmple_epu8_mask(chunk, _mm512_set1_epi8(kHighestLineByte));
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::size_t MaskWholeBlocksAvx512(const char* bytes, std::size_t size,
+                                                                            std::uint64_t* masks) {
+  const std::size_t blocks = size / kScanBlock;
+  std::size_t block = 0;
+  for (; block + 4 <= blocks; block += 4) {
     const char* at = bytes + block * kScanBlock;
-    masks[block] = Mask32(at) | Mask32(at + 32) << 32;
+    masks[block] = Mask64Avx512(at);
+    masks[block + 1] = Mask64Avx512(at + 64);
+    masks[block + 2] = Mask64Avx512(at + 128);
+    masks[block + 3] = Mask64Avx512(at + 192);
   }
+  for (; block < blocks; ++block) masks[block] = Mask64Avx512(bytes + block * kScanBlock);
   return blocks;
 }
 
@@ -59,14 +85,37 @@ void MaskLastBlock(const char* bytes, std::size_t size, std::size_t block, std::
   if (done < size) MaskLineBytesByWords(bytes + done, size - done, masks + block);
 }
 
+void MaskLineBytesAvx2(const char* bytes, std::size_t size, std::uint64_t* masks) {
+  MaskLastBlock(bytes, size, MaskWholeBlocksAvx2(bytes, size, masks), masks);
+}
+
+void MaskLineBytesAvx512(const char* bytes, std::size_t size, std::uint64_t* masks) {
+  MaskLastBlock(bytes, size, MaskWholeBlocksAvx512(bytes, size, masks), masks);
+}
+
+void MaskLineBytesSse2(const char* bytes, std::size_t size, std::uint64_t* masks) {
+  MaskLastBlock(bytes, size, MaskWholeBlocksSse2(bytes, size, masks), masks);
+}
+
+bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
 }  // namespace
 
 void MaskLineBytes(const char* bytes, std::size_t size, std::uint64_t* masks) {
-  if (!__builtin_cpu_supports("avx2")) {
-    MaskLineBytesBaseline(bytes, size, masks);
-    return;
+  if (HasAvx512()) {
+    MaskLineBytesAvx512(bytes, size, masks);
+  } else if (__builtin_cpu_supports("avx2")) {
+    MaskLineBytesAvx2(bytes, size, masks);
+  } else {
+    MaskLineBytesSse2(bytes, size, masks);
   }
-  MaskLastBlock(bytes, size, MaskWholeBlocksAvx2(bytes, size, masks), masks);
+}
+
+std::vector<MaskLineBytesVersion> MaskLineBytesVersions() {
+  std::vector<MaskLineBytesVersion> versions = {MaskLineBytesSse2};
+  if (__builtin_cpu_supports("avx2")) versions.push_back(MaskLineBytesAvx2);
+  if (HasAvx512()) versions.push_back(MaskLineBytesAvx512);
+  return versions;
 }
 
 std::size_t SkipAscii(const char* bytes, std::size_t size) {
@@ -76,10 +125,6 @@ std::size_t SkipAscii(const char* bytes, std::size_t size) {
     if (const int high = _mm_movemask_epi8(chunk)) return at + static_cast<std::size_t>(__builtin_ctz(high));
   }
   return at + SkipAsciiByWords(bytes + at, size - at);
-}
-
-void MaskLineBytesBaseline(const char* bytes, std::size_t size, std::uint64_t* masks) {
-  MaskLastBlock(bytes, size, MaskWholeBlocksSse2(bytes, size, masks), masks);
 }
 
 }  // namespace korva

@@ -20,7 +20,9 @@ std::vector<std::uint64_t> PlainMasks(const std::string& bytes) {
 // end would show as a bit.
 void ExpectPlainMasks(const std::string& bytes) {
   std::string padded = bytes + std::string(kScanBlock, '\r');
-  for (auto mask_line_bytes : {MaskLineBytes, MaskLineBytesBaseline, MaskLineBytesByWords}) {
+  std::vector<MaskLineBytesVersion> versions = MaskLineBytesVersions();
+  versions.insert(versions.end(), {MaskLineBytes, MaskLineBytesByWords});
+  for (MaskLineBytesVersion mask_line_bytes : versions) {
     std::vector<std::uint64_t> masks(ScanBlocks(bytes.size()), ~std::uint64_t{0});
     mask_line_bytes(padded.data(), bytes.size(), masks.data());
     ASSERT_EQ(masks, PlainMasks(bytes)) << ::testing::PrintToString(bytes);
