@@ -83,7 +83,7 @@ class LineWalk {
     bool Next() {
       if (mask_ != 0) {
         cr_ = block_ + LowestBit(mask_);
-        if (IsCrLf(cr_)) {
+        if (IsCrLf(cr_)) [[likely]] {
           length_ = static_cast<std::size_t>(cr_ - line_);
           return true;
         }

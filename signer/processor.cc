@@ -111,7 +111,7 @@ class MessageGrammar {
     StartBody();
     const std::uint64_t stop_lengths = stop_lengths_;
     do {
-      if (((stop_lengths >> at.length() % 64) & 1) != 0) {
+      if (((stop_lengths >> at.length() % 64) & 1) != 0) [[unlikely]] {
         const BodyLine kind = TakeBodyLine(at.line());
         if (kind == BodyLine::kEnd) {
           at.Keep();
