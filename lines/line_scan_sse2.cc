@@ -8,25 +8,24 @@
 namespace korva {
 namespace {
 
-// A bit per byte of the 16 at `at`, set for those up to 0x1A: the bytes
-// that the unsigned minimum with 0x1A leaves as they are.
+// A bit per byte of the 16 at `at`, set for those up to 0x1A: 0x9A less
+// the byte, saturating at 0, has its high bit set for exactly those.
+constexpr char kHighBitAbove = static_cast<char>(0x80 + kHighestLineByte);
+
 inline std::uint64_t Mask16(const char* at) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(kHighestLineByte)), chunk);
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_subs_epu8(_mm_set1_epi8(kHighBitAbove), chunk)));
 }
 
-// A bit per byte of the 32 at `at`, set for those above 0x1A: adding 0x65
-// with unsigned saturation sets the high bit of exactly those. One
-// operation, and the caller inverts the 64 bits of a block at once.
-__attribute__((target("avx2"))) inline std::uint64_t HighMask32(const char* at) {
+// The same for the 32 at `at`: one operation on the bytes as they are
+// loaded.
+__attribute__((target("avx2"))) inline std::uint64_t Mask32(const char* at) {
   const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  constexpr char kToHighBit = static_cast<char>(0x7F - kHighestLineByte);
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(chunk, _mm256_set1_epi8(kToHighBit))));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_subs_epu8(_mm256_set1_epi8(kHighBitAbove), chunk)));
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t Mask64Avx2(const char* at) {
-  return ~(HighMask32(at) | HighMask32(at + 32) << 32);
+  return Mask32(at) | Mask32(at + 32) << 32;
 }
 
 // The whole blocks of bytes[0, size) at 32 bytes a step; how many. The
