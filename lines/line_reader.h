@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "host/catalogue.h"
 #include "host/file_system.h"
@@ -133,7 +132,7 @@ class LineReader {
   // The masks of the buffer's bytes (lines/line_scan.h), for a caller that
   // walks its lines itself (lines/line_walk.h); the NUL after the bytes
   // held is flagged.
-  const std::uint64_t* Masks() const { return masks_.data(); }
+  const std::uint64_t* Masks() const { return masks_.get(); }
   // Takes bytes [Position(), end) as `count` lines read, each ending in
   // CR LF and holding no line byte, the last starting at `last_begin`;
   // `taken()` hears of them before they are looked at further.
@@ -194,8 +193,11 @@ class LineReader {
   std::unique_ptr<InputFile> file_;
   ByteBuffer buffer_;
   // Bit i of masks_[b] is set when buffer byte b * 64 + i, up to `end_`,
-  // is a line byte; buffer_[end_] is a NUL, so a scan stops there.
-  std::vector<std::uint64_t> masks_;
+  // is a line byte; buffer_[end_] is a NUL, so a scan stops there. Like the
+  // buffer, the masks are not set beforehand: each read writes those of the
+  // blocks it filled and the block of the NUL after them, and no scan goes
+  // past that.
+  std::unique_ptr<std::uint64_t[]> masks_;
   std::size_t pos_ = 0;  // the next byte to read
   std::size_t end_ = 0;  // bytes held
   bool ended_ = false;   // the end of the file or a 0x1A was met
