@@ -84,8 +84,8 @@ enum class Likeness {
   kExtension,  // a block name written with the file's extension
 };
 
-// How `line` resembles `key` ("END", "DEF_SIGN", a base name) without being
-// it; kNone when it does not, or is it.
+// How `line` resembles `key` (a key's name: "END", "DEF_SIGN", ...) without
+// being it; kNone when it does not, or is it.
 Likeness Resemblance(std::string_view line, std::string_view key);
 
 // A line that looks like a section header it is not: the prefix misspelt,

@@ -14,6 +14,15 @@ namespace {
 
 const HeaderPrefix& Prefix(SectionKind kind) { return kHeaderPrefixes[static_cast<int>(kind)]; }
 
+// The number an entry header's first two characters read as. Two ASCII
+// digits, as entry headers are mostly written, read as themselves without
+// the general number reading.
+double EntryNumber(std::string_view header) {
+  auto digit = [&](std::size_t at) { return header[at] >= '0' && header[at] <= '9'; };
+  if (header.size() >= 2 && digit(0) && digit(1)) return (header[0] - '0') * 10 + (header[1] - '0');
+  return RoundToWhole(TextNumber(Left(header, 2)));
+}
+
 // Names of other blocks kept while looking for the block, to be judged
 // against the base name when it is not found.
 constexpr std::size_t kNamesKept = 16;
@@ -249,7 +258,7 @@ class BlockReader {
     BoardSections& boards = block_.BoardTable;
     auto section = static_cast<std::size_t>(n);
     boards.name[section] = ByteSlice(line_, 3);
-    double number = RoundToWhole(TextNumber(Left(line_, 2)));
+    const double number = EntryNumber(line_);
     // Two characters can read as up to 99 or as a negative number; neither
     // has an entry slot. 0 does: it is what a stray "END" header gives.
     if (!(number >= 0 && number <= kBoardEntries)) {
