@@ -136,14 +136,15 @@ bool NearInSize(std::string_view trimmed, std::string_view key) {
 }
 
 // Whether HalfWidth(trimmed) is `key` ignoring case. A character HalfWidth
-// keeps as two bytes starts with a lead byte, which no key has.
+// keeps as two bytes starts with a lead byte, which no key has: its first
+// byte is enough to tell it from the key's.
 bool HalfWidthIsKey(std::string_view trimmed, std::string_view key) {
   std::size_t at = 0;
   for (std::size_t pos = 0; pos < trimmed.size();) {
     const std::size_t width = CharWidthAt(trimmed, pos);
     const HalfUpperChar c = HalfUpperAt(trimmed, pos, width);
     pos += width;
-    if (c.size != 1 || at == key.size() || c.bytes[0] != key[at]) return false;
+    if (at == key.size() || c.bytes[0] != key[at]) return false;
     ++at;
   }
   return at == key.size();
