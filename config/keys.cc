@@ -207,25 +207,71 @@ HeaderForm ReadHeaderForm(std::string_view trimmed) {
   return form;
 }
 
+// Resemblance of `line`, trimmed to `trimmed`, near `key` in size. The
+// likenesses are tried in the order they are told: blanks, case, then
+// full-width forms, which the two before leave as the only way
+// HalfWidth(trimmed) can be the key, then spelling. Out of line: most lines
+// never get here.
+[[gnu::noinline]] Likeness NearResemblance(std::string_view line, std::string_view trimmed,
+                                           std::string_view key) {
+  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return Likeness::kBlanks;
+  if (EqualIgnoringCase(line, key)) return Likeness::kCase;
+  if (HalfWidthIsKey(trimmed, key)) return Likeness::kFullWidth;
+  if (MisspeltKey(trimmed, key)) return Likeness::kSpelling;
+  return Likeness::kNone;
+}
+
+Likeness TrimmedResemblance(std::string_view line, std::string_view trimmed,
+                            std::string_view key) {
+  if (line == key || !NearInSize(trimmed, key)) return Likeness::kNone;
+  return NearResemblance(line, trimmed, key);
+}
+
+// HeaderResemblance of `written`, trimmed to `trimmed`. Full-width letters,
+// digits or underscore are judged as their half-width forms, and are the
+// reason when those are right. Blanks are the reason before them.
+HeaderLikeness TrimmedHeaderResemblance(std::string_view written, std::string_view trimmed) {
+  const HeaderForm form = ReadHeaderForm(trimmed);
+  if (form.head_too_long || form.digits == 0 || form.head_size < 4) return {};
+  const std::string_view head(form.head.data(), form.head_size);
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
+    if (head != header.prefix) return {&header, Likeness::kSpelling};
+    if (form.digits != 2) return {&header, Likeness::kDigits};
+    if (form.number < 1 || form.number > header.highest) return {&header, Likeness::kRange};
+    if (trimmed.size() != written.size()) return {&header, Likeness::kBlanks};
+    if (form.made_half) return {&header, Likeness::kFullWidth};
+    return {};
+  }
+  return {};
+}
+
+// A header, or one misspelt, ends in a digit (half- or full-width), and a
+// key is short: a signature line is mostly neither, and goes at once.
+bool ShortOrNumbered(std::string_view trimmed) {
+  const std::size_t size = trimmed.size();
+  if (size <= kLongestKey) return true;
+  return IsDigit(trimmed.back()) || IsFullWidthDigit(Byte(trimmed[size - 2]), Byte(trimmed.back()));
+}
+
+// LooksLikeAnyKey of `line`, trimmed to `trimmed`, which is short or
+// numbered. Out of line, as NearResemblance.
+[[gnu::noinline]] bool ShortOrNumberedLooksLikeAnyKey(std::string_view line,
+                                                      std::string_view trimmed) {
+  for (const Key* key : kKeys) {
+    if (EqualIgnoringCase(trimmed, key->name)) return true;
+  }
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (HasHeaderShape(trimmed, header.prefix)) return true;
+  }
+  return TrimmedHeaderResemblance(line, trimmed).prefix != nullptr;
+}
+
+bool TrimmedLooksLikeAnyKey(std::string_view line, std::string_view trimmed) {
+  return ShortOrNumbered(trimmed) && ShortOrNumberedLooksLikeAnyKey(line, trimmed);
+}
+
 }  // namespace
-
-bool IsKey(std::string_view line, const Key& key) {
-  return key.case_rule == KeyCase::kExact ? line == key.name : EqualIgnoringCase(line, key.name);
-}
-
-// For n in 1 .. 99 TwoDigits gives exactly "01" .. "99", so the test is on
-// the digits themselves. Nothing is allocated: this runs for every line of
-// the block.
-int HeaderNumber(std::string_view line, const HeaderPrefix& header, int from) {
-  const std::string_view prefix = header.prefix;
-  if (line.size() != prefix.size() + 2) return 0;
-  if (!EqualIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
-  char tens = line[prefix.size()];
-  char ones = line[prefix.size() + 1];
-  if (!IsDigit(tens) || !IsDigit(ones)) return 0;
-  int n = (tens - '0') * 10 + (ones - '0');
-  return n >= from && n <= header.highest ? n : 0;
-}
 
 bool OpensAtBlockLevel(std::string_view line) {
   if (IsKey(line, kDefSign)) return true;
@@ -264,38 +310,12 @@ std::string HalfWidth(std::string_view line) {
   return half;
 }
 
-// The likenesses are tried in the order they are told: blanks, case, then
-// full-width forms, which the two before leave as the only way
-// HalfWidth(trimmed) can be the key, then spelling.
 Likeness Resemblance(std::string_view line, std::string_view key) {
-  if (line == key) return Likeness::kNone;
-  const std::string_view trimmed = TrimBlanks(line);
-  if (!NearInSize(trimmed, key)) return Likeness::kNone;
-  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return Likeness::kBlanks;
-  if (EqualIgnoringCase(line, key)) return Likeness::kCase;
-  if (HalfWidthIsKey(trimmed, key)) return Likeness::kFullWidth;
-  if (MisspeltKey(trimmed, key)) return Likeness::kSpelling;
-  return Likeness::kNone;
+  return TrimmedResemblance(line, TrimBlanks(line), key);
 }
 
-// Full-width letters, digits or underscore are judged as their half-width
-// forms, and are the reason when those are right. Blanks are the reason
-// before them.
-HeaderLikeness HeaderResemblance(std::string_view written) {
-  const std::string_view trimmed = TrimBlanks(written);
-  const HeaderForm form = ReadHeaderForm(trimmed);
-  if (form.head_too_long || form.digits == 0 || form.head_size < 4) return {};
-  const std::string_view head(form.head.data(), form.head_size);
-  for (const HeaderPrefix& header : kHeaderPrefixes) {
-    if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
-    if (head != header.prefix) return {&header, Likeness::kSpelling};
-    if (form.digits != 2) return {&header, Likeness::kDigits};
-    if (form.number < 1 || form.number > header.highest) return {&header, Likeness::kRange};
-    if (trimmed.size() != written.size()) return {&header, Likeness::kBlanks};
-    if (form.made_half) return {&header, Likeness::kFullWidth};
-    return {};
-  }
-  return {};
+HeaderLikeness HeaderResemblance(std::string_view line) {
+  return TrimmedHeaderResemblance(line, TrimBlanks(line));
 }
 
 Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
@@ -314,22 +334,14 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
   return Likeness::kNone;
 }
 
-bool LooksLikeAnyKey(std::string_view line) {
+bool LooksLikeAnyKey(std::string_view line) { return TrimmedLooksLikeAnyKey(line, TrimBlanks(line)); }
+
+StoredLineLikeness StoredLineResemblance(std::string_view line, std::string_view closing) {
   const std::string_view trimmed = TrimBlanks(line);
-  // A header, or one misspelt, ends in a digit (half- or full-width), and
-  // a key is short: a signature line is mostly neither, and goes at once.
-  const std::size_t size = trimmed.size();
-  const bool ends_in_digit =
-      size > 0 && (IsDigit(trimmed.back()) ||
-                   (size >= 2 && IsFullWidthDigit(Byte(trimmed[size - 2]), Byte(trimmed.back()))));
-  if (!ends_in_digit && size > kLongestKey) return false;
-  for (const Key* key : kKeys) {
-    if (EqualIgnoringCase(trimmed, key->name)) return true;
+  if (Likeness likeness = TrimmedResemblance(line, trimmed, closing); likeness != Likeness::kNone) {
+    return {likeness, false};
   }
-  for (const HeaderPrefix& header : kHeaderPrefixes) {
-    if (HasHeaderShape(trimmed, header.prefix)) return true;
-  }
-  return HeaderResemblance(line).prefix != nullptr;
+  return {Likeness::kNone, TrimmedLooksLikeAnyKey(line, trimmed)};
 }
 
 }  // namespace korva

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "config/config_block.h"
+#include "text/text_line.h"
 
 namespace korva {
 
@@ -61,13 +62,29 @@ inline constexpr HeaderPrefix kHeaderPrefixes[] = {
 // as) up to kBoardEntries.
 inline constexpr int kLowestEntry = 0;
 
-// Whether `line` is `key` by its case rule.
-bool IsKey(std::string_view line, const Key& key);
+// Whether `line` is `key` by its case rule. Every line of the block is
+// tested against several keys: a line of another size goes at once.
+inline bool IsKey(std::string_view line, const Key& key) {
+  if (line.size() != key.name.size()) return false;
+  return key.case_rule == KeyCase::kExact ? line == key.name : EqualIgnoringCase(line, key.name);
+}
 
 // The number n in from .. prefix.highest for which UpperCase(line) is
 // prefix + TwoDigits(n), or 0 when there is none. "SIGN_1", "SIGN_001" and
 // "SIGN_00" are no headers.
-int HeaderNumber(std::string_view line, const HeaderPrefix& prefix, int from = 1);
+// For n in 1 .. 99 TwoDigits gives exactly "01" .. "99", so the test is on
+// the digits themselves. Nothing is allocated: this runs for every line of
+// the block, several times.
+inline int HeaderNumber(std::string_view line, const HeaderPrefix& header, int from = 1) {
+  const std::string_view prefix = header.prefix;
+  if (line.size() != prefix.size() + 2) return 0;
+  const char tens = line[prefix.size()];
+  const char ones = line[prefix.size() + 1];
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
+  if (!EqualIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
+  const int n = (tens - '0') * 10 + (ones - '0');
+  return n >= from && n <= header.highest ? n : 0;
+}
 
 // Whether `line` is a block-level key: DEF_SIGN or a section header.
 bool OpensAtBlockLevel(std::string_view line);
@@ -103,6 +120,15 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base);
 // A key of any place, or a line that looks like a section header: stored as
 // text, it was probably meant as a key where the loader did not expect one.
 bool LooksLikeAnyKey(std::string_view line);
+
+// A line stored as text where the key `closing` would have closed the
+// section: Resemblance(line, closing), and when that is kNone,
+// LooksLikeAnyKey(line); the line is trimmed once for both.
+struct StoredLineLikeness {
+  Likeness closing = Likeness::kNone;
+  bool any_key = false;
+};
+StoredLineLikeness StoredLineResemblance(std::string_view line, std::string_view closing);
 
 // The line without half-width, full-width blanks and TABs at either end.
 std::string_view TrimBlanks(std::string_view line);

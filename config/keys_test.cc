@@ -394,7 +394,12 @@ void ExpectJudgedAsPlainly(std::string_view line) {
   EXPECT_EQ(TrimBlanks(line), plain::TrimBlanks(line));
   EXPECT_EQ(HalfWidth(line), plain::HalfWidth(line));
   for (const Key* key : kKeys) {
-    EXPECT_EQ(Resemblance(line, key->name), plain::Resemblance(line, key->name)) << key->name;
+    const Likeness likeness = plain::Resemblance(line, key->name);
+    EXPECT_EQ(Resemblance(line, key->name), likeness) << key->name;
+    const StoredLineLikeness stored = StoredLineResemblance(line, key->name);
+    EXPECT_EQ(stored.closing, likeness) << key->name;
+    EXPECT_EQ(stored.any_key, likeness == Likeness::kNone && plain::LooksLikeAnyKey(line))
+        << key->name;
   }
   const HeaderLikeness header = HeaderResemblance(line);
   const HeaderLikeness plain_header = plain::HeaderResemblance(line);

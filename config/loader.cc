@@ -164,11 +164,11 @@ class BlockReader {
   // A line stored as text where `closing` would have closed the section.
   void JudgeStoredLine(const Key& closing) {
     if (!observer_) return;
-    Likeness likeness = Resemblance(line_, closing.name);
-    if (likeness != Likeness::kNone) {
-      return Slipped(Slip::Kind::kNotKey, closing.place, closing.name, likeness);
+    const StoredLineLikeness judged = StoredLineResemblance(line_, closing.name);
+    if (judged.closing != Likeness::kNone) {
+      return Slipped(Slip::Kind::kNotKey, closing.place, closing.name, judged.closing);
     }
-    if (LooksLikeAnyKey(line_)) Slipped(Slip::Kind::kKeyAsText, closing.place, closing.name);
+    if (judged.any_key) Slipped(Slip::Kind::kKeyAsText, closing.place, closing.name);
   }
 
   // An entry header, where "BOARD_END" would have closed the section;
