@@ -29,7 +29,7 @@ void LineReader::Open(FileSystem& files, InputLock lock, CallSite where) {
     korva::FailOn(code, name_, files.TakeFailureCause(), where);
   }
   buffer_.resize(kBufferSize + 2);  // and the two NULs after the bytes
-  masks_ = std::make_unique_for_overwrite<std::uint64_t[]>(ScanBlocks(kBufferSize) + 1);
+  masks_.resize(ScanBlocks(kBufferSize) + 1);
   // Before the first read the buffer holds no bytes, and its end is
   // flagged as after every read, so that a walk finds no line there.
   buffer_[0] = kNul;
@@ -56,7 +56,7 @@ bool LineReader::Refill(CallSite where) {
   buffer_offset_ += static_cast<std::int64_t>(end_);
   pos_ = 0;
   end_ = count;
-  MaskLineBytes(buffer_.data(), count, masks_.get());
+  MaskLineBytes(buffer_.data(), count, masks_.data());
   const std::string_view bytes(buffer_.data(), count);
   scan_buffer_ = scanning_ && (scan_.open() || SkipAscii(bytes.data(), count) < count);
   // A NUL after the bytes read, flagged as a line byte: scans stop there.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/catalogue.h"
 #include "host/file_system.h"
@@ -25,6 +26,21 @@
 #include "text/text_line.h"
 
 namespace korva {
+
+// The allocator of a vector whose every element is written before it is
+// read: the elements a resize makes are left unset, as a ByteBuffer's
+// bytes are.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+};
 
 // How an input channel treats the bytes that are no text.
 struct ReadRules {
@@ -132,7 +148,7 @@ class LineReader {
   // The masks of the buffer's bytes (lines/line_scan.h), for a caller that
   // walks its lines itself (lines/line_walk.h); the NUL after the bytes
   // held is flagged.
-  const std::uint64_t* Masks() const { return masks_.get(); }
+  const std::uint64_t* Masks() const { return masks_.data(); }
   // Takes bytes [Position(), end) as `count` lines read, each ending in
   // CR LF and holding no line byte, the last starting at `last_begin`;
   // `taken()` hears of them before they are looked at further.
@@ -197,7 +213,7 @@ class LineReader {
   // buffer, the masks are not set beforehand: each read writes those of the
   // blocks it filled and the block of the NUL after them, and no scan goes
   // past that.
-  std::unique_ptr<std::uint64_t[]> masks_;
+  std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>> masks_;
   std::size_t pos_ = 0;  // the next byte to read
   std::size_t end_ = 0;  // bytes held
   bool ended_ = false;   // the end of the file or a 0x1A was met
