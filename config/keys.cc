@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "ground/full_width.h"
@@ -28,25 +31,29 @@ static_assert(std::all_of(std::begin(kKeys), std::end(kKeys),
 static_assert(std::all_of(std::begin(kHeaderPrefixes), std::end(kHeaderPrefixes),
                           [](const HeaderPrefix& header) { return IsKeyName(header.prefix); }));
 
-constexpr std::size_t kLongestKey =
-    std::max_element(std::begin(kKeys), std::end(kKeys), [](const Key* a, const Key* b) {
-      return a->name.size() < b->name.size();
-    })[0]->name.size();
+// The longest key: a trimmed line longer than it is none.
+constexpr std::size_t kLongestKey = [] {
+  std::size_t longest = 0;
+  for (const Key* key : kKeys) longest = std::max(longest, key->name.size());
+  return longest;
+}();
 
 // A header's letters before its digits are at most this long when they are
 // one edit from the longest prefix.
-constexpr std::size_t kLongestHead =
-    std::max_element(std::begin(kHeaderPrefixes), std::end(kHeaderPrefixes),
-                     [](const HeaderPrefix& a, const HeaderPrefix& b) {
-                       return a.prefix.size() < b.prefix.size();
-                     })->prefix.size() +
-    1;
+constexpr std::size_t kLongestHead = [] {
+  std::size_t longest = 0;
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    longest = std::max(longest, header.prefix.size());
+  }
+  return longest + 1;
+}();
 
 constexpr bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
 
 // Whether the character of `width` bytes at line[pos] is a blank.
 bool IsBlankChar(std::string_view line, std::size_t pos, std::size_t width) {
-  return IsBlankByte(line[pos]) || (width == 2 && IsFullWidthBlank(Byte(line[pos]), Byte(line[pos + 1])));
+  return IsBlankByte(line[pos]) ||
+         (width == 2 && IsFullWidthBlank(Byte(line[pos]), Byte(line[pos + 1])));
 }
 
 // The position of the first character that is no blank, or the line's size.
@@ -298,8 +305,7 @@ std::string HalfWidth(std::string_view line) {
   half.reserve(line.size());
   for (std::size_t pos = 0; pos < line.size();) {
     const std::size_t width = CharWidthAt(line, pos);
-    const char key_char =
-        width == 1 ? 0 : KeyCharOf(Byte(line[pos]), Byte(line[pos + 1]));
+    const char key_char = width == 1 ? 0 : KeyCharOf(Byte(line[pos]), Byte(line[pos + 1]));
     if (key_char != 0) {
       half.push_back(key_char);
     } else {
@@ -334,7 +340,9 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
   return Likeness::kNone;
 }
 
-bool LooksLikeAnyKey(std::string_view line) { return TrimmedLooksLikeAnyKey(line, TrimBlanks(line)); }
+bool LooksLikeAnyKey(std::string_view line) {
+  return TrimmedLooksLikeAnyKey(line, TrimBlanks(line));
+}
 
 StoredLineLikeness StoredLineResemblance(std::string_view line, std::string_view closing) {
   const std::string_view trimmed = TrimBlanks(line);
