@@ -9,6 +9,7 @@
 
 #include "ground/full_width.h"
 #include "ground/sjis.h"
+#include "text/number.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -286,6 +287,15 @@ bool OpensAtBlockLevel(std::string_view line) {
     if (HeaderNumber(line, header) != 0) return true;
   }
   return false;
+}
+
+// Two ASCII digits, as entry headers are mostly written, read as
+// themselves without the general number reading.
+double EntryNumber(std::string_view header) {
+  if (header.size() >= 2 && IsDigit(header[0]) && IsDigit(header[1])) {
+    return (header[0] - '0') * 10 + (header[1] - '0');
+  }
+  return RoundToWhole(TextNumber(Left(header, 2)));
 }
 
 // Characters are told apart from the start only as far as the leading

@@ -89,6 +89,10 @@ inline int HeaderNumber(std::string_view line, const HeaderPrefix& header, int f
 // Whether `line` is a block-level key: DEF_SIGN or a section header.
 bool OpensAtBlockLevel(std::string_view line);
 
+// The number the first two bytes of an entry header read as, rounded to a
+// whole number; it need not have an entry slot.
+double EntryNumber(std::string_view header);
+
 // How a line not taken for a key may still have been meant as it.
 enum class Likeness {
   kNone,

@@ -50,6 +50,20 @@ TEST(IsKeyTest, FollowsEachKeysCaseRule) {
   EXPECT_FALSE(IsKey("line_end", kLineEnd));
 }
 
+// Two ASCII digits at both ends of their range, the bytes beside the
+// digits, and the forms the general number reading takes.
+TEST(EntryNumberTest, ReadsTheFirstTwoBytes) {
+  const std::pair<std::string, double> cases[] = {
+      {"00X", 0},   {"99", 99},  {"01NEWS", 1}, {"20", 20}, {"/0", 0},
+      {"0/", 0},    {":0", 0},   {"9:", 9},     {"9", 9},   {"", 0},
+      {"1 ", 1},    {" 5", 5},   {"-1X", -1},   {"&H", 0},  {"\x82\x54X", 5},  // full-width 5
+  };
+  for (const auto& [header, number] : cases) {
+    SCOPED_TRACE(header);
+    EXPECT_EQ(EntryNumber(header), number);
+  }
+}
+
 struct LikenessCase {
   std::string line;  // UTF-8
   std::string key;

@@ -6,22 +6,13 @@
 #include "config/keys.h"
 #include "text/call_site.h"
 #include "text/messages.h"
-#include "text/number.h"
+#include "text/text_line.h"
 
 namespace korva {
 
 namespace {
 
 const HeaderPrefix& Prefix(SectionKind kind) { return kHeaderPrefixes[static_cast<int>(kind)]; }
-
-// The number an entry header's first two bytes read as. Two ASCII digits,
-// as entry headers are mostly written, read as themselves without the
-// general number reading.
-double EntryNumber(std::string_view header) {
-  auto digit = [&](std::size_t at) { return header[at] >= '0' && header[at] <= '9'; };
-  if (header.size() >= 2 && digit(0) && digit(1)) return (header[0] - '0') * 10 + (header[1] - '0');
-  return RoundToWhole(TextNumber(Left(header, 2)));
-}
 
 // Names of other blocks kept while looking for the block, to be judged
 // against the base name when it is not found.
