@@ -19,19 +19,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 auto Byte(char c) { return static_cast<unsigned char>(c); }
 
-// Every name a line is judged against is upper-case letters and
-// underscores: no line with a blank, a lower-case letter or a double-byte
-// character inside is one, which the quick tests below count on.
-constexpr bool IsKeyName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || c == '_';
-  });
-}
-static_assert(std::all_of(std::begin(kKeys), std::end(kKeys),
-                          [](const Key* key) { return IsKeyName(key->name); }));
-static_assert(std::all_of(std::begin(kHeaderPrefixes), std::end(kHeaderPrefixes),
-                          [](const HeaderPrefix& header) { return IsKeyName(header.prefix); }));
-
 // The longest key: a trimmed line longer than it is none.
 constexpr std::size_t kLongestKey = [] {
   std::size_t longest = 0;
@@ -171,7 +158,7 @@ bool MisspeltKey(std::string_view trimmed, std::string_view key) {
 // Whether UpperCase(trimmed) is `prefix` and two digits.
 bool HasHeaderShape(std::string_view trimmed, std::string_view prefix) {
   return trimmed.size() == prefix.size() + 2 &&
-         EqualIgnoringCase(trimmed.substr(0, prefix.size()), prefix) &&
+         IsNameIgnoringCase(trimmed.substr(0, prefix.size()), prefix) &&
          IsDigit(trimmed[prefix.size()]) && IsDigit(trimmed[prefix.size() + 1]);
 }
 
@@ -267,7 +254,7 @@ bool ShortOrNumbered(std::string_view trimmed) {
 [[gnu::noinline]] bool ShortOrNumberedLooksLikeAnyKey(std::string_view line,
                                                       std::string_view trimmed) {
   for (const Key* key : kKeys) {
-    if (EqualIgnoringCase(trimmed, key->name)) return true;
+    if (IsNameIgnoringCase(trimmed, key->name)) return true;
   }
   for (const HeaderPrefix& header : kHeaderPrefixes) {
     if (HasHeaderShape(trimmed, header.prefix)) return true;

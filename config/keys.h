@@ -5,10 +5,12 @@
 #ifndef KORVA_CONFIG_KEYS_H_
 #define KORVA_CONFIG_KEYS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "config/config_block.h"
+#include "ground/sjis.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -62,11 +64,41 @@ inline constexpr HeaderPrefix kHeaderPrefixes[] = {
 // as) up to kBoardEntries.
 inline constexpr int kLowestEntry = 0;
 
+// Every key and prefix is upper-case ASCII letters and underscores, which
+// the comparisons below and the judging's quick tests count on.
+constexpr bool IsKeyName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || c == '_')) return false;
+  }
+  return true;
+}
+static_assert([] {
+  for (const Key* key : kKeys) {
+    if (!IsKeyName(key->name)) return false;
+  }
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (!IsKeyName(header.prefix)) return false;
+  }
+  return true;
+}());
+
+// EqualIgnoringCase(line, name) for a key's or prefix's name, byte for
+// byte: a byte of a double-byte character is no letter of the name, and
+// its first byte, which upper-cases to itself, already differs.
+inline bool IsNameIgnoringCase(std::string_view line, std::string_view name) {
+  if (line.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (AsciiUpper(line[i]) != name[i]) return false;
+  }
+  return true;
+}
+
 // Whether `line` is `key` by its case rule. Every line of the block is
 // tested against several keys: a line of another size goes at once.
 inline bool IsKey(std::string_view line, const Key& key) {
   if (line.size() != key.name.size()) return false;
-  return key.case_rule == KeyCase::kExact ? line == key.name : EqualIgnoringCase(line, key.name);
+  return key.case_rule == KeyCase::kExact ? line == key.name : IsNameIgnoringCase(line, key.name);
 }
 
 // The number n in from .. prefix.highest for which UpperCase(line) is
@@ -81,7 +113,7 @@ inline int HeaderNumber(std::string_view line, const HeaderPrefix& header, int f
   const char tens = line[prefix.size()];
   const char ones = line[prefix.size() + 1];
   if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
-  if (!EqualIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
+  if (!IsNameIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
   const int n = (tens - '0') * 10 + (ones - '0');
   return n >= from && n <= header.highest ? n : 0;
 }
