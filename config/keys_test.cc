@@ -314,6 +314,21 @@ HeaderLikeness HeaderResemblance(std::string_view written) {
   return {};
 }
 
+bool IsKey(std::string_view line, const Key& key) {
+  return key.case_rule == KeyCase::kExact ? line == key.name : EqualCase(line, key.name);
+}
+
+int HeaderNumber(std::string_view line, const HeaderPrefix& header) {
+  const std::string_view prefix = header.prefix;
+  if (line.size() != prefix.size() + 2) return 0;
+  if (!EqualCase(line.substr(0, prefix.size()), prefix)) return 0;
+  char tens = line[prefix.size()];
+  char ones = line[prefix.size() + 1];
+  if (!IsDigit(tens) || !IsDigit(ones)) return 0;
+  int n = (tens - '0') * 10 + (ones - '0');
+  return n >= 1 && n <= header.highest ? n : 0;
+}
+
 bool LooksLikeAnyKey(std::string_view line) {
   std::string_view trimmed = TrimBlanks(line);
   for (const Key* key : kKeys) {
@@ -332,12 +347,14 @@ bool LooksLikeAnyKey(std::string_view line) {
 }  // namespace plain
 
 // Characters the quick tests tell apart: letters of the keys in both
-// cases, digits, underscores and blanks in both widths, TAB, a kanji, a
-// half-width katakana, 0x40 on its own and as a second byte, lead bytes
-// before a blank and a digit, a lone lead byte.
+// cases, the ends of a-z and A-Z and the bytes beside them (0x7F beside the
+// underscore once case is folded), digits, underscores and blanks in both
+// widths, TAB, a kanji, a half-width katakana, 0x40 on its own and as a
+// second byte, lead bytes before a blank and a digit, a lone lead byte.
 const std::vector<std::string>& Pieces() {
   static const std::vector<std::string> pieces = {
       "E", "N", "D", "S", "I", "G", "B", "O", "A", "R", "L", "F", "_", "e", "n", "d", "s", "x",
+      "a", "z", "Z", "`", "{", "[", "\x7F",
       "0", "1", "2", "9", " ", "\t", "@", "\x81\x40", "\x82\x60", "\x82\x64", "\x82\x81",
       "\x82\x85", "\x82\x4F", "\x82\x50", "\x82\x58", "\x81\x51", "\x88\x9F", "\xB1", "\x88\x40",
       "\x81 ", "\x88" "5", "\x83_", "\x88", "\x80",
@@ -408,12 +425,16 @@ void ExpectJudgedAsPlainly(std::string_view line) {
   EXPECT_EQ(TrimBlanks(line), plain::TrimBlanks(line));
   EXPECT_EQ(HalfWidth(line), plain::HalfWidth(line));
   for (const Key* key : kKeys) {
+    EXPECT_EQ(IsKey(line, *key), plain::IsKey(line, *key)) << key->name;
     const Likeness likeness = plain::Resemblance(line, key->name);
     EXPECT_EQ(Resemblance(line, key->name), likeness) << key->name;
     const StoredLineLikeness stored = StoredLineResemblance(line, key->name);
     EXPECT_EQ(stored.closing, likeness) << key->name;
     EXPECT_EQ(stored.any_key, likeness == Likeness::kNone && plain::LooksLikeAnyKey(line))
         << key->name;
+  }
+  for (const HeaderPrefix& prefix : kHeaderPrefixes) {
+    EXPECT_EQ(HeaderNumber(line, prefix), plain::HeaderNumber(line, prefix)) << prefix.prefix;
   }
   const HeaderLikeness header = HeaderResemblance(line);
   const HeaderLikeness plain_header = plain::HeaderResemblance(line);
