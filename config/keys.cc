@@ -1,10 +1,15 @@
 #include "config/keys.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "ground/full_width.h"
 #include "ground/sjis.h"
+#include "text/number.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -12,10 +17,92 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsBlankAt(std::string_view line, std::size_t pos) {
-  if (line[pos] == ' ' || line[pos] == '\t') return true;
-  return CharWidthAt(line, pos) == 2 && IsFullWidthBlank(static_cast<unsigned char>(line[pos]),
-                                                         static_cast<unsigned char>(line[pos + 1]));
+auto Byte(char c) { return static_cast<unsigned char>(c); }
+
+// The longest key: a trimmed line longer than it is none.
+constexpr std::size_t kLongestKey = [] {
+  std::size_t longest = 0;
+  for (const Key* key : kKeys) longest = std::max(longest, key->name.size());
+  return longest;
+}();
+
+// A header's letters before its digits are at most this long when they are
+// one edit from the longest prefix.
+constexpr std::size_t kLongestHead = [] {
+  std::size_t longest = 0;
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    longest = std::max(longest, header.prefix.size());
+  }
+  return longest + 1;
+}();
+
+constexpr bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the character of `width` bytes at line[pos] is a blank.
+bool IsBlankChar(std::string_view line, std::size_t pos, std::size_t width) {
+  return IsBlankByte(line[pos]) ||
+         (width == 2 && IsFullWidthBlank(Byte(line[pos]), Byte(line[pos + 1])));
+}
+
+// The position of the first character that is no blank, or the line's size.
+std::size_t SkipBlanks(std::string_view line) {
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    if (IsBlankByte(line[pos])) {
+      ++pos;
+    } else if (pos + 1 < line.size() && IsFullWidthBlank(Byte(line[pos]), Byte(line[pos + 1]))) {
+      pos += 2;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+// The end of the last character that is no blank, the characters read
+// from `from`, which starts one that is no blank.
+std::size_t EndOfText(std::string_view line, std::size_t from) {
+  std::size_t end = from;
+  for (std::size_t pos = from; pos < line.size();) {
+    const std::size_t width = CharWidthAt(line, pos);
+    const bool blank = IsBlankChar(line, pos, width);
+    pos += width;
+    if (!blank) end = pos;
+  }
+  return end;
+}
+
+// A full-width character has a lead byte: a line without one is its own
+// half-width form, and most lines are so.
+bool HasDoubleBytes(std::string_view line) {
+  for (char c : line) {
+    if (Byte(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// The half-width form of the double-byte character lead/trail where it is
+// one of what a key is made of (letters, digits, the blank, the
+// underscore), or 0.
+char KeyCharOf(unsigned char lead, unsigned char trail) {
+  const char ascii = FullWidthAscii(lead, trail);
+  return IsAsciiLetter(ascii) || IsDigit(ascii) || ascii == ' ' || ascii == '_' ? ascii : 0;
+}
+
+// One character of a line as UpperCase(HalfWidth(line)) writes it: one
+// byte, or the two of a double-byte character that HalfWidth keeps.
+struct HalfUpperChar {
+  std::array<char, 2> bytes{};
+  std::size_t size = 0;
+  bool made_half = false;  // a full-width form HalfWidth turned into ASCII
+};
+
+HalfUpperChar HalfUpperAt(std::string_view line, std::size_t pos, std::size_t width) {
+  if (width == 1) return {{AsciiUpper(line[pos]), 0}, 1, false};
+  const unsigned char lead = Byte(line[pos]);
+  const unsigned char trail = Byte(line[pos + 1]);
+  if (const char ascii = KeyCharOf(lead, trail)) return {{AsciiUpper(ascii), 0}, 1, true};
+  return {{static_cast<char>(lead), static_cast<char>(FullWidthUpperTrail(lead, trail))}, 2, false};
 }
 
 // Whether one substitution, insertion, deletion or swap of two neighbours
@@ -33,25 +120,153 @@ bool OneEditApart(std::string_view a, std::string_view b) {
   return a.substr(i) == b.substr(i + 1);  // insertion
 }
 
+// Whether a line trimmed to `trimmed` can resemble `key` at all: a slip of
+// case, blanks or spelling keeps it within one byte of the key's size, and
+// full-width forms at most double it. Most lines of korva.cfg are
+// signature text, which this rules out before any comparison.
+bool NearInSize(std::string_view trimmed, std::string_view key) {
+  if (trimmed.size() + 1 < key.size()) return false;
+  if (trimmed.size() <= key.size() + 1) return true;
+  return trimmed.size() <= 2 * key.size() && HasDoubleBytes(trimmed);
+}
+
+// Whether HalfWidth(trimmed) is `key` ignoring case. A character HalfWidth
+// keeps as two bytes starts with a lead byte, which no key has: its first
+// byte is enough to tell it from the key's.
+bool HalfWidthIsKey(std::string_view trimmed, std::string_view key) {
+  std::size_t at = 0;
+  for (std::size_t pos = 0; pos < trimmed.size();) {
+    const std::size_t width = CharWidthAt(trimmed, pos);
+    const HalfUpperChar c = HalfUpperAt(trimmed, pos, width);
+    pos += width;
+    if (at == key.size() || c.bytes[0] != key[at]) return false;
+    ++at;
+  }
+  return at == key.size();
+}
+
+// Whether `trimmed` is `key` with one letter wrong, missing, added or
+// swapped, ignoring case. Short keys only count a slip that keeps their
+// first letter.
+bool MisspeltKey(std::string_view trimmed, std::string_view key) {
+  if (trimmed.size() > key.size() + 1) return false;
+  const bool long_enough =
+      key.size() >= 6 || (trimmed.size() >= 3 && AsciiUpper(trimmed[0]) == key[0]);
+  return long_enough && OneEditApart(UpperCase(trimmed), key);
+}
+
+// Whether UpperCase(trimmed) is `prefix` and two digits.
+bool HasHeaderShape(std::string_view trimmed, std::string_view prefix) {
+  return trimmed.size() == prefix.size() + 2 &&
+         IsNameIgnoringCase(trimmed.substr(0, prefix.size()), prefix) &&
+         IsDigit(trimmed[prefix.size()]) && IsDigit(trimmed[prefix.size() + 1]);
+}
+
+// A trimmed line as a header is read from it: UpperCase(HalfWidth(line))
+// split before the digits it ends in. Only a head no longer than
+// kLongestHead is kept; a longer one is near no prefix.
+struct HeaderForm {
+  std::array<char, kLongestHead> head{};
+  std::size_t head_size = 0;
+  std::size_t digits = 0;   // at its end
+  int number = 0;           // the value of its last two digits
+  bool made_half = false;   // HalfWidth changed a character
+  bool head_too_long = false;
+};
+
+HeaderForm ReadHeaderForm(std::string_view trimmed) {
+  HeaderForm form;
+  std::size_t size = 0;  // bytes of the form so far
+  for (std::size_t pos = 0; pos < trimmed.size();) {
+    const std::size_t width = CharWidthAt(trimmed, pos);
+    const HalfUpperChar c = HalfUpperAt(trimmed, pos, width);
+    pos += width;
+    form.made_half |= c.made_half;
+    for (std::size_t i = 0; i < c.size; ++i, ++size) {
+      const char byte = c.bytes[i];
+      if (size < kLongestHead) form.head[size] = byte;
+      if (IsDigit(byte)) {
+        ++form.digits;
+        form.number = form.number % 10 * 10 + (byte - '0');
+        continue;
+      }
+      if (size >= kLongestHead) {
+        form.head_too_long = true;
+        return form;
+      }
+      form.head_size = size + 1;
+      form.digits = 0;
+      form.number = 0;
+    }
+  }
+  return form;
+}
+
+// Resemblance of `line`, trimmed to `trimmed`, near `key` in size. The
+// likenesses are tried in the order they are told: blanks, case, then
+// full-width forms, which the two before leave as the only way
+// HalfWidth(trimmed) can be the key, then spelling. Out of line: most lines
+// never get here.
+[[gnu::noinline]] Likeness NearResemblance(std::string_view line, std::string_view trimmed,
+                                           std::string_view key) {
+  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return Likeness::kBlanks;
+  if (EqualIgnoringCase(line, key)) return Likeness::kCase;
+  if (HalfWidthIsKey(trimmed, key)) return Likeness::kFullWidth;
+  if (MisspeltKey(trimmed, key)) return Likeness::kSpelling;
+  return Likeness::kNone;
+}
+
+Likeness TrimmedResemblance(std::string_view line, std::string_view trimmed,
+                            std::string_view key) {
+  if (line == key || !NearInSize(trimmed, key)) return Likeness::kNone;
+  return NearResemblance(line, trimmed, key);
+}
+
+// HeaderResemblance of `written`, trimmed to `trimmed`. Full-width letters,
+// digits or underscore are judged as their half-width forms, and are the
+// reason when those are right. Blanks are the reason before them.
+HeaderLikeness TrimmedHeaderResemblance(std::string_view written, std::string_view trimmed) {
+  const HeaderForm form = ReadHeaderForm(trimmed);
+  if (form.head_too_long || form.digits == 0 || form.head_size < 4) return {};
+  const std::string_view head(form.head.data(), form.head_size);
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
+    if (head != header.prefix) return {&header, Likeness::kSpelling};
+    if (form.digits != 2) return {&header, Likeness::kDigits};
+    if (form.number < 1 || form.number > header.highest) return {&header, Likeness::kRange};
+    if (trimmed.size() != written.size()) return {&header, Likeness::kBlanks};
+    if (form.made_half) return {&header, Likeness::kFullWidth};
+    return {};
+  }
+  return {};
+}
+
+// A header, or one misspelt, ends in a digit (half- or full-width), and a
+// key is short: a signature line is mostly neither, and goes at once.
+bool ShortOrNumbered(std::string_view trimmed) {
+  const std::size_t size = trimmed.size();
+  if (size <= kLongestKey) return true;
+  return IsDigit(trimmed.back()) || IsFullWidthDigit(Byte(trimmed[size - 2]), Byte(trimmed.back()));
+}
+
+// LooksLikeAnyKey of `line`, trimmed to `trimmed`, which is short or
+// numbered. Out of line, as NearResemblance.
+[[gnu::noinline]] bool ShortOrNumberedLooksLikeAnyKey(std::string_view line,
+                                                      std::string_view trimmed) {
+  for (const Key* key : kKeys) {
+    if (IsNameIgnoringCase(trimmed, key->name)) return true;
+  }
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (HasHeaderShape(trimmed, header.prefix)) return true;
+  }
+  return TrimmedHeaderResemblance(line, trimmed).prefix != nullptr;
+}
+
+bool TrimmedLooksLikeAnyKey(std::string_view line, std::string_view trimmed) {
+  return ShortOrNumbered(trimmed) && ShortOrNumberedLooksLikeAnyKey(line, trimmed);
+}
+
 }  // namespace
-
-bool IsKey(std::string_view line, const Key& key) {
-  return key.case_rule == KeyCase::kExact ? line == key.name : EqualIgnoringCase(line, key.name);
-}
-
-// For n in 1 .. 99 TwoDigits gives exactly "01" .. "99", so the test is on
-// the digits themselves. Nothing is allocated: this runs for every line of
-// the block.
-int HeaderNumber(std::string_view line, const HeaderPrefix& header, int from) {
-  const std::string_view prefix = header.prefix;
-  if (line.size() != prefix.size() + 2) return 0;
-  if (!EqualIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
-  char tens = line[prefix.size()];
-  char ones = line[prefix.size() + 1];
-  if (!IsDigit(tens) || !IsDigit(ones)) return 0;
-  int n = (tens - '0') * 10 + (ones - '0');
-  return n >= from && n <= header.highest ? n : 0;
-}
 
 bool OpensAtBlockLevel(std::string_view line) {
   if (IsKey(line, kDefSign)) return true;
@@ -61,97 +276,49 @@ bool OpensAtBlockLevel(std::string_view line) {
   return false;
 }
 
+// Two ASCII digits, as entry headers are mostly written, read as
+// themselves without the general number reading.
+double EntryNumber(std::string_view header) {
+  if (header.size() >= 2 && IsDigit(header[0]) && IsDigit(header[1])) {
+    return (header[0] - '0') * 10 + (header[1] - '0');
+  }
+  return RoundToWhole(TextNumber(Left(header, 2)));
+}
+
+// Characters are told apart from the start only as far as the leading
+// blanks go: a blank ends in ' ', TAB or 0x40 (the full-width blank's
+// second byte), so a line that ends in any other byte ends in text.
 std::string_view TrimBlanks(std::string_view line) {
-  std::size_t start = 0;
-  std::size_t end = 0;  // after the last character that is not blank
-  for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
-    if (IsBlankAt(line, pos)) {
-      if (end == 0 && start == pos) start = pos + CharWidthAt(line, pos);
-    } else {
-      end = pos + CharWidthAt(line, pos);
-    }
-  }
-  return end <= start ? std::string_view() : line.substr(start, end - start);
+  const std::size_t start = SkipBlanks(line);
+  if (start == line.size()) return {};
+  const char last = line.back();
+  if (!IsBlankByte(last) && last != '\x40') return line.substr(start);
+  return line.substr(start, EndOfText(line, start) - start);
 }
-
-namespace {
-
-// A full-width character has a lead byte: a line without one is its own
-// half-width form, and most lines are so.
-bool HasDoubleBytes(std::string_view line) {
-  for (char c : line) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string HalfWidth(std::string_view line) {
+  if (!HasDoubleBytes(line)) return std::string(line);
   std::string half;
-  for (std::size_t pos = 0; pos < line.size(); pos += CharWidthAt(line, pos)) {
-    if (CharWidthAt(line, pos) == 1) {
-      half.push_back(line[pos]);
-      continue;
-    }
-    // Letters, digits, the blank and the underscore: what a key is made of.
-    const char ascii = FullWidthAscii(static_cast<unsigned char>(line[pos]),
-                                      static_cast<unsigned char>(line[pos + 1]));
-    if (IsAsciiLetter(ascii) || IsDigit(ascii) || ascii == ' ' || ascii == '_') {
-      half.push_back(ascii);
+  half.reserve(line.size());
+  for (std::size_t pos = 0; pos < line.size();) {
+    const std::size_t width = CharWidthAt(line, pos);
+    const char key_char = width == 1 ? 0 : KeyCharOf(Byte(line[pos]), Byte(line[pos + 1]));
+    if (key_char != 0) {
+      half.push_back(key_char);
     } else {
-      half.append(line.substr(pos, 2));
+      half.append(line.substr(pos, width));
     }
+    pos += width;
   }
   return half;
 }
 
 Likeness Resemblance(std::string_view line, std::string_view key) {
-  if (line == key) return Likeness::kNone;
-  std::string_view trimmed = TrimBlanks(line);
-  if (trimmed.size() != line.size() && EqualIgnoringCase(trimmed, key)) return Likeness::kBlanks;
-  if (EqualIgnoringCase(line, key)) return Likeness::kCase;
-  if (HasDoubleBytes(line)) {
-    if (std::string half = HalfWidth(line);
-        half != line && EqualIgnoringCase(TrimBlanks(half), key)) {
-      return Likeness::kFullWidth;
-    }
-  }
-  TextLine upper = UpperCase(trimmed);
-  // Short keys only count a slip that keeps their first letter.
-  bool long_enough = key.size() >= 6 || (upper.size() >= 3 && upper[0] == key[0]);
-  if (long_enough && OneEditApart(upper, key)) return Likeness::kSpelling;
-  return Likeness::kNone;
+  return TrimmedResemblance(line, TrimBlanks(line), key);
 }
 
-HeaderLikeness HeaderResemblance(std::string_view written) {
-  // Full-width letters, digits or underscore are judged as their half-width
-  // forms, and are the reason when those are right.
-  std::string half;
-  std::string_view line = written;
-  if (HasDoubleBytes(written)) {
-    half = HalfWidth(written);
-    line = half;
-  }
-  const bool full_width = line != written;
-  std::string_view trimmed = TrimBlanks(line);
-  TextLine upper = UpperCase(trimmed);
-  std::size_t digits = upper.size();
-  while (digits > 0 && IsDigit(upper[digits - 1])) --digits;
-  if (digits == upper.size() || digits < 4) return {};
-  std::string_view head = std::string_view(upper).substr(0, digits);
-  std::string_view number = std::string_view(upper).substr(digits);
-  for (const HeaderPrefix& header : kHeaderPrefixes) {
-    if (head != header.prefix && !OneEditApart(head, header.prefix)) continue;
-    if (head != header.prefix) return {&header, Likeness::kSpelling};
-    if (number.size() != 2) return {&header, Likeness::kDigits};
-    int n = (number[0] - '0') * 10 + (number[1] - '0');
-    if (n < 1 || n > header.highest) return {&header, Likeness::kRange};
-    if (trimmed.size() != line.size()) return {&header, Likeness::kBlanks};
-    if (full_width) return {&header, Likeness::kFullWidth};
-    return {};
-  }
-  return {};
+HeaderLikeness HeaderResemblance(std::string_view line) {
+  return TrimmedHeaderResemblance(line, TrimBlanks(line));
 }
 
 Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
@@ -171,28 +338,15 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base) {
 }
 
 bool LooksLikeAnyKey(std::string_view line) {
-  std::string_view trimmed = TrimBlanks(line);
-  // A header, or one misspelt, ends in a digit (half- or full-width), and
-  // a key is short: a signature line is mostly neither, and goes at once.
-  const std::size_t size = trimmed.size();
-  const bool ends_in_digit =
-      size > 0 && (IsDigit(trimmed.back()) ||
-                   (size >= 2 && IsFullWidthDigit(static_cast<unsigned char>(trimmed[size - 2]),
-                                                  static_cast<unsigned char>(trimmed.back()))));
-  std::size_t longest_key = 0;
-  for (const Key* key : kKeys) longest_key = std::max(longest_key, key->name.size());
-  if (!ends_in_digit && size > longest_key) return false;
-  for (const Key* key : kKeys) {
-    if (EqualIgnoringCase(trimmed, key->name)) return true;
+  return TrimmedLooksLikeAnyKey(line, TrimBlanks(line));
+}
+
+StoredLineLikeness StoredLineResemblance(std::string_view line, std::string_view closing) {
+  const std::string_view trimmed = TrimBlanks(line);
+  if (Likeness likeness = TrimmedResemblance(line, trimmed, closing); likeness != Likeness::kNone) {
+    return {likeness, false};
   }
-  TextLine upper = UpperCase(trimmed);
-  for (const HeaderPrefix& header : kHeaderPrefixes) {
-    if (upper.size() == header.prefix.size() + 2 && upper.starts_with(header.prefix) &&
-        IsDigit(upper[upper.size() - 2]) && IsDigit(upper.back())) {
-      return true;
-    }
-  }
-  return HeaderResemblance(line).prefix != nullptr;
+  return {Likeness::kNone, TrimmedLooksLikeAnyKey(line, trimmed)};
 }
 
 }  // namespace korva

@@ -5,10 +5,13 @@
 #ifndef KORVA_CONFIG_KEYS_H_
 #define KORVA_CONFIG_KEYS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "config/config_block.h"
+#include "ground/sjis.h"
+#include "text/text_line.h"
 
 namespace korva {
 
@@ -61,16 +64,66 @@ inline constexpr HeaderPrefix kHeaderPrefixes[] = {
 // as) up to kBoardEntries.
 inline constexpr int kLowestEntry = 0;
 
-// Whether `line` is `key` by its case rule.
-bool IsKey(std::string_view line, const Key& key);
+// Every key and prefix is upper-case ASCII letters and underscores, which
+// the comparisons below and the judging's quick tests count on.
+constexpr bool IsKeyName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || c == '_')) return false;
+  }
+  return true;
+}
+static_assert([] {
+  for (const Key* key : kKeys) {
+    if (!IsKeyName(key->name)) return false;
+  }
+  for (const HeaderPrefix& header : kHeaderPrefixes) {
+    if (!IsKeyName(header.prefix)) return false;
+  }
+  return true;
+}());
+
+// EqualIgnoringCase(line, name) for a key's or prefix's name, byte for
+// byte: a byte of a double-byte character is no letter of the name, and
+// its first byte, which upper-cases to itself, already differs.
+inline bool IsNameIgnoringCase(std::string_view line, std::string_view name) {
+  if (line.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (AsciiUpper(line[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+// Whether `line` is `key` by its case rule. Every line of the block is
+// tested against several keys: a line of another size goes at once.
+inline bool IsKey(std::string_view line, const Key& key) {
+  if (line.size() != key.name.size()) return false;
+  return key.case_rule == KeyCase::kExact ? line == key.name : IsNameIgnoringCase(line, key.name);
+}
 
 // The number n in from .. prefix.highest for which UpperCase(line) is
 // prefix + TwoDigits(n), or 0 when there is none. "SIGN_1", "SIGN_001" and
 // "SIGN_00" are no headers.
-int HeaderNumber(std::string_view line, const HeaderPrefix& prefix, int from = 1);
+// For n in 1 .. 99 TwoDigits gives exactly "01" .. "99", so the test is on
+// the digits themselves. Nothing is allocated: this runs for every line of
+// the block, several times.
+inline int HeaderNumber(std::string_view line, const HeaderPrefix& header, int from = 1) {
+  const std::string_view prefix = header.prefix;
+  if (line.size() != prefix.size() + 2) return 0;
+  const char tens = line[prefix.size()];
+  const char ones = line[prefix.size() + 1];
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
+  if (!IsNameIgnoringCase(line.substr(0, prefix.size()), prefix)) return 0;
+  const int n = (tens - '0') * 10 + (ones - '0');
+  return n >= from && n <= header.highest ? n : 0;
+}
 
 // Whether `line` is a block-level key: DEF_SIGN or a section header.
 bool OpensAtBlockLevel(std::string_view line);
+
+// The number the first two bytes of an entry header read as, rounded to a
+// whole number; it need not have an entry slot.
+double EntryNumber(std::string_view header);
 
 // How a line not taken for a key may still have been meant as it.
 enum class Likeness {
@@ -84,8 +137,8 @@ enum class Likeness {
   kExtension,  // a block name written with the file's extension
 };
 
-// How `line` resembles `key` ("END", "DEF_SIGN", a base name) without being
-// it; kNone when it does not, or is it.
+// How `line` resembles `key` (a key's name: "END", "DEF_SIGN", ...) without
+// being it; kNone when it does not, or is it.
 Likeness Resemblance(std::string_view line, std::string_view key);
 
 // A line that looks like a section header it is not: the prefix misspelt,
@@ -103,6 +156,15 @@ Likeness BlockNameResemblance(std::string_view line, std::string_view base);
 // A key of any place, or a line that looks like a section header: stored as
 // text, it was probably meant as a key where the loader did not expect one.
 bool LooksLikeAnyKey(std::string_view line);
+
+// A line stored as text where the key `closing` would have closed the
+// section: Resemblance(line, closing), and when that is kNone,
+// LooksLikeAnyKey(line); the line is trimmed once for both.
+struct StoredLineLikeness {
+  Likeness closing = Likeness::kNone;
+  bool any_key = false;
+};
+StoredLineLikeness StoredLineResemblance(std::string_view line, std::string_view closing);
 
 // The line without half-width, full-width blanks and TABs at either end.
 std::string_view TrimBlanks(std::string_view line);

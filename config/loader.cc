@@ -6,7 +6,7 @@
 #include "config/keys.h"
 #include "text/call_site.h"
 #include "text/messages.h"
-#include "text/number.h"
+#include "text/text_line.h"
 
 namespace korva {
 
@@ -155,11 +155,11 @@ class BlockReader {
   // A line stored as text where `closing` would have closed the section.
   void JudgeStoredLine(const Key& closing) {
     if (!observer_) return;
-    Likeness likeness = Resemblance(line_, closing.name);
-    if (likeness != Likeness::kNone) {
-      return Slipped(Slip::Kind::kNotKey, closing.place, closing.name, likeness);
+    const StoredLineLikeness judged = StoredLineResemblance(line_, closing.name);
+    if (judged.closing != Likeness::kNone) {
+      return Slipped(Slip::Kind::kNotKey, closing.place, closing.name, judged.closing);
     }
-    if (LooksLikeAnyKey(line_)) Slipped(Slip::Kind::kKeyAsText, closing.place, closing.name);
+    if (judged.any_key) Slipped(Slip::Kind::kKeyAsText, closing.place, closing.name);
   }
 
   // An entry header, where "BOARD_END" would have closed the section;
@@ -249,7 +249,7 @@ class BlockReader {
     BoardSections& boards = block_.BoardTable;
     auto section = static_cast<std::size_t>(n);
     boards.name[section] = ByteSlice(line_, 3);
-    double number = RoundToWhole(TextNumber(Left(line_, 2)));
+    const double number = EntryNumber(line_);
     // Two characters can read as up to 99 or as a negative number; neither
     // has an entry slot. 0 does: it is what a stray "END" header gives.
     if (!(number >= 0 && number <= kBoardEntries)) {

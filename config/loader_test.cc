@@ -374,6 +374,20 @@ const LoadCase kNumberEndCases[] = {
            EXPECT_EQ(b.LastLine, 1);
            EXPECT_EQ(b.LineList[1], "n");
          }},
+    {.name = "EntryNumbersInEachForm",
+     // Two ASCII digits up to the last entry; otherwise the first two bytes
+     // read as a number: a full-width digit, a digit and a blank, one digit.
+     .bytes = CrLf({"MAIL", "BOARD_01", "20A", "a", "END", testing::Sjis("５B"), "b", "END",
+                    "1 C", "c", "END", "9", "d", "END", "BOARD_END", "END"}),
+     .check =
+         [](const ConfigBlock& b) {
+           EXPECT_EQ(b.BoardTable.entries[1][20], Slots("a"));
+           EXPECT_EQ(b.BoardTable.entries[1][5], Slots("b"));
+           EXPECT_EQ(b.BoardTable.entries[1][1], Slots("c"));
+           EXPECT_EQ(b.BoardTable.entries[1][9], Slots("d"));
+           EXPECT_EQ(b.BoardTable.last_entry[1], 9);
+           EXPECT_EQ(b.BoardTable.name[1], "");
+         }},
     {.name = "ThreeDigitNumbersAreNoHeaders",
      .bytes = CrLf({"MAIL", "SIGN_100", "x", "SIGN_END", "BOARD_100", "01FOO", "x", "END",
                     "BOARD_END", "LINE_100", "x", "LINE_END", "END"}),

@@ -27,6 +27,21 @@
 
 namespace korva {
 
+// The allocator of a vector whose every element is written before it is
+// read: the elements a resize makes are left unset, as a ByteBuffer's
+// bytes are.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+};
+
 // How an input channel treats the bytes that are no text.
 struct ReadRules {
   // Every byte must reach the lines, as for a file rewritten from them: a
@@ -194,8 +209,11 @@ class LineReader {
   std::unique_ptr<InputFile> file_;
   ByteBuffer buffer_;
   // Bit i of masks_[b] is set when buffer byte b * 64 + i, up to `end_`,
-  // is a line byte; buffer_[end_] is a NUL, so a scan stops there.
-  std::vector<std::uint64_t> masks_;
+  // is a line byte; buffer_[end_] is a NUL, so a scan stops there. Like the
+  // buffer, the masks are not set beforehand: each read writes those of the
+  // blocks it filled and the block of the NUL after them, and no scan goes
+  // past that.
+  std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>> masks_;
   std::size_t pos_ = 0;  // the next byte to read
   std::size_t end_ = 0;  // bytes held
   bool ended_ = false;   // the end of the file or a 0x1A was met

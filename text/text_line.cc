@@ -75,17 +75,26 @@ TextLine UpperCase(std::string_view s) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  // Each string keeps its own character boundaries: a byte can be a second
-  // byte in one and a character of its own in the other.
-  std::size_t pos_a = 0;
-  std::size_t pos_b = 0;
+  // While both are ASCII, as keys and names mostly are, every byte is a
+  // character of its own in both: they are compared byte for byte.
+  std::size_t ascii = 0;
+  for (; ascii < a.size(); ++ascii) {
+    const auto byte_a = static_cast<unsigned char>(a[ascii]);
+    const auto byte_b = static_cast<unsigned char>(b[ascii]);
+    if ((byte_a | byte_b) >= 0x80) break;
+    if (AsciiUpper(a[ascii]) != AsciiUpper(b[ascii])) return false;
+  }
+  // From there each string keeps its own character boundaries: a byte can
+  // be a second byte in one and a character of its own in the other.
+  std::size_t pos_a = ascii;
+  std::size_t pos_b = ascii;
   char upper_a[2];
   char upper_b[2];
   std::size_t have_a = 0;
   std::size_t have_b = 0;
   std::size_t used_a = 0;
   std::size_t used_b = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
+  for (std::size_t i = ascii; i < a.size(); ++i) {
     if (used_a == have_a) {
       have_a = CharWidthAt(a, pos_a);
       UpperCaseChar(a, pos_a, have_a, upper_a);

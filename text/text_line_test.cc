@@ -132,6 +132,19 @@ TEST(EqualIgnoringCaseTest, FollowsEachStringsOwnCharacters) {
   EXPECT_TRUE(EqualIgnoringCase("", ""));
 }
 
+// ASCII bytes are compared as they are until either string has a byte
+// above 0x7F; from there both are read character by character.
+TEST(EqualIgnoringCaseTest, AnAsciiStartThenCharacters) {
+  EXPECT_TRUE(EqualIgnoringCase("ab\x82\x81", "AB\x82\x60"));  // ａ after ASCII is Ａ
+  EXPECT_FALSE(EqualIgnoringCase("ab\x83" "a", "AB\x83" "A"));   // a second byte is no letter
+  EXPECT_TRUE(EqualIgnoringCase("a\x80" "a", "A\x80" "A"));      // 0x80 leads no character
+  EXPECT_FALSE(EqualIgnoringCase("a\x83" "a", "AXA"));
+  EXPECT_FALSE(EqualIgnoringCase("AXA", "a\x83" "a"));
+  EXPECT_TRUE(EqualIgnoringCase("\x7F@`", "\x7F@`"));
+  EXPECT_FALSE(EqualIgnoringCase("ab\x82\x81" "c", "AB\x82\x60" "D"));  // after the change back
+  EXPECT_TRUE(EqualIgnoringCase("ab\x82\x81" "c", "AB\x82\x60" "C"));
+}
+
 TEST(ConcatTest, RefusesToPassTheLineLimit) {
   std::string half(kMaxTextLine / 2, 'x');
   EXPECT_EQ(Concat(half, half + "y").size(), kMaxTextLine);
