@@ -4,10 +4,12 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ground/cpu_clones.h"
 #include "ground/sjis.h"
+#include "lines/padded_lines.h"
 #include "text/s_find2.h"
 #include "text/s_separa.h"
 
@@ -118,8 +120,10 @@ class MessageGrammar {
           return true;
         }
         if (kind == BodyLine::kPlaceholder) {
-          random_.Skip(walk.Drop(at));
-          walk.Write(DrawSignature());
+          walk.Drop(at, [this](std::size_t walked) -> const PaddedLines& {
+            random_.Skip(walked);
+            return DrawSignature();
+          });
           continue;
         }
       }
@@ -246,7 +250,7 @@ class MessageGrammar {
   // loader keeps last_entry within kBoardEntries, so an entry drawn is
   // always a slot; a row drawn is not: DrawIndex(0) gives 1, and with a
   // capacity of 0 the table has row 0 only.
-  const std::string& DrawSignature() {
+  const PaddedLines& DrawSignature() {
     ++replaced_;
     const BoardSections& boards = block_.BoardTable;
     const int board = board_;
@@ -256,20 +260,20 @@ class MessageGrammar {
   }
   // A signature drawn, written in place of the placeholder read last.
   void WriteSignature() {
-    const std::string& lines = DrawSignature();
-    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines);
+    const PaddedLines& lines = DrawSignature();
+    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines.view());
   }
 
   // The lines a signature writes, each with CR LF: its slots that are not
-  // empty.
-  static std::string Written(const SignatureLines& signature) {
+  // empty; padded, so that a walk copies them by steps.
+  static PaddedLines Written(const SignatureLines& signature) {
     std::string bytes;
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
       if (signature[slot].empty()) continue;
       bytes.append(signature[slot]);
       bytes.append("\r\n");
     }
-    return bytes;
+    return PaddedLines(std::move(bytes));
   }
 
   LineFiles& files_;
@@ -287,9 +291,9 @@ class MessageGrammar {
   // Bit n set for n = 3 and the placeholder's length, each modulo 64: the
   // lengths a body line needs a closer look at.
   std::uint64_t stop_lengths_ = 0;
-  const std::string no_lines_;  // what a row never filled writes
-  std::vector<std::string> signs_;  // SignTable's rows as written
-  std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
+  const PaddedLines no_lines_;  // what a row never filled writes
+  std::vector<PaddedLines> signs_;  // SignTable's rows as written
+  std::array<std::array<PaddedLines, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
 };
 
 // The pass: the grammar stepped over every line, told to `Listener`.

@@ -4,6 +4,7 @@
 #ifndef KORVA_TEXT_RANDOM_SOURCE_H_
 #define KORVA_TEXT_RANDOM_SOURCE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,7 +30,12 @@ class RandomSource {
 
   // Advances the state as `draws` calls of Draw would, in a few steps
   // however many: the message pass skips a draw for every body line.
-  void Skip(std::size_t draws);
+  // Inline, since it skips the lines before each placeholder, mostly
+  // fewer than a jump's span.
+  void Skip(std::size_t draws) {
+    if (draws > kJumpSpan) draws = SkipSpans(draws);
+    state_ = kJumps[draws].Apply(state_);
+  }
 
   // Replaces bits 8-23 of the state by a word folded from the IEEE-754
   // double `value`; the low byte stays and no draw takes place.
@@ -56,6 +62,24 @@ class RandomSource {
   std::uint32_t state() const { return state_; }
 
  private:
+  // n draws in one: the state goes to (state * multiplier + increment) mod
+  // 2^24, the two made by composing n single steps.
+  struct Jump {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+
+    std::uint32_t Apply(std::uint32_t state) const {
+      return (state * multiplier + increment) & kStateMask;
+    }
+  };
+  static constexpr std::size_t kJumpSpan = 64;
+  // kJumps[n] for 0 <= n <= kJumpSpan draws.
+  static const std::array<Jump, kJumpSpan + 1> kJumps;
+
+  // Skips whole spans of draws while more than a span remain; returns the
+  // draws left, at most kJumpSpan.
+  std::size_t SkipSpans(std::size_t draws);
+
   // Rounds a whole number to single precision (to nearest, ties to even).
   // The volatile store makes it a true float even where a compiler could
   // keep a wider register value (x87 excess precision).
