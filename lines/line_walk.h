@@ -257,7 +257,7 @@ void LineWalk::ReplaceAfter(const char* dropped, const char* end, std::size_t co
   // Nothing waits now; a scan may have settled the encoding.
   quick_drops_ = !reader_.ScansWalkedLines();
   const PaddedLines& lines = replacement(count);
-  writer_.Append(lines.data(), lines.size(), where_);
+  writer_.Append(lines.view().data(), lines.size(), where_);
 }
 
 }  // namespace korva

@@ -82,7 +82,7 @@ std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, s
   std::size_t early_stops = 0;
   std::size_t found_marked = 0;
   LineFiles& reading = files;  // a structured binding cannot be captured everywhere
-  const PaddedLines replacement(std::string("<x>\r\n"));
+  const PaddedLines replacement("<x>\r\n");
   const auto take_count = [&](std::size_t count) {
     counted += count;
     EXPECT_EQ(counted, at);

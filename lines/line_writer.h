@@ -57,16 +57,14 @@ class LineWriter {
   // well, they are copied by steps: the bytes past them are the buffer's
   // to overwrite.
   void Append(const char* data, std::size_t size, const PaddedLines& lines, CallSite where) {
-    char* to = buffer_.data() + held_;
-    if (Joins(size + lines.padded_size())) {
-      lines.CopyTo(to + size);
-      held_ += size + lines.size();
-      std::memcpy(to, data, size);
+    if (!Joins(size + lines.padded_size())) {
+      AppendThen(data, size, lines, where);
       return;
     }
+    char* to = buffer_.data() + held_;
+    lines.CopyTo(to + size);
+    held_ += size + lines.size();
     std::memcpy(to, data, size);
-    held_ += size;
-    Append(lines.data(), lines.size(), where);
   }
   // The same, giving the error number instead of failing.
   [[nodiscard]] int AppendQuietly(const char* data, std::size_t size);
@@ -78,6 +76,9 @@ class LineWriter {
 
  private:
   [[noreturn]] void FailOn(int code, CallSite where) const;
+  // Append(data, size) and Append(lines) where the lines do not join the
+  // buffer by steps: out of line, so that the common case calls nothing.
+  void AppendThen(const char* data, std::size_t size, const PaddedLines& lines, CallSite where);
   void Flush(CallSite where);
 
   TextLine name_;  // as created, for the failure report

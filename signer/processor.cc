@@ -121,8 +121,7 @@ class MessageGrammar {
         }
         if (kind == BodyLine::kPlaceholder) {
           walk.Drop(at, [this](std::size_t walked) -> const PaddedLines& {
-            random_.Skip(walked);
-            return DrawSignature();
+            return DrawSignature(walked);
           });
           continue;
         }
@@ -244,23 +243,27 @@ class MessageGrammar {
            IsLetterIgnoringCase(line[2], 'S');
   }
 
-  // The bytes of a signature drawn for a placeholder: a board's own entry
-  // when the destination has a board section, else a general signature.
+  // The bytes of a signature drawn for a placeholder, after the draws of
+  // the `skipped` lines read before it that drew none yet: a board's own
+  // entry when the destination has a board section, else a general
+  // signature.
   // Rows and entries never filled write nothing. The
   // loader keeps last_entry within kBoardEntries, so an entry drawn is
   // always a slot; a row drawn is not: DrawIndex(0) gives 1, and with a
   // capacity of 0 the table has row 0 only.
-  const PaddedLines& DrawSignature() {
+  const PaddedLines& DrawSignature(std::size_t skipped) {
     ++replaced_;
     const BoardSections& boards = block_.BoardTable;
     const int board = board_;
-    if (board > 0) return board_signs_[board][random_.DrawIndex(boards.last_entry[board])];
-    const int row = random_.DrawIndex(block_.LastSign);
+    if (board > 0) {
+      return board_signs_[board][random_.DrawIndexAfter(skipped, boards.last_entry[board])];
+    }
+    const int row = random_.DrawIndexAfter(skipped, block_.LastSign);
     return row < static_cast<int>(signs_.size()) ? signs_[row] : no_lines_;
   }
   // A signature drawn, written in place of the placeholder read last.
   void WriteSignature() {
-    const PaddedLines& lines = DrawSignature();
+    const PaddedLines& lines = DrawSignature(0);
     if (!lines.empty()) files_.WriteLines(kOutputChannel, lines.view());
   }
 
@@ -273,7 +276,7 @@ class MessageGrammar {
       bytes.append(signature[slot]);
       bytes.append("\r\n");
     }
-    return PaddedLines(std::move(bytes));
+    return PaddedLines(bytes);
   }
 
   LineFiles& files_;

@@ -29,9 +29,9 @@ constexpr std::array<RandomSource::Jump, RandomSource::kJumpSpan + 1> RandomSour
   return jumps;
 }();
 
-std::size_t RandomSource::SkipSpans(std::size_t draws) {
+void RandomSource::Skip(std::size_t draws) {
   for (; draws > kJumpSpan; draws -= kJumpSpan) state_ = kJumps[kJumpSpan].Apply(state_);
-  return draws;
+  state_ = kJumps[draws].Apply(state_);
 }
 
 void RandomSource::Seed(double value) {

@@ -30,12 +30,7 @@ class RandomSource {
 
   // Advances the state as `draws` calls of Draw would, in a few steps
   // however many: the message pass skips a draw for every body line.
-  // Inline, since it skips the lines before each placeholder, mostly
-  // fewer than a jump's span.
-  void Skip(std::size_t draws) {
-    if (draws > kJumpSpan) draws = SkipSpans(draws);
-    state_ = kJumps[draws].Apply(state_);
-  }
+  void Skip(std::size_t draws);
 
   // Replaces bits 8-23 of the state by a word folded from the IEEE-754
   // double `value`; the low byte stays and no draw takes place.
@@ -49,14 +44,16 @@ class RandomSource {
   // message pass draws one for every placeholder.
   int DrawIndex(int count) {
     Draw();
-    // The draw is state / 2^24, so the exact product is state * count /
-    // 2^24: the 64-bit integer product is exact, rounding it to single
-    // precision is the one rounding, and a whole number it stays. Its floor
-    // over 2^24 is then its arithmetic shift by 24, negative ones included.
-    // The rounding can lift a product just below a whole number onto it,
-    // but never onto count itself, so the result stays within 1 ... count.
-    const auto rounded = static_cast<std::int64_t>(RoundToSingle(std::int64_t{state_} * count));
-    return static_cast<int>(rounded >> 24) + 1;
+    return IndexOf(count);
+  }
+  // Skip(skipped) and then DrawIndex(count), the draws in one jump:
+  // inline, for the message pass draws a signature so after the lines
+  // before each placeholder, mostly fewer than a jump's span.
+  int DrawIndexAfter(std::size_t skipped, int count) {
+    std::size_t draws = skipped + 1;
+    for (; draws > kJumpSpan; draws -= kJumpSpan) state_ = kJumps[kJumpSpan].Apply(state_);
+    state_ = kJumps[draws].Apply(state_);
+    return IndexOf(count);
   }
 
   std::uint32_t state() const { return state_; }
@@ -76,9 +73,17 @@ class RandomSource {
   // kJumps[n] for 0 <= n <= kJumpSpan draws.
   static const std::array<Jump, kJumpSpan + 1> kJumps;
 
-  // Skips whole spans of draws while more than a span remain; returns the
-  // draws left, at most kJumpSpan.
-  std::size_t SkipSpans(std::size_t draws);
+  // The index in 1 ... count that the draw just taken gives.
+  int IndexOf(int count) const {
+    // The draw is state / 2^24, so the exact product is state * count /
+    // 2^24: the 64-bit integer product is exact, rounding it to single
+    // precision is the one rounding, and a whole number it stays. Its floor
+    // over 2^24 is then its arithmetic shift by 24, negative ones included.
+    // The rounding can lift a product just below a whole number onto it,
+    // but never onto count itself, so the result stays within 1 ... count.
+    const auto rounded = static_cast<std::int64_t>(RoundToSingle(std::int64_t{state_} * count));
+    return static_cast<int>(rounded >> 24) + 1;
+  }
 
   // Rounds a whole number to single precision (to nearest, ties to even).
   // The volatile store makes it a true float even where a compiler could
