@@ -5,6 +5,7 @@
 #define KORVA_TEXT_RANDOM_SOURCE_H_
 
 #include <array>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,11 +87,16 @@ class RandomSource {
   }
 
   // Rounds a whole number to single precision (to nearest, ties to even).
-  // The volatile store makes it a true float even where a compiler could
-  // keep a wider register value (x87 excess precision).
+  // Where floats are evaluated as floats (SSE, not the x87), the
+  // conversion is the rounding; elsewhere the volatile store makes it a
+  // true float, where a compiler could keep a wider register value.
   static float RoundToSingle(std::int64_t n) {
-    volatile float rounded = static_cast<float>(n);
-    return rounded;
+    if constexpr (FLT_EVAL_METHOD == 0) {
+      return static_cast<float>(n);
+    } else {
+      volatile float rounded = static_cast<float>(n);
+      return rounded;
+    }
   }
 
   std::uint32_t state_;
