@@ -48,6 +48,13 @@ std::size_t LineWalk::FinishAt(std::size_t end, std::size_t count) {
   return count;
 }
 
+void LineWalk::WriteApart(const char* kept_at, const char* dropped, const PaddedLines& lines) {
+  reader_.TakeWalkedLines(
+      Offset(kept_at_), std::exchange(lines_untold_, 0), Offset(dropped), [] {}, where_);
+  writer_.Append(kept_at, static_cast<std::size_t>(dropped - kept_at), where_);
+  writer_.Append(lines.view().data(), lines.size(), where_);
+}
+
 std::size_t LineWalk::LastLineBegin(std::size_t end) const {
   const std::size_t lf = std::string_view(bytes_ + start_, end - 2 - start_).rfind('\n');
   return lf == std::string_view::npos ? start_ : start_ + lf + 1;

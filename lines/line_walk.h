@@ -205,9 +205,10 @@ class LineWalk {
   std::size_t FinishAt(std::size_t end, std::size_t count);
   // Drop from the dropped line's bytes and the end of its CR LF on. Most
   // drops fall among lines that need no scan, with nothing else waiting
-  // for the output and room in its buffer: they only add up the lines
-  // read and put the lines kept and those written into the output buffer
-  // (LineWriter::Append). Any other goes step by step (ReplaceAfter).
+  // for the output: they only add up the lines read, draw, and put the
+  // lines kept and those written into the output buffer by steps
+  // (LineWriter::AppendBySteps) where it has the room. Any other goes
+  // step by step (ReplaceAfter, WriteApart).
   template <typename Replacement>
   [[gnu::noinline]] void Replace(const char* dropped, const char* end, std::size_t count,
                                  Replacement replacement);
@@ -217,6 +218,11 @@ class LineWalk {
   template <typename Replacement>
   [[gnu::noinline]] void ReplaceAfter(const char* dropped, const char* end, std::size_t count,
                                       Replacement replacement);
+  // For a drop whose lines do not join the output buffer by steps: the
+  // lines walked up to the one dropped at `dropped` count as read, then
+  // the lines kept from `kept_at` on and `lines` are written, each as it
+  // can fail.
+  void WriteApart(const char* kept_at, const char* dropped, const PaddedLines& lines);
   // The lines walked up to `end`, `count` of them, count as read, the last
   // starting at `dropped`, and the lines kept go to the output at once.
   void DropAfter(std::size_t end, std::size_t count, std::size_t dropped);
@@ -238,14 +244,19 @@ class LineWalk {
 template <typename Replacement>
 void LineWalk::Replace(const char* dropped, const char* end, std::size_t count,
                        Replacement replacement) {
-  const auto kept = static_cast<std::size_t>(dropped - kept_at_);
-  if (!quick_drops_ || !writer_.Joins(kept)) {
+  if (!quick_drops_) {
     ReplaceAfter(dropped, end, count, replacement);
     return;
   }
   lines_untold_ += count;
   const char* kept_at = std::exchange(kept_at_, end);
-  writer_.Append(kept_at, kept, replacement(count), where_);
+  const auto kept = static_cast<std::size_t>(dropped - kept_at);
+  const PaddedLines& lines = replacement(count);
+  if (!writer_.Joins(kept + lines.padded_size())) {
+    WriteApart(kept_at, dropped, lines);
+    return;
+  }
+  writer_.AppendBySteps(kept_at, kept, lines);
 }
 
 template <typename Replacement>

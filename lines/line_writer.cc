@@ -23,12 +23,6 @@ void LineWriter::Create(FileSystem& files, const std::shared_ptr<HeldFile>& repl
 
 void LineWriter::FailOn(int code, CallSite where) const { korva::FailOn(code, name_, where); }
 
-void LineWriter::AppendThen(const char* data, std::size_t size, const PaddedLines& lines,
-                            CallSite where) {
-  Append(data, size, where);
-  Append(lines.view().data(), lines.size(), where);
-}
-
 void LineWriter::WriteLine(std::string_view line, CallSite where) {
   if (buffer_.size() - held_ < line.size() + 2) {
     Append(line.data(), line.size(), where);

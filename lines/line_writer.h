@@ -52,15 +52,10 @@ class LineWriter {
   bool Joins(std::size_t size) const {
     return size < buffer_.size() - held_ && size < kDirectWriteSize;
   }
-  // Append(data, size) and then Append(lines), for `size` bytes that join
-  // the buffer (Joins). When the lines' steps have the room after them as
-  // well, they are copied by steps: the bytes past them are the buffer's
-  // to overwrite.
-  void Append(const char* data, std::size_t size, const PaddedLines& lines, CallSite where) {
-    if (!Joins(size + lines.padded_size())) {
-      AppendThen(data, size, lines, where);
-      return;
-    }
+  // Append(data, size) and then Append(lines), where the two with the
+  // lines' padding join the buffer (Joins): the lines are copied by steps,
+  // and the bytes past them are the buffer's to overwrite.
+  void AppendBySteps(const char* data, std::size_t size, const PaddedLines& lines) {
     char* to = buffer_.data() + held_;
     lines.CopyTo(to + size);
     held_ += size + lines.size();
@@ -76,9 +71,6 @@ class LineWriter {
 
  private:
   [[noreturn]] void FailOn(int code, CallSite where) const;
-  // Append(data, size) and Append(lines) where the lines do not join the
-  // buffer by steps: out of line, so that the common case calls nothing.
-  void AppendThen(const char* data, std::size_t size, const PaddedLines& lines, CallSite where);
   void Flush(CallSite where);
 
   TextLine name_;  // as created, for the failure report
