@@ -52,7 +52,10 @@ class RandomSource {
   // before each placeholder, mostly fewer than a jump's span.
   int DrawIndexAfter(std::size_t skipped, int count) {
     std::size_t draws = skipped + 1;
-    for (; draws > kJumpSpan; draws -= kJumpSpan) state_ = kJumps[kJumpSpan].Apply(state_);
+    while (draws > kJumpSpan) [[unlikely]] {
+      state_ = kJumps[kJumpSpan].Apply(state_);
+      draws -= kJumpSpan;
+    }
     state_ = kJumps[draws].Apply(state_);
     return IndexOf(count);
   }
