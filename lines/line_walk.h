@@ -6,9 +6,9 @@
 // that is not plain, which is then left for ReadLine.
 //
 // The lines kept pass to the output as one block of the input buffer;
-// the lines walked count as read when a dropped line needs them out
-// (Drop), and each as ReadLine would have read it when the walk ends
-// (Finish).
+// the lines walked count as read, each as ReadLine would have read it,
+// when the walk ends (Finish), and before a write at a dropped line that
+// can fail (Drop).
 #ifndef KORVA_LINES_LINE_WALK_H_
 #define KORVA_LINES_LINE_WALK_H_
 

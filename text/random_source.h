@@ -47,9 +47,9 @@ class RandomSource {
     Draw();
     return IndexOf(count);
   }
-  // Skip(skipped) and then DrawIndex(count), the draws in one jump:
-  // inline, for the message pass draws a signature so after the lines
-  // before each placeholder, mostly fewer than a jump's span.
+  // Skip(skipped) and then DrawIndex(count), the draws in one jump while
+  // they are no more than a span: inline, since the message pass draws a
+  // signature right after skipping the lines read before its placeholder.
   int DrawIndexAfter(std::size_t skipped, int count) {
     std::size_t draws = skipped + 1;
     while (draws > kJumpSpan) [[unlikely]] {
