@@ -155,6 +155,10 @@ class LineReader {
   template <typename Taken>
   void TakeWalkedLines(std::size_t end, std::size_t count, std::size_t last_begin,
                        const Taken& taken, CallSite where);
+  // Whether TakeWalkedLines scans the lines it takes for the encoding: a
+  // walk that drops lines among others that need no scan can tell it of
+  // them later, all at once.
+  bool ScansWalkedLines() const { return scan_buffer_; }
 
   // What the reading has met so far (see LineFiles).
   int LineNumber() const { return lines_read_; }

@@ -6,8 +6,9 @@
 // that is not plain, which is then left for ReadLine.
 //
 // The lines kept pass to the output as one block of the input buffer;
-// the lines walked count as read, each as ReadLine would have read it, when
-// a dropped line needs them out (Drop) and when the walk ends (Finish).
+// the lines walked count as read, each as ReadLine would have read it,
+// when the walk ends (Finish), and before a write at a dropped line that
+// can fail (Drop).
 #ifndef KORVA_LINES_LINE_WALK_H_
 #define KORVA_LINES_LINE_WALK_H_
 
@@ -21,6 +22,7 @@
 #include "lines/line_reader.h"
 #include "lines/line_scan.h"
 #include "lines/line_writer.h"
+#include "lines/padded_lines.h"
 #include "text/call_site.h"
 #include "text/text_line.h"
 
@@ -52,7 +54,8 @@ class KeptLines {
   // number of a failed write instead of failing.
   void PassPending(CallSite where);
   [[nodiscard]] int PassPendingQuietly();
-  // Whether the bytes waiting are of `reader`'s buffer, or for `writer`.
+  // Whether bytes wait; whether they are of `reader`'s buffer, or for `writer`.
+  bool Waiting() const { return to_ != nullptr; }
   bool From(const LineReader& reader) const { return from_ == &reader; }
   bool For(const LineWriter& writer) const { return to_ == &writer; }
 
@@ -162,48 +165,66 @@ class LineWalk {
         writer_(writer),
         where_(where),
         bytes_(reader.Bytes()),
-        kept_from_(reader.Position()) {}
+        start_(reader.Position()),
+        kept_at_(bytes_ + start_),
+        quick_drops_(!kept.Waiting() && !reader.ScansWalkedLines()) {}
   LineWalk(const LineWalk&) = delete;
   LineWalk& operator=(const LineWalk&) = delete;
 
-  Cursor Start() const { return Cursor(bytes_, reader_.Masks(), kept_from_); }
+  Cursor Start() const { return Cursor(bytes_, reader_.Masks(), start_); }
 
-  // The line found is read but not copied: the lines before it go to the
-  // output and every line walked so far counts as read, so that the
-  // caller can Write in its place. Returns how many lines were read since
-  // the last count handed out, this one included.
-  std::size_t Drop(Cursor& at) {
-    const std::size_t begin = Offset(at.line_);
+  // The line found is read but not copied, and lines take its place: the
+  // lines kept before it go to the output, and `replacement(count)` gives
+  // the lines to write, a PaddedLines, told how many lines were read since
+  // the last count handed out, this one included. The lines walked count
+  // as read by the walk's end, or before a write at the drop that can
+  // fail. The rest is out of line, so that the walk keeps its registers.
+  template <typename Replacement>
+  void Drop(Cursor& at, Replacement replacement) {
+    const char* dropped = at.line_;
     ++at.count_;
     at.Step();
-    const std::size_t end = Offset(at.line_);
-    const std::size_t count = std::exchange(at.count_, 0);
-    DropAfter(end, count, begin);
-    kept_from_ = end;
-    return count;
+    Replace(dropped, at.line_, std::exchange(at.count_, 0), replacement);
   }
-  // Writes `lines`, each ending in CR LF already, in place of the line
-  // dropped last; right after Drop, nothing else is waiting for the output.
-  void Write(std::string_view lines) { writer_.Append(lines.data(), lines.size(), where_); }
-  // Ends the walk at the line the cursor stands before; returns how many
-  // lines were read since the last count handed out.
+  // Ends the walk at the line the cursor stands before: every line walked
+  // counts as read, each as ReadLine would have read it. Returns how many
+  // lines were read since the last count handed out. The cursor's fields
+  // go out by value, so that it stays in registers.
   std::size_t Finish(const Cursor& at) {
     const std::size_t end = Offset(at.line_);
-    return at.count_ == 0 ? 0 : HandOver(end, at.count_, LastLineBegin(end), end);
+    return end == start_ ? 0 : FinishAt(end, at.count_);
   }
 
  private:
   std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - bytes_); }
   // Where the last line walked before `end` starts: after the LF before
-  // its own CR LF, or at the reader's position (plain lines hold no LF).
+  // its own CR LF, or where the walk started (plain lines hold no LF).
   std::size_t LastLineBegin(std::size_t end) const;
-  // The `count` lines walked up to `end` count as read, the last starting
-  // at `last_begin`, and those kept before `kept_end` pass to the output;
-  // returns `count`.
-  std::size_t HandOver(std::size_t end, std::size_t count, std::size_t last_begin,
-                       std::size_t kept_end);
-  // The same for Drop: the lines kept go to the output at once, and the
-  // line dropped, starting at `dropped`, is the last of the `count`.
+  // Finish for a walk that stands at `end`, `count` lines after the last
+  // count handed out.
+  std::size_t FinishAt(std::size_t end, std::size_t count);
+  // Drop from the dropped line's bytes and the end of its CR LF on. Most
+  // drops fall among lines that need no scan, with nothing else waiting
+  // for the output: they only add up the lines read, draw, and put the
+  // lines kept and those written into the output buffer by steps
+  // (LineWriter::AppendBySteps) where it has the room. Any other goes
+  // step by step (ReplaceAfter, WriteApart).
+  template <typename Replacement>
+  [[gnu::noinline]] void Replace(const char* dropped, const char* end, std::size_t count,
+                                 Replacement replacement);
+  // Every line walked up to `end` counts as read at once, the last the
+  // line dropped at `dropped`; the lines kept go to the output, and then
+  // the replacement's lines, each step as it can fail.
+  template <typename Replacement>
+  [[gnu::noinline]] void ReplaceAfter(const char* dropped, const char* end, std::size_t count,
+                                      Replacement replacement);
+  // For a drop whose lines do not join the output buffer by steps: the
+  // lines walked up to the one dropped at `dropped` count as read, then
+  // the lines kept from `kept_at` on and `lines` are written, each as it
+  // can fail.
+  void WriteApart(const char* kept_at, const char* dropped, const PaddedLines& lines);
+  // The lines walked up to `end`, `count` of them, count as read, the last
+  // starting at `dropped`, and the lines kept go to the output at once.
   void DropAfter(std::size_t end, std::size_t count, std::size_t dropped);
 
   KeptLines& kept_;
@@ -211,8 +232,44 @@ class LineWalk {
   LineWriter& writer_;
   CallSite where_;
   const char* bytes_;
-  std::size_t kept_from_;  // the first byte of the lines kept and not yet passed on
+  const std::size_t start_;  // the reader's position when the walk started
+  const char* kept_at_;      // the first byte of the lines kept and not yet passed on
+  // Lines walked up to the last drop and not yet counted as read.
+  std::size_t lines_untold_ = 0;
+  // Whether nothing else waits for the output and the lines walked need no
+  // scan, so that a drop can leave the reader until later.
+  bool quick_drops_;
 };
+
+template <typename Replacement>
+void LineWalk::Replace(const char* dropped, const char* end, std::size_t count,
+                       Replacement replacement) {
+  if (!quick_drops_) {
+    ReplaceAfter(dropped, end, count, replacement);
+    return;
+  }
+  lines_untold_ += count;
+  const char* kept_at = std::exchange(kept_at_, end);
+  const auto kept = static_cast<std::size_t>(dropped - kept_at);
+  const PaddedLines& lines = replacement(count);
+  if (!writer_.Joins(kept + lines.padded_size())) {
+    WriteApart(kept_at, dropped, lines);
+    return;
+  }
+  writer_.AppendBySteps(kept_at, kept, lines);
+}
+
+template <typename Replacement>
+void LineWalk::ReplaceAfter(const char* dropped, const char* end, std::size_t count,
+                            Replacement replacement) {
+  DropAfter(Offset(end), lines_untold_ + count, Offset(dropped));
+  lines_untold_ = 0;
+  kept_at_ = end;
+  // Nothing waits now; a scan may have settled the encoding.
+  quick_drops_ = !reader_.ScansWalkedLines();
+  const PaddedLines& lines = replacement(count);
+  writer_.Append(lines.view().data(), lines.size(), where_);
+}
 
 }  // namespace korva
 

@@ -82,10 +82,10 @@ std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, s
   std::size_t early_stops = 0;
   std::size_t found_marked = 0;
   LineFiles& reading = files;  // a structured binding cannot be captured everywhere
+  const PaddedLines replacement("<x>\r\n");
   const auto take_count = [&](std::size_t count) {
     counted += count;
     EXPECT_EQ(counted, at);
-    EXPECT_EQ(reading.LineNumber(kInputChannel), static_cast<int>(at));
   };
   while (!files.AtEnd(kInputChannel)) {
     {
@@ -105,10 +105,13 @@ std::size_t CheckWalk(const std::vector<WrittenLine>& lines, std::size_t stop, s
         ++found_marked;
         if (marked == Marked::kStop) break;
         ++at;
-        take_count(walk.Drop(cursor));
-        files.WriteLine(kOutputChannel, "<x>");
+        walk.Drop(cursor, [&](std::size_t count) -> const PaddedLines& {
+          take_count(count);
+          return replacement;
+        });
       }
       take_count(walk.Finish(cursor));
+      EXPECT_EQ(reading.LineNumber(kInputChannel), static_cast<int>(at));
     }
     if (files.AtEnd(kInputChannel)) break;
     if (plain[at] && !marks[at]) ++early_stops;

@@ -12,6 +12,7 @@
 
 #include "host/file_system.h"
 #include "lines/byte_buffer.h"
+#include "lines/padded_lines.h"
 #include "text/call_site.h"
 #include "text/text_line.h"
 
@@ -40,12 +41,25 @@ class LineWriter {
   // leave room in the buffer join it here, inline; the rest go through
   // AppendQuietly, which writes the buffer out.
   void Append(const char* data, std::size_t size, CallSite where) {
-    if (size < buffer_.size() - held_ && size < kDirectWriteSize) {
+    if (Joins(size)) {
       std::memcpy(buffer_.data() + held_, data, size);
       held_ += size;
       return;
     }
     if (int code = AppendQuietly(data, size)) FailOn(code, where);
+  }
+  // Whether Append would take `size` bytes into the buffer, writing nothing.
+  bool Joins(std::size_t size) const {
+    return size < buffer_.size() - held_ && size < kDirectWriteSize;
+  }
+  // Append(data, size) and then Append(lines), where the two with the
+  // lines' padding join the buffer (Joins): the lines are copied by steps,
+  // and the bytes past them are the buffer's to overwrite.
+  void AppendBySteps(const char* data, std::size_t size, const PaddedLines& lines) {
+    char* to = buffer_.data() + held_;
+    lines.CopyTo(to + size);
+    held_ += size + lines.size();
+    std::memcpy(to, data, size);
   }
   // The same, giving the error number instead of failing.
   [[nodiscard]] int AppendQuietly(const char* data, std::size_t size);

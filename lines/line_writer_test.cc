@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "lines/padded_lines.h"
+#include "tests/memory_host.h"
 #include "tests/memory_line_files.h"
 #include "tests/test_support.h"
 #include "text/fatal_error.h"
@@ -27,6 +29,42 @@ TEST(WriteLinesTest, WritesTheLinesAsTheyStand) {
   files.WriteLines(kOutputChannel, "");
   files.CloseAll();
   EXPECT_EQ(host.Written("OUT.TXT"), filler + "\r\nsig1\r\nsig2\r\n");
+}
+
+// Lines copied by steps land where two Appends would put the bytes before
+// them and them, whatever their length against the steps, and what comes
+// next overwrites the padding copied past them. Joins tells the room to
+// the last byte and the size of a direct write.
+TEST(AppendByStepsTest, WritesWhatTwoAppendsWrite) {
+  for (std::size_t size : {0, 1, 2, 63, 64, 65, 127, 128, 129, 200}) {
+    SCOPED_TRACE(size);
+    MemoryHost host;
+    LineWriter writer("OUT.TXT");
+    writer.Create(host, nullptr, CallSite::current());
+    const std::string lines(size, 's');
+    const PaddedLines padded(lines);
+    EXPECT_EQ(padded.view(), lines);
+    EXPECT_EQ(padded.padded_size() % PaddedLines::kStep, 0u);
+    EXPECT_GE(padded.padded_size(), std::max(size, PaddedLines::kStep));
+    EXPECT_LT(padded.padded_size(), size + PaddedLines::kStep + (size == 0 ? 1 : 0));
+    const std::string before = "kept\r\n";
+    ASSERT_TRUE(writer.Joins(before.size() + padded.padded_size()));
+    writer.AppendBySteps(before.data(), before.size(), padded);
+    writer.AppendBySteps("", 0, padded);
+    writer.Append("next\r\n", 6, CallSite::current());
+    writer.Close(CallSite::current());
+    EXPECT_EQ(host.Written("OUT.TXT"), before + lines + lines + "next\r\n");
+  }
+  MemoryHost host;
+  LineWriter writer("OUT.TXT");
+  writer.Create(host, nullptr, CallSite::current());
+  EXPECT_TRUE(writer.Joins(LineWriter::kDirectWriteSize - 1));
+  EXPECT_FALSE(writer.Joins(LineWriter::kDirectWriteSize));
+  const std::string filler(LineWriter::kBufferSize - 100, 'f');
+  writer.Append(filler.data(), 60000, CallSite::current());
+  writer.Append(filler.data() + 60000, filler.size() - 60000, CallSite::current());
+  EXPECT_TRUE(writer.Joins(99));
+  EXPECT_FALSE(writer.Joins(100));  // the buffer would be full: it is written
 }
 
 TEST(WriteLineTest, WritesCrLfAndRoundTripsLineEnds) {

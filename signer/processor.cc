@@ -8,6 +8,7 @@
 
 #include "ground/cpu_clones.h"
 #include "ground/sjis.h"
+#include "lines/padded_lines.h"
 #include "text/s_find2.h"
 #include "text/s_separa.h"
 
@@ -118,8 +119,9 @@ class MessageGrammar {
           return true;
         }
         if (kind == BodyLine::kPlaceholder) {
-          random_.Skip(walk.Drop(at));
-          walk.Write(DrawSignature());
+          walk.Drop(at, [this](std::size_t walked) -> const PaddedLines& {
+            return DrawSignature(walked);
+          });
           continue;
         }
       }
@@ -240,36 +242,40 @@ class MessageGrammar {
            IsLetterIgnoringCase(line[2], 'S');
   }
 
-  // The bytes of a signature drawn for a placeholder: a board's own entry
-  // when the destination has a board section, else a general signature.
+  // The bytes of a signature drawn for a placeholder, after the draws of
+  // the `skipped` lines read before it that drew none yet: a board's own
+  // entry when the destination has a board section, else a general
+  // signature.
   // Rows and entries never filled write nothing. The
   // loader keeps last_entry within kBoardEntries, so an entry drawn is
   // always a slot; a row drawn is not: DrawIndex(0) gives 1, and with a
   // capacity of 0 the table has row 0 only.
-  const std::string& DrawSignature() {
+  const PaddedLines& DrawSignature(std::size_t skipped) {
     ++replaced_;
     const BoardSections& boards = block_.BoardTable;
     const int board = board_;
-    if (board > 0) return board_signs_[board][random_.DrawIndex(boards.last_entry[board])];
-    const int row = random_.DrawIndex(block_.LastSign);
+    if (board > 0) {
+      return board_signs_[board][random_.DrawIndexAfter(skipped, boards.last_entry[board])];
+    }
+    const int row = random_.DrawIndexAfter(skipped, block_.LastSign);
     return row < static_cast<int>(signs_.size()) ? signs_[row] : no_lines_;
   }
   // A signature drawn, written in place of the placeholder read last.
   void WriteSignature() {
-    const std::string& lines = DrawSignature();
-    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines);
+    const PaddedLines& lines = DrawSignature(0);
+    if (!lines.empty()) files_.WriteLines(kOutputChannel, lines.view());
   }
 
   // The lines a signature writes, each with CR LF: its slots that are not
-  // empty.
-  static std::string Written(const SignatureLines& signature) {
+  // empty; padded, so that a walk copies them by steps.
+  static PaddedLines Written(const SignatureLines& signature) {
     std::string bytes;
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
       if (signature[slot].empty()) continue;
       bytes.append(signature[slot]);
       bytes.append("\r\n");
     }
-    return bytes;
+    return PaddedLines(bytes);
   }
 
   LineFiles& files_;
@@ -287,9 +293,9 @@ class MessageGrammar {
   // Bit n set for n = 3 and the placeholder's length, each modulo 64: the
   // lengths a body line needs a closer look at.
   std::uint64_t stop_lengths_ = 0;
-  const std::string no_lines_;  // what a row never filled writes
-  std::vector<std::string> signs_;  // SignTable's rows as written
-  std::array<std::array<std::string, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
+  const PaddedLines no_lines_;  // what a row never filled writes
+  std::vector<PaddedLines> signs_;  // SignTable's rows as written
+  std::array<std::array<PaddedLines, kBoardEntries + 1>, kBoardSections + 1> board_signs_;
 };
 
 // The pass: the grammar stepped over every line, told to `Listener`.

@@ -64,6 +64,14 @@ struct PassResult {
   std::uint32_t state;
   std::int64_t replaced = 0;
   int code = 0;  // of the failure that stopped the pass, 0 for none
+  int line = 0;  // the input's line number when the pass ended
+  std::vector<std::size_t> write_sizes;  // each write to the output, in order
+};
+
+// Where the output fails: a write that would bring it past `limit` bytes
+// fails with a disk fault, which keeps what fitted.
+struct OutputFault {
+  std::size_t limit = std::string::npos;
 };
 
 // What a listener hears: every line read, and the bodies opened and
@@ -79,9 +87,11 @@ class HeardLines final : public ProcessObserver {
 // The pass over `input`, as a run takes it, or with `observer` listening
 // (--check and the diagnosis of a failure).
 PassResult RunPass(const std::string& input, const ConfigBlock& block, std::uint32_t start,
-                   ProcessObserver* observer = nullptr) {
+                   ProcessObserver* observer = nullptr, OutputFault fault = {}) {
   MemoryHost host;
   host.Put("MAIL.TXT", input);
+  host.write_limit = fault.limit;
+  host.write_failure = err::kDeviceIo;  // a disk fault, which leaves what was written
   LineFiles files(host);
   files.OpenInput("MAIL.TXT", kInputChannel);
   files.OpenOutput("MAIL.tmp", kOutputChannel);
@@ -93,21 +103,32 @@ PassResult RunPass(const std::string& input, const ConfigBlock& block, std::uint
   } catch (const FatalError& error) {
     result.code = error.code();
   }
-  files.CloseAll();
-  result.output = host.Bytes("MAIL.tmp");
+  result.line = files.LineNumber(kInputChannel);
+  if (result.code == 0) {
+    files.CloseAll();
+  } else {
+    files.CloseAllQuietly();  // as a run does after a failure
+  }
+  result.output = host.Written("MAIL.tmp");
   result.state = random.state();
+  result.write_sizes = host.write_sizes;
   return result;
 }
 
-// A listener changes nothing of what the pass writes and draws.
-PassResult RunBothWays(const std::string& input, const ConfigBlock& block, std::uint32_t start) {
-  const PassResult run = RunPass(input, block, start);
+// A listener changes nothing of what the pass writes and draws, nor of
+// where a failure leaves it: a run walks the lines that a listener hears
+// one by one.
+PassResult RunBothWays(const std::string& input, const ConfigBlock& block, std::uint32_t start,
+                       OutputFault fault = {}) {
+  const PassResult run = RunPass(input, block, start, nullptr, fault);
   HeardLines observer;
-  const PassResult heard = RunPass(input, block, start, &observer);
+  const PassResult heard = RunPass(input, block, start, &observer, fault);
   EXPECT_EQ(heard.output, run.output);
   EXPECT_EQ(heard.state, run.state);
   EXPECT_EQ(heard.replaced, run.replaced);
   EXPECT_EQ(heard.code, run.code);
+  EXPECT_EQ(heard.line, run.line);
+  EXPECT_EQ(heard.write_sizes, run.write_sizes);
   return run;
 }
 
@@ -323,6 +344,203 @@ TEST(ProcessTest, LongBodiesAcrossBuffers) {
   PassResult result = RunBothWays(CrLf(input), block, start);
   EXPECT_EQ(result.output, CrLf(output));
   EXPECT_EQ(result.state, StateAfter(start, static_cast<int>(input.size()) + placeholders));
+}
+
+// A body whose placeholders are put where their signatures land at chosen
+// bytes of the output, and lines at chosen bytes of the input, with the
+// output it should give. Every placeholder gets the board entry F1 of
+// StandardBlock(), here three lines of 40 bytes: 126 bytes with their
+// CR LF, in two steps of 64.
+class PlacedBody {
+ public:
+  static inline const SignatureLines kSignature = {"", std::string(40, 'A'), std::string(40, 'B'),
+                                                   std::string(40, 'C')};
+  static inline const std::string kSignatureBytes =
+      CrLf({std::string(40, 'A'), std::string(40, 'B'), std::string(40, 'C')});
+
+  PlacedBody() { Line("DW;FOO;x"); }
+
+  // Lines of the body, copied as they are, up to byte `at` of the input.
+  void FillInputTo(std::size_t at) { Fill(at - input.size()); }
+  // The same up to byte `at` of the output.
+  void FillOutputTo(std::size_t at) { Fill(at - output.size()); }
+  void Line(const std::string& line) {
+    input += line + "\r\n";
+    output += line + "\r\n";
+    ++lines;
+  }
+  void Placeholder() {
+    input += "--\r\n";
+    output += kSignatureBytes;
+    ++lines;
+    ++placeholders;
+  }
+  // Placeholders all along the output, `apart` bytes of lines before
+  // each, up to byte `at` at most, so that the output buffer holds lines
+  // when the body gets there.
+  void PlaceholdersTo(std::size_t at, std::size_t apart) {
+    while (output.size() + apart + kSignatureBytes.size() <= at) {
+      FillOutputTo(output.size() + apart);
+      Placeholder();
+    }
+  }
+  std::string Ended() const { return input + "/ES\r\n"; }
+  std::string EndedOutput() const { return output + "/ES\r\n"; }
+
+  std::string input;
+  std::string output;
+  int lines = 0;  // of the input
+  int placeholders = 0;
+
+ private:
+  // `bytes` of lines that are neither a placeholder nor "/ES": lines of
+  // 40 bytes with their CR LF, the last one longer to end there. At
+  // least 200 bytes.
+  void Fill(std::size_t bytes) {
+    for (; bytes > 200; bytes -= 40) Line(std::string(38, 'k'));
+    Line(std::string(bytes - 2, 'm'));
+  }
+};
+
+ConfigBlock PlacedBlock() {
+  ConfigBlock block = StandardBlock();
+  block.BoardTable.last_entry[1] = 1;  // every placeholder gets F1
+  block.BoardTable.entries[1][1] = PlacedBody::kSignature;
+  return block;
+}
+
+// A placeholder where a buffer of the input ends or begins, or right after
+// another, and a signature that ends where the output buffer ends, just
+// before or just after, or whose last step does: each writes what the
+// listener's pass, which reads every line, writes, in the same writes,
+// and draws as much.
+TEST(ProcessTest, PlaceholdersAtTheEdgesOfTheBuffers) {
+  constexpr std::size_t kIn = LineFiles::kBufferSize;
+  constexpr std::size_t kOut = LineWriter::kBufferSize;
+  const std::size_t signature = PlacedBody::kSignatureBytes.size();
+  const std::size_t steps = 128;  // the signature padded to whole steps
+  struct Case {
+    std::string name;
+    void (*place)(PlacedBody& body);
+  };
+  const std::vector<Case> cases = {
+      {"a placeholder first in the file's body", [](PlacedBody& body) { body.Placeholder(); }},
+      {"two placeholders in a row", [](PlacedBody& body) {
+         body.FillInputTo(1000);
+         body.Placeholder();
+         body.Placeholder();
+       }},
+      {"a placeholder first in a buffer", [](PlacedBody& body) {
+         body.FillInputTo(kIn);
+         body.Placeholder();
+       }},
+      {"a placeholder after the first line of a buffer", [](PlacedBody& body) {
+         body.FillInputTo(kIn);
+         body.Line("first");
+         body.Placeholder();
+       }},
+      {"two placeholders in a row first in a buffer", [](PlacedBody& body) {
+         body.FillInputTo(kIn);
+         body.Placeholder();
+         body.Placeholder();
+       }},
+      {"a placeholder the last whole line of a buffer", [](PlacedBody& body) {
+         body.FillInputTo(kIn - 4);
+         body.Placeholder();
+       }},
+      {"two placeholders in a row that end a buffer", [](PlacedBody& body) {
+         body.FillInputTo(kIn - 8);
+         body.Placeholder();
+         body.Placeholder();
+       }},
+      {"a placeholder whose CR LF a buffer's end splits", [](PlacedBody& body) {
+         body.FillInputTo(kIn - 3);
+         body.Placeholder();
+       }},
+      {"a signature that ends a byte before the output buffer's end", [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut - 1 - PlacedBody::kSignatureBytes.size());
+         body.Placeholder();
+       }},
+      {"a signature that fills the output buffer to its last byte", [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut - PlacedBody::kSignatureBytes.size());
+         body.Placeholder();
+       }},
+      {"a signature that overflows the output buffer by a byte", [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut + 1 - PlacedBody::kSignatureBytes.size());
+         body.Placeholder();
+       }},
+      {"a signature whose steps end a byte before the output buffer's end",
+       [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut - 1 - 128);
+         body.Placeholder();
+       }},
+      {"a signature whose steps end where the output buffer ends", [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut - 128);
+         body.Placeholder();
+       }},
+      {"lines kept that fill the output buffer at a placeholder", [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut + 10);
+         body.Placeholder();
+       }},
+      {"two placeholders in a row where the output buffer ends", [](PlacedBody& body) {
+         body.PlaceholdersTo(kOut - 30000, 20000);
+         body.FillOutputTo(kOut - PlacedBody::kSignatureBytes.size() - 10);
+         body.Placeholder();
+         body.Placeholder();
+       }},
+  };
+  ASSERT_EQ(signature, 126u);
+  ASSERT_LT(signature, steps);
+  const ConfigBlock block = PlacedBlock();
+  const std::uint32_t start = 4660;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacedBody body;
+    c.place(body);
+    body.Line("after");
+    const PassResult result = RunBothWays(body.Ended(), block, start);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.output, body.EndedOutput());
+    EXPECT_EQ(result.replaced, body.placeholders);
+    EXPECT_EQ(result.state, StateAfter(start, body.lines + 1 + body.placeholders));
+  }
+}
+
+// A write that fails at a placeholder, as the signature or the lines kept
+// before it fill the output buffer, stops the pass there as it stops the
+// listener's: with what fitted written, and the placeholder's line the
+// line read last.
+TEST(ProcessTest, AWriteFailingAtAPlaceholder) {
+  constexpr std::size_t kOut = LineWriter::kBufferSize;
+  struct Case {
+    std::string name;
+    std::size_t output_at;  // where the last placeholder's signature starts
+  };
+  const std::vector<Case> cases = {
+      {"the signature fills the buffer to its last byte", kOut - 126},
+      {"the signature overflows the buffer", kOut - 60},
+      {"the lines kept fill the buffer", kOut + 10},
+  };
+  const ConfigBlock block = PlacedBlock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacedBody body;
+    body.PlaceholdersTo(c.output_at - 30000, 20000);
+    body.FillOutputTo(c.output_at);
+    body.Placeholder();
+    const int placeholder_line = body.lines;
+    body.Line("after");
+    const PassResult result = RunBothWays(body.Ended(), block, 4660, OutputFault{1000});
+    EXPECT_EQ(result.code, err::kDeviceIo);
+    EXPECT_EQ(result.line, placeholder_line);
+    EXPECT_EQ(result.output, body.output.substr(0, 1000));
+  }
 }
 
 // A body line is compared in full once its length matches that of the

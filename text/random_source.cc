@@ -17,32 +17,17 @@ constexpr std::int32_t kSingleExactLimit = 1 << 24;
 
 constexpr std::int32_t kSeedModulus = 35000;
 
-// n draws in one: the state goes to (state * multiplier + increment) mod
-// 2^24, the two made by composing n single steps.
-struct Jump {
-  std::uint32_t multiplier = 1;
-  std::uint32_t increment = 0;
+}  // namespace
 
-  std::uint32_t Apply(std::uint32_t state) const {
-    return (state * multiplier + increment) & RandomSource::kStateMask;
-  }
-};
-
-constexpr std::size_t kJumpSpan = 64;
-
-// kJumps[n] for 0 <= n <= kJumpSpan draws.
-constexpr std::array<Jump, kJumpSpan + 1> MakeJumps() {
+// Composed once, at compile time.
+constexpr std::array<RandomSource::Jump, RandomSource::kJumpSpan + 1> RandomSource::kJumps = [] {
   std::array<Jump, kJumpSpan + 1> jumps{};
   for (std::size_t n = 1; n <= kJumpSpan; ++n) {
-    jumps[n].multiplier = jumps[n - 1].multiplier * RandomSource::kMultiplier;
-    jumps[n].increment = jumps[n - 1].increment * RandomSource::kMultiplier + RandomSource::kIncrement;
+    jumps[n].multiplier = jumps[n - 1].multiplier * kMultiplier;
+    jumps[n].increment = jumps[n - 1].increment * kMultiplier + kIncrement;
   }
   return jumps;
-}
-
-constexpr std::array<Jump, kJumpSpan + 1> kJumps = MakeJumps();
-
-}  // namespace
+}();
 
 void RandomSource::Skip(std::size_t draws) {
   for (; draws > kJumpSpan; draws -= kJumpSpan) state_ = kJumps[kJumpSpan].Apply(state_);

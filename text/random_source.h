@@ -4,6 +4,8 @@
 #ifndef KORVA_TEXT_RANDOM_SOURCE_H_
 #define KORVA_TEXT_RANDOM_SOURCE_H_
 
+#include <array>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,6 +45,40 @@ class RandomSource {
   // message pass draws one for every placeholder.
   int DrawIndex(int count) {
     Draw();
+    return IndexOf(count);
+  }
+  // Skip(skipped) and then DrawIndex(count), the draws in one jump while
+  // they are no more than a span: inline, since the message pass draws a
+  // signature right after skipping the lines read before its placeholder.
+  int DrawIndexAfter(std::size_t skipped, int count) {
+    std::size_t draws = skipped + 1;
+    while (draws > kJumpSpan) [[unlikely]] {
+      state_ = kJumps[kJumpSpan].Apply(state_);
+      draws -= kJumpSpan;
+    }
+    state_ = kJumps[draws].Apply(state_);
+    return IndexOf(count);
+  }
+
+  std::uint32_t state() const { return state_; }
+
+ private:
+  // n draws in one: the state goes to (state * multiplier + increment) mod
+  // 2^24, the two made by composing n single steps.
+  struct Jump {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+
+    std::uint32_t Apply(std::uint32_t state) const {
+      return (state * multiplier + increment) & kStateMask;
+    }
+  };
+  static constexpr std::size_t kJumpSpan = 64;
+  // kJumps[n] for 0 <= n <= kJumpSpan draws.
+  static const std::array<Jump, kJumpSpan + 1> kJumps;
+
+  // The index in 1 ... count that the draw just taken gives.
+  int IndexOf(int count) const {
     // The draw is state / 2^24, so the exact product is state * count /
     // 2^24: the 64-bit integer product is exact, rounding it to single
     // precision is the one rounding, and a whole number it stays. Its floor
@@ -53,15 +89,17 @@ class RandomSource {
     return static_cast<int>(rounded >> 24) + 1;
   }
 
-  std::uint32_t state() const { return state_; }
-
- private:
   // Rounds a whole number to single precision (to nearest, ties to even).
-  // The volatile store makes it a true float even where a compiler could
-  // keep a wider register value (x87 excess precision).
+  // Where floats are evaluated as floats (SSE, not the x87), the
+  // conversion is the rounding; elsewhere the volatile store makes it a
+  // true float, where a compiler could keep a wider register value.
   static float RoundToSingle(std::int64_t n) {
-    volatile float rounded = static_cast<float>(n);
-    return rounded;
+    if constexpr (FLT_EVAL_METHOD == 0) {
+      return static_cast<float>(n);
+    } else {
+      volatile float rounded = static_cast<float>(n);
+      return rounded;
+    }
   }
 
   std::uint32_t state_;

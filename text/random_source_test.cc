@@ -78,6 +78,24 @@ TEST(RandomSourceTest, SkipIsThatManyDraws) {
   }
 }
 
+// A signature drawn after skipped lines leaves the state and gives the
+// index that the skip and then the draw give, for counts around a jump's
+// span.
+TEST(RandomSourceTest, DrawIndexAfterIsTheSkipAndTheDraw) {
+  for (std::uint32_t start : {RandomSource::kInitialState, 0u, 0xFFFFFFu, 0x123456u}) {
+    for (std::size_t skipped : {0, 1, 2, 62, 63, 64, 65, 127, 128, 129, 200}) {
+      for (int count : {0, 1, 3, 20}) {
+        RandomSource apart(start);
+        apart.Skip(skipped);
+        const int index = apart.DrawIndex(count);
+        RandomSource after(start);
+        EXPECT_EQ(after.DrawIndexAfter(skipped, count), index) << start << " " << skipped;
+        EXPECT_EQ(after.state(), apart.state()) << start << " " << skipped;
+      }
+    }
+  }
+}
+
 TEST(RandomSourceTest, ConstructorKeepsLow24Bits) {
   EXPECT_EQ(RandomSource(0xFF123456).state(), 0x123456u);
 }
