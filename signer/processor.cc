@@ -205,7 +205,7 @@ class MessageGrammar {
   }
   // The destination field of a DW, DR or DJ header, of kind w, r or j.
   static SeparaField DestinationField(std::string_view line, char kind) {
-    return S_SEPARA(line, ';', kind == 'j' ? 4 : 2);
+    return kind == 'j' ? S_SEPARA<';', 4>(line) : S_SEPARA<';', 2>(line);
   }
   // What a destination field finds. No field, or an empty one, is no
   // destination: it finds an excluded name, so that no body opens. An
