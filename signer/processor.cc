@@ -69,7 +69,7 @@ class MessageGrammar {
         random_(random),
         destinations_({FindSlice{block.LineList, 1, block.LastLine},
                        FindSlice{block.BoardTable.name, 1, block.LastBoard}}),
-        mail_(destinations_.FindAscii(kMailKey)) {
+        mail_(destinations_.Find(kMailKey)) {
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
       stop_lengths_ |= std::uint64_t{1} << length % 64;
     }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "ground/byte_words.h"
 #include "text/text_line.h"
 
 namespace korva {
@@ -25,6 +26,26 @@ struct FindSlice {
   int first = 0;
   int last = -1;
 };
+
+namespace find2 {
+
+// The bits of the first `size` bytes of two words as LoadWord gives them.
+struct WordMask {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+// For each size up to 16.
+inline constexpr std::array<WordMask, 17> kWordMasks = [] {
+  std::array<WordMask, 17> masks{};
+  for (std::size_t size = 0; size < masks.size(); ++size) {
+    for (std::size_t byte = 0; byte < size; ++byte) {
+      (byte < 8 ? masks[size].low : masks[size].high) |= std::uint64_t{0xFF} << 8 * (byte % 8);
+    }
+  }
+  return masks;
+}();
+
+}  // namespace find2
 
 // S_FIND2(list, key, first, last, nocase = true, exact = true) for the
 // same key in two lists at once, answered by one probe of a hash table
@@ -48,10 +69,22 @@ class S_FIND2Index {
   // The slots of `key`, which is upper-cased first.
   Found Find(std::string_view key) const;
   // The same for a key of bytes below 0x80, its letters compared ignoring
-  // their case as UpperCase folds it, with no copy.
-  Found FindAscii(std::string_view key) const;
+  // their case as UpperCase folds it, with no copy. Inline for the common
+  // key, a short name whose 16 bytes from its start stay within their
+  // page: its words are loaded at once, the bytes past it dropped.
+  Found FindAscii(std::string_view key) const {
+    if (key.size() - 1 < kWordBytes && !WordsCrossPage(key.data())) {
+      return SearchIgnoringAsciiCase(LoadedWords(key.data(), key.size()), key.size());
+    }
+    return FindAsciiAnyKey(key);
+  }
 
  private:
+  // How many bytes of a name the words of an entry hold.
+  static constexpr std::size_t kWordBytes = 16;
+  static_assert(find2::kWordMasks.size() == kWordBytes + 1);
+  static constexpr std::uintptr_t kPageSize = 4096;
+
   // The first 16 bytes of a name (fewer when it is shorter, zeros past
   // its end) as two words as LoadBytes gives them.
   struct Words {
@@ -65,8 +98,47 @@ class S_FIND2Index {
     Found found{-1, -1};
   };
 
+  // Whether the 16 bytes from `bytes` reach into the next page.
+  static bool WordsCrossPage(const char* bytes) {
+    return (reinterpret_cast<std::uintptr_t>(bytes) & (kPageSize - 1)) > kPageSize - kWordBytes;
+  }
+  // The words of the `size` bytes (1 to 16) from `bytes`, whose 16 bytes
+  // stay within their page: loaded with what follows them, where the load
+  // cannot fault, and those bytes dropped (read but never used, no fault
+  // for the address checker to report).
+  __attribute__((no_sanitize("address"))) static Words LoadedWords(const char* bytes, std::size_t size) {
+    const find2::WordMask& mask = find2::kWordMasks[size];
+    return Words{LoadWord(bytes) & mask.low, LoadWord(bytes + 8) & mask.high};
+  }
   // The words of `bytes`, read from within `bytes` alone.
   static Words WordsOf(std::string_view bytes);
+
+  // The entry a name starts its search at, from its length and its first
+  // eight bytes with bit 5 of each set (FoldedLetter): the same for an
+  // upper-cased name and any key that matches it, whatever its case. One
+  // multiplication, whose top bits mix all of them; names that share these
+  // are told apart by the probe.
+  static std::size_t Hash(std::uint64_t low, std::size_t size) {
+    const std::uint64_t folded = low | EveryByte(0x20);
+    return static_cast<std::size_t>(((folded ^ size) * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+
+  // The slots of an ASCII key of 1 to 16 bytes, `key` its words: its
+  // letters may differ from the name's in bit 5 alone, as a-z from A-Z,
+  // and from nothing else, as UpperCase folds nothing else below 0x80.
+  Found SearchIgnoringAsciiCase(const Words& key, std::size_t size) const {
+    for (std::size_t at = Hash(key.low, size);; ++at) {
+      const Entry& entry = entries_[at % kEntries];
+      if (entry.size == size && ((key.low ^ entry.words.low) & entry.kept.low) == 0 &&
+          ((key.high ^ entry.words.high) & entry.kept.high) == 0) {
+        return entry.found;
+      }
+      if (entry.size == 0) return Found{-1, -1};
+    }
+  }
+  // FindAscii for any other key, out of line.
+  Found FindAsciiAnyKey(std::string_view key) const;
+
   // The entry of the upper-cased `name`, made when it is new.
   Entry& EntryFor(const TextLine& name);
   // The slots of `key`, compared with the names as Compare says. Search
