@@ -27,26 +27,6 @@ struct FindSlice {
   int last = -1;
 };
 
-namespace find2 {
-
-// The bits of the first `size` bytes of two words as LoadWord gives them.
-struct WordMask {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-};
-// For each size up to 16.
-inline constexpr std::array<WordMask, 17> kWordMasks = [] {
-  std::array<WordMask, 17> masks{};
-  for (std::size_t size = 0; size < masks.size(); ++size) {
-    for (std::size_t byte = 0; byte < size; ++byte) {
-      (byte < 8 ? masks[size].low : masks[size].high) |= std::uint64_t{0xFF} << 8 * (byte % 8);
-    }
-  }
-  return masks;
-}();
-
-}  // namespace find2
-
 // S_FIND2(list, key, first, last, nocase = true, exact = true) for the
 // same key in two lists at once, answered by one probe of a hash table
 // made once: a header of a message looks its destination up so. The
@@ -70,19 +50,27 @@ class S_FIND2Index {
   Found Find(std::string_view key) const;
   // The same for a key of bytes below 0x80, its letters compared ignoring
   // their case as UpperCase folds it, with no copy. Inline for the common
-  // key, a short name whose 16 bytes from its start stay within their
-  // page: its words are loaded at once, the bytes past it dropped.
+  // key, a name of up to 8 bytes whose 8 bytes from its start stay within
+  // their page: its word is loaded at once, the bytes past it dropped.
   Found FindAscii(std::string_view key) const {
-    if (key.size() - 1 < kWordBytes && !WordsCrossPage(key.data())) {
-      return SearchIgnoringAsciiCase(LoadedWords(key.data(), key.size()), key.size());
+    if (key.size() - 1 < kWord && !WordCrossesPage(key.data())) {
+      return SearchShortIgnoringAsciiCase(LoadedWord(key.data(), key.size()), key.size());
     }
     return FindAsciiAnyKey(key);
   }
 
  private:
-  // How many bytes of a name the words of an entry hold.
-  static constexpr std::size_t kWordBytes = 16;
-  static_assert(find2::kWordMasks.size() == kWordBytes + 1);
+  // The bytes of a word, and how many bytes of a name the words of an
+  // entry hold.
+  static constexpr std::size_t kWord = 8;
+  static constexpr std::size_t kWordBytes = 2 * kWord;
+  // The bits of the first n bytes of a word as LoadWord gives it, for n
+  // up to 8.
+  static constexpr std::array<std::uint64_t, kWord + 1> kFirstBytes = [] {
+    std::array<std::uint64_t, kWord + 1> masks{};
+    for (std::size_t n = 1; n <= kWord; ++n) masks[n] = masks[n - 1] | std::uint64_t{0xFF} << 8 * (n - 1);
+    return masks;
+  }();
   static constexpr std::uintptr_t kPageSize = 4096;
 
   // The first 16 bytes of a name (fewer when it is shorter, zeros past
@@ -98,17 +86,17 @@ class S_FIND2Index {
     Found found{-1, -1};
   };
 
-  // Whether the 16 bytes from `bytes` reach into the next page.
-  static bool WordsCrossPage(const char* bytes) {
-    return (reinterpret_cast<std::uintptr_t>(bytes) & (kPageSize - 1)) > kPageSize - kWordBytes;
+  // Whether the 8 bytes from `bytes` reach into the next page.
+  static bool WordCrossesPage(const char* bytes) {
+    return (reinterpret_cast<std::uintptr_t>(bytes) & (kPageSize - 1)) > kPageSize - kWord;
   }
-  // The words of the `size` bytes (1 to 16) from `bytes`, whose 16 bytes
-  // stay within their page: loaded with what follows them, where the load
+  // The word of the `size` bytes (1 to 8) from `bytes`, whose 8 bytes stay
+  // within their page: loaded with what follows them, where the load
   // cannot fault, and those bytes dropped (read but never used, no fault
   // for the address checker to report).
-  __attribute__((no_sanitize("address"))) static Words LoadedWords(const char* bytes, std::size_t size) {
-    const find2::WordMask& mask = find2::kWordMasks[size];
-    return Words{LoadWord(bytes) & mask.low, LoadWord(bytes + 8) & mask.high};
+  __attribute__((no_sanitize("address"))) static std::uint64_t LoadedWord(const char* bytes,
+                                                                         std::size_t size) {
+    return LoadWord(bytes) & kFirstBytes[size];
   }
   // The words of `bytes`, read from within `bytes` alone.
   static Words WordsOf(std::string_view bytes);
@@ -123,16 +111,14 @@ class S_FIND2Index {
     return static_cast<std::size_t>(((folded ^ size) * 0x9E3779B97F4A7C15ull) >> 58);
   }
 
-  // The slots of an ASCII key of 1 to 16 bytes, `key` its words: its
+  // The slots of an ASCII key of 1 to 8 bytes, `key` its word: its
   // letters may differ from the name's in bit 5 alone, as a-z from A-Z,
-  // and from nothing else, as UpperCase folds nothing else below 0x80.
-  Found SearchIgnoringAsciiCase(const Words& key, std::size_t size) const {
-    for (std::size_t at = Hash(key.low, size);; ++at) {
-      const Entry& entry = entries_[at % kEntries];
-      if (entry.size == size && ((key.low ^ entry.words.low) & entry.kept.low) == 0 &&
-          ((key.high ^ entry.words.high) & entry.kept.high) == 0) {
-        return entry.found;
-      }
+  // and from nothing else, as UpperCase folds nothing else below 0x80. A
+  // name of its length has no high word.
+  Found SearchShortIgnoringAsciiCase(std::uint64_t key, std::size_t size) const {
+    for (std::size_t at = Hash(key, size);; at = (at + 1) % kEntries) {
+      const Entry& entry = entries_[at];
+      if (entry.size == size && ((key ^ entry.words.low) & entry.kept.low) == 0) return entry.found;
       if (entry.size == 0) return Found{-1, -1};
     }
   }
@@ -150,8 +136,10 @@ class S_FIND2Index {
   template <typename Compare>
   Found SearchLong(std::string_view key) const;
 
-  // Twice the names there can be, so that a search ends soon at a free entry.
+  // Twice the names there can be, so that a search ends soon at a free
+  // entry; Hash gives one of them.
   static constexpr std::size_t kEntries = 2 * kCapacity;
+  static_assert(kEntries == 64);
 
   std::array<Entry, kEntries> entries_;
   std::array<TextLine, kEntries> names_;  // entries_[i]'s whole name upper-cased
