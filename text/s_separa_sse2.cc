@@ -88,8 +88,14 @@ inline bool Decided(separa::StepField step, SeparaField& found) {
     const SeparaBlock whole = Step(s.data(), kSeparaBlock, delimiter);
     if (Decided(separa::FieldInStep<kSeparaBlock>(s, field, whole, found), found)) return found;
     // A whole step of ASCII without a delimiter, the line going on past
-    // it (a line that is no header, most often): the steps go on after it.
+    // it (a line that is no header, most often): the steps go on after
+    // it, where a field past the first is bounded as in the first step.
     if ((whole.high | whole.delimiters) == 0) {
+      const std::string_view rest = s.substr(kSeparaBlock);
+      if (field > 1 && Loadable<kSeparaBlock>(rest.data(), rest.size())) {
+        const SeparaBlock next = Step(rest.data(), kSeparaBlock, delimiter);
+        if (Decided(separa::FieldInStep<kSeparaBlock>(rest, field, next, found), found)) return found;
+      }
       return separa::FieldBySteps(s, delimiter, field, AnyStep, kSeparaBlock);
     }
   }
