@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
+constexpr std::string_view kLineEnd = "\r\n";
 
 // The lists a destination is looked up in, as S_FIND2Index answers them:
 // the excluded names (the LINE section) and the board section names.
@@ -75,11 +76,16 @@ class MessageGrammar {
     }
     // Each signature as the bytes it writes, so that a placeholder costs
     // one write.
-    signs_.reserve(block.SignTable.size());
-    for (const SignatureLines& row : block.SignTable) signs_.push_back(Written(row));
-    for (std::size_t board = 0; board < board_signs_.size(); ++board) {
-      for (std::size_t entry = 0; entry < board_signs_[board].size(); ++entry) {
-        board_signs_[board][entry] = Written(block.BoardTable.entries[board][entry]);
+    signs_.resize(block.SignTable.size());
+    for (std::size_t row = 0; row < signs_.size(); ++row) Compose(block.SignTable[row], signs_[row]);
+    // Of a board's entries only those a draw can give (DrawSignature): 1
+    // to its last entry, 1 when it has none, of the boards from 1 on. The
+    // others are never read.
+    const BoardSections& boards = block.BoardTable;
+    for (std::size_t board = 1; board < board_signs_.size(); ++board) {
+      const auto drawn = static_cast<std::size_t>(std::clamp(boards.last_entry[board], 1, kBoardEntries));
+      for (std::size_t entry = 1; entry <= drawn; ++entry) {
+        Compose(boards.entries[board][entry], board_signs_[board][entry]);
       }
     }
   }
@@ -273,15 +279,20 @@ class MessageGrammar {
   }
 
   // The lines a signature writes, each with CR LF: its slots that are not
-  // empty.
-  static std::string Written(const SignatureLines& signature) {
-    std::string bytes;
+  // empty, into `bytes` (empty), sized once. A signature of no lines, as
+  // most board entries are, is left alone.
+  static void Compose(const SignatureLines& signature, std::string& bytes) {
+    std::size_t size = 0;
+    for (int slot = 1; slot <= kSignatureSlots; ++slot) {
+      if (!signature[slot].empty()) size += signature[slot].size() + kLineEnd.size();
+    }
+    if (size == 0) return;
+    bytes.reserve(size);
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
       if (signature[slot].empty()) continue;
       bytes.append(signature[slot]);
-      bytes.append("\r\n");
+      bytes.append(kLineEnd);
     }
-    return bytes;
   }
 
   LineFiles& files_;
