@@ -3,6 +3,7 @@
 #define KORVA_TEXT_S_FIND2_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -93,10 +94,14 @@ class S_FIND2Index {
   // The word of the `size` bytes (1 to 8) from `bytes`, whose 8 bytes stay
   // within their page: loaded with what follows them, where the load
   // cannot fault, and those bytes dropped (read but never used, no fault
-  // for the address checker to report).
+  // for the address checker to report). One plain load, as LoadWord's
+  // copy would be checked apart from this function.
   __attribute__((no_sanitize("address"))) static std::uint64_t LoadedWord(const char* bytes,
                                                                          std::size_t size) {
-    return LoadWord(bytes) & kFirstBytes[size];
+    using Unaligned __attribute__((aligned(1), may_alias)) = std::uint64_t;
+    std::uint64_t word = *reinterpret_cast<const Unaligned*>(bytes);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word & kFirstBytes[size];
   }
   // The words of `bytes`, read from within `bytes` alone.
   static Words WordsOf(std::string_view bytes);
