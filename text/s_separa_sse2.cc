@@ -80,12 +80,14 @@ inline bool Decided(separa::StepField step, SeparaField& found) {
 }
 
 // S_SEPARA past a half step that did not decide: the whole step, then the
-// steps from the start. Out of line, so that the half step keeps no
-// registers.
-[[gnu::noinline]] SeparaField FieldPastHalfStep(std::string_view s, char delimiter, int field) {
+// steps from the start. Inline only into the copies below, out of line
+// of the half step, so that it keeps no registers; `wanted` is the
+// delimiter in every byte.
+[[gnu::always_inline]] inline SeparaField FieldPastHalfStep(std::string_view s, char delimiter,
+                                                            __m128i wanted, int field) {
   if (s.size() >= kHalfStep && Loadable<kSeparaBlock>(s.data(), s.size())) {
     SeparaField found;
-    const SeparaBlock whole = Step(s.data(), kSeparaBlock, delimiter);
+    const SeparaBlock whole = Joined(MaskHalf(s.data(), wanted), MaskHalf(s.data() + kHalfStep, wanted));
     if (Decided(separa::FieldInStep<kSeparaBlock>(s, field, whole, found), found)) return found;
     // A whole step of ASCII without a delimiter, the line going on past
     // it (a line that is no header, most often): the steps go on after
@@ -93,7 +95,8 @@ inline bool Decided(separa::StepField step, SeparaField& found) {
     if ((whole.high | whole.delimiters) == 0) {
       const std::string_view rest = s.substr(kSeparaBlock);
       if (field > 1 && Loadable<kSeparaBlock>(rest.data(), rest.size())) {
-        const SeparaBlock next = Step(rest.data(), kSeparaBlock, delimiter);
+        const SeparaBlock next =
+            Joined(MaskHalf(rest.data(), wanted), MaskHalf(rest.data() + kHalfStep, wanted));
         if (Decided(separa::FieldInStep<kSeparaBlock>(rest, field, next, found), found)) return found;
       }
       return separa::FieldBySteps(s, delimiter, field, AnyStep, kSeparaBlock);
@@ -101,20 +104,28 @@ inline bool Decided(separa::StepField step, SeparaField& found) {
   }
   return FieldBySteps(s, delimiter, field);
 }
+[[gnu::noinline]] SeparaField FieldPastHalfStep(std::string_view s, char delimiter, int field) {
+  return FieldPastHalfStep(s, delimiter, _mm_set1_epi8(delimiter), field);
+}
+template <char kDelimiter, int kField>
+[[gnu::noinline]] SeparaField FieldPastHalfStep(std::string_view s) {
+  return FieldPastHalfStep(s, kDelimiter, _mm_set1_epi8(kDelimiter), kField);
+}
 
 // A header's field most often ends within the line's first 16 bytes:
-// that half step is tried first, then the whole step. A line of the half
-// step that it leaves undecided has a byte above 0x7F: the steps decide.
-// Inline, so that a delimiter and a field known to the caller are folded
-// in: `wanted` is the delimiter in every byte.
-[[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, __m128i wanted,
-                                                  int field) {
+// that half step is tried first, then the whole step (`past`). A line of
+// the half step that it leaves undecided has a byte above 0x7F: the
+// steps decide. Inline, so that a delimiter and a field known to the
+// caller are folded in: `wanted` is the delimiter in every byte.
+template <typename Past>
+[[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, __m128i wanted, int field,
+                                                  const Past& past) {
   SeparaField found;
   if (!s.empty() && Loadable<kHalfStep>(s.data(), s.size()) &&
       Decided(separa::FieldInStep<kHalfStep>(s, field, MaskHalf(s.data(), wanted), found), found)) {
     return found;
   }
-  return FieldPastHalfStep(s, delimiter, field);
+  return past();
 }
 
 }  // namespace
@@ -124,12 +135,14 @@ SeparaBlock MaskSeparaBlock(const char* bytes, std::size_t size, char delimiter)
 }
 
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
-  return FieldAt(s, delimiter, _mm_set1_epi8(delimiter), field);
+  return FieldAt(s, _mm_set1_epi8(delimiter), field,
+                 [&] { return FieldPastHalfStep(s, delimiter, field); });
 }
 
 template <char kDelimiter, int kField>
 SeparaField S_SEPARA(std::string_view s) {
-  return FieldAt(s, kDelimiter, _mm_set1_epi8(kDelimiter), kField);
+  return FieldAt(s, _mm_set1_epi8(kDelimiter), kField,
+                 [&] { return FieldPastHalfStep<kDelimiter, kField>(s); });
 }
 template SeparaField S_SEPARA<';', 2>(std::string_view s);
 template SeparaField S_SEPARA<';', 4>(std::string_view s);
