@@ -206,13 +206,13 @@ template <std::size_t kWidth>
 
 // FieldBySteps, with a header's usual case first: the field lies within
 // the line's first step (FieldInStep). That step is taken only where
-// `can_mask` allows it at once (no step at a page's end, say); any other
-// case takes the steps from the start, out of line and as the last call,
-// so that the first step needs no registers kept.
+// `can_mask` allows it at once; any other case takes the steps from the
+// start, out of line and as the last call, so that the first step needs
+// no registers kept. The build's S_SEPARA without vectors.
 template <typename CanMask, typename Mask, typename Steps>
-[[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
-                                                  const CanMask& can_mask, const Mask& mask,
-                                                  const Steps& steps) {
+[[gnu::always_inline]] inline SeparaField FieldByFirstStep(std::string_view s, char delimiter, int field,
+                                                           const CanMask& can_mask, const Mask& mask,
+                                                           const Steps& steps) {
   if (!s.empty() && can_mask(s.data(), s.size())) {
     SeparaField found;
     switch (FieldInStep<kSeparaBlock>(s, field, mask(s.data(), s.size(), delimiter), found)) {
@@ -222,6 +222,36 @@ template <typename CanMask, typename Mask, typename Steps>
         return SeparaField{};
       case StepField::kUndecided:
         break;
+    }
+  }
+  return steps(s, delimiter, field);
+}
+
+// FieldBySteps, with a header's usual case first: the field ends within
+// the line's first step, before any byte above 0x7F, so that its bounds
+// and its ASCII test come from that one step: the delimiters before it
+// are dropped from the mask, and the two lowest left bound it. That step
+// is taken only where `can_mask` allows it at once (no step at a page's
+// end, say); any other case takes the steps from the start, out of line
+// and as the last call, so that the first step needs no registers kept.
+// The reference's form (S_SEPARAByWords), apart from FieldInStep's.
+template <typename CanMask, typename Mask, typename Steps>
+[[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
+                                                  const CanMask& can_mask, const Mask& mask,
+                                                  const Steps& steps) {
+  if (!s.empty() && can_mask(s.data(), s.size())) {
+    const SeparaBlock block = mask(s.data(), s.size(), delimiter);
+    std::uint32_t found = block.delimiters & AsciiBits(block.high);
+    if (field == 1) {
+      if (found != 0) return FieldOf(s, 0, static_cast<std::size_t>(std::countr_zero(found)), true);
+    } else if (field > 1) {  // below 1 there is no field: the steps find it missing
+      for (int dropped = 2; dropped < field; ++dropped) found &= found - 1;
+      // The delimiters before and after the field, when there are both.
+      const std::uint32_t after = found & (found - 1);
+      if (after != 0) {
+        return FieldOf(s, static_cast<std::size_t>(std::countr_zero(found)) + 1,
+                       static_cast<std::size_t>(std::countr_zero(after)), true);
+      }
     }
   }
   return steps(s, delimiter, field);
