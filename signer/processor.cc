@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kBodyEnd = "/ES";
 constexpr std::string_view kMailKey = "_mail_";
+constexpr std::string_view kLineEnd = "\r\n";
 
 // The lists a destination is looked up in, as S_FIND2Index answers them:
 // the excluded names (the LINE section) and the board section names.
@@ -70,7 +71,7 @@ class MessageGrammar {
         random_(random),
         destinations_({FindSlice{block.LineList, 1, block.LastLine},
                        FindSlice{block.BoardTable.name, 1, block.LastBoard}}),
-        mail_(destinations_.FindAscii(kMailKey)) {
+        mail_(destinations_.Find(kMailKey)) {
     for (std::size_t length : {kBodyEnd.size(), block.PlaceholderLine.size()}) {
       stop_lengths_ |= std::uint64_t{1} << length % 64;
     }
@@ -78,9 +79,14 @@ class MessageGrammar {
     // one write.
     signs_.reserve(block.SignTable.size());
     for (const SignatureLines& row : block.SignTable) signs_.push_back(Written(row));
-    for (std::size_t board = 0; board < board_signs_.size(); ++board) {
-      for (std::size_t entry = 0; entry < board_signs_[board].size(); ++entry) {
-        board_signs_[board][entry] = Written(block.BoardTable.entries[board][entry]);
+    // Of a board's entries only those a draw can give (DrawSignature): 1
+    // to its last entry, 1 when it has none, of the boards from 1 on. The
+    // others are never read.
+    const BoardSections& boards = block.BoardTable;
+    for (std::size_t board = 1; board < board_signs_.size(); ++board) {
+      const auto drawn = static_cast<std::size_t>(std::clamp(boards.last_entry[board], 1, kBoardEntries));
+      for (std::size_t entry = 1; entry <= drawn; ++entry) {
+        board_signs_[board][entry] = Written(boards.entries[board][entry]);
       }
     }
   }
@@ -139,9 +145,7 @@ class MessageGrammar {
       // without its length: a CR never passes for one of them.
       const bool header = IsHeaderStart(line.data()[0], line.data()[1]);
       at.Keep();
-      if (!header) continue;
-      OpenBody(line);
-      if (in_body_) return true;
+      if (header && OpenBodyAtHeader(line)) return true;
     }
     return false;
   }
@@ -175,37 +179,51 @@ class MessageGrammar {
   // destination signs nothing; returns what the line decides.
   Header OpenBody(std::string_view line) {
     const Header header = ReadHeader(line);
-    if (!header.opens_body) return header;
+    if (header.opens_body) Open(header.board);
+    return header;
+  }
+  // OpenBody for a line of the walk whose first two bytes passed
+  // IsHeaderStart: true when it opens a body. Out of line, with the line
+  // in two registers and a flag back, so that the walk's registers are
+  // spared; the kind is told by the second byte alone.
+  [[gnu::noinline]] bool OpenBodyAtHeader(std::string_view line) {
+    const char kind = FoldedLetter(line[1]);
+    const S_FIND2Index::Found found = kind == 'm' ? mail_ : LookUp(DestinationField(line, kind));
+    if (found[kExcludedList] >= 0) return false;
+    Open(found[kBoardList]);
+    return true;
+  }
+  // The body of a header opens, for board section `board` or -1.
+  void Open(int board) {
     read_any_ = true;  // the header, counted by the walk perhaps only later
     in_body_ = true;
     body_fresh_ = true;
-    board_ = header.board;
-    return header;
+    board_ = board;
   }
 
   // The destination field of a DW, DR or DJ header (S_SEPARA at ";"), or
   // the DM key, looked up among the excluded and the board names ignoring
-  // case (S_FIND2). An ASCII field is looked up where it stands; any other
-  // is upper-cased first.
+  // case (S_FIND2).
   Header ReadHeader(std::string_view line) const {
-    SeparaField field;
-    switch (HeaderKind(line)) {
-      case 'w':
-      case 'r':
-        field = S_SEPARA(line, ';', 2);
-        break;
-      case 'j':
-        field = S_SEPARA(line, ';', 4);
-        break;
-      case 'm':
-        return Decided(mail_, {});
-      default:
-        return Header{};
-    }
-    if (field.size == 0) return Header{};  // no field, or an empty one
-    const std::string_view bytes = field.bytes();
-    return Decided(field.ascii ? destinations_.FindAscii(bytes) : destinations_.Find(bytes), bytes);
+    const char kind = HeaderKind(line);
+    if (kind == 0) return Header{};
+    if (kind == 'm') return Decided(mail_, {});
+    const SeparaField field = DestinationField(line, kind);
+    return Decided(LookUp(field), field.bytes());
   }
+  // The destination field of a DW, DR or DJ header, of kind w, r or j.
+  static SeparaField DestinationField(std::string_view line, char kind) {
+    return kind == 'j' ? S_SEPARA<';', 4>(line) : S_SEPARA<';', 2>(line);
+  }
+  // What a destination field finds. No field, or an empty one, is no
+  // destination: it finds an excluded name, so that no body opens. An
+  // ASCII field is looked up where it stands; any other is upper-cased
+  // first.
+  S_FIND2Index::Found LookUp(const SeparaField& field) const {
+    if (field.size == 0) return kNoDestination;
+    return field.ascii ? destinations_.FindAscii(field.bytes()) : destinations_.Find(field.bytes());
+  }
+  static constexpr S_FIND2Index::Found kNoDestination{0, -1};
   // A body opens unless the destination is an excluded name; its board
   // section is the first of that name.
   static Header Decided(const S_FIND2Index::Found& found, std::string_view field) {
@@ -267,13 +285,20 @@ class MessageGrammar {
   }
 
   // The lines a signature writes, each with CR LF: its slots that are not
-  // empty; padded, so that a walk copies them by steps.
+  // empty, sized once; padded, so that a walk copies them by steps. A
+  // signature of no lines, as most board entries are, takes no memory.
   static PaddedLines Written(const SignatureLines& signature) {
+    std::size_t size = 0;
+    for (int slot = 1; slot <= kSignatureSlots; ++slot) {
+      if (!signature[slot].empty()) size += signature[slot].size() + kLineEnd.size();
+    }
+    if (size == 0) return PaddedLines{};
     std::string bytes;
+    bytes.reserve(size);
     for (int slot = 1; slot <= kSignatureSlots; ++slot) {
       if (signature[slot].empty()) continue;
       bytes.append(signature[slot]);
-      bytes.append("\r\n");
+      bytes.append(kLineEnd);
     }
     return PaddedLines(bytes);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -315,6 +316,61 @@ TEST(ProcessTest, FindsHeadersAndBodyEnds) {
       {"a last line that is a header", CrLf({"note", "DW;FOO;x"}), {"note", "DW;FOO;x"}, 2},
       {"a last header without a line end", "note\r\nDW;FOO;x", {"note", "DW;FOO;x"}, 2},
   });
+}
+
+// Headers of every kind in either case, their destination ending on
+// each side of the field scan's half and whole first step (bytes 15 to 17
+// and 31 to 33 of the line), at the line's end or before more, named in
+// either case with names of 1, 8, 9, 16 and 17 bytes (one word of the
+// lookup, two, and past them): each opens its body as the rules say, in
+// a run and for a listener alike.
+TEST(ProcessTest, HeadersOfEveryKindWithTheirDestinationAnywhere) {
+  const std::string letters = "QRSTUVWXYZABCDEFG";
+  const std::string kinds[] = {"DW", "dw", "Dw", "dW", "DR", "dr", "Dr", "dR",
+                               "DJ", "dj", "Dj", "dJ", "DM", "dm", "Dm", "dM"};
+  for (const std::size_t length : {1u, 8u, 9u, 16u, 17u}) {
+    SCOPED_TRACE(length);
+    ConfigBlock block = StandardBlock();
+    const std::string name = letters.substr(0, length);
+    block.BoardTable.name[1] = name;
+    block.BoardTable.last_entry[1] = 1;  // a board's placeholder gets F1
+    block.LastSign = 1;                  // any other gets S1
+    std::vector<std::string> input;
+    std::vector<std::string> output;
+    const auto message = [&](const std::string& header, const std::string& signature) {
+      input.insert(input.end(), {header, "--", "/ES"});
+      output.insert(output.end(), {header, signature, "/ES"});
+    };
+    for (const std::string& kind : kinds) {
+      const bool mail = kind[1] == 'M' || kind[1] == 'm';
+      // Fields before the destination: the kind (and field 1 goes on), or
+      // for DJ the kind, "a" and field 3.
+      const std::string before = kind[1] == 'J' || kind[1] == 'j' ? kind + ";a;" : kind;
+      for (std::size_t end = 15; end <= 33; end += end == 17 ? 14 : 1) {
+        if (before.size() + 1 + length > end) continue;
+        const std::string header = before + std::string(end - before.size() - 1 - length, 'p') + ";";
+        for (const std::string& after : {std::string(), std::string(";x"), ";x;" + letters}) {
+          std::string lower = name;
+          for (char& c : lower) c = static_cast<char>(c | 0x20);
+          message(header + name + after, mail ? "S1" : "F1");
+          message(header + lower + after, mail ? "S1" : "F1");
+          // Not the name: one byte more, one byte less (none: no
+          // destination), an excluded one.
+          message(header + name + "Z" + after, "S1");
+          message(header + name.substr(1) + after, mail || length > 1 ? "S1" : "--");
+          message(header + "bar" + after, mail ? "S1" : "--");
+        }
+      }
+    }
+    const std::uint32_t start = 4660;
+    const PassResult result = RunBothWays(CrLf(input), block, start);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.output, CrLf(output));
+    const auto placeholders = static_cast<int>(result.replaced);
+    EXPECT_EQ(placeholders, static_cast<int>(std::count(output.begin(), output.end(), "F1") +
+                                             std::count(output.begin(), output.end(), "S1")));
+    EXPECT_EQ(result.state, StateAfter(start, static_cast<int>(input.size()) + placeholders));
+  }
 }
 
 // A body of many buffers' worth, with placeholders all along it and lines

@@ -19,19 +19,6 @@ std::pair<int, int> Visited(const FindSlice& slice) {
           static_cast<int>(std::min<std::ptrdiff_t>(slice.last, std::ssize(slice.list) - 1))};
 }
 
-// How many bytes of a name the words of an entry hold.
-constexpr std::size_t kWordBytes = 16;
-
-// The entry a name starts its search at, from its length and its first
-// eight bytes with bit 5 of each set (FoldedLetter): the same for an
-// upper-cased name and any key that matches it, whatever its case. One
-// multiplication, whose top bits mix all of them; names that share these
-// are told apart by the probe.
-std::size_t Hash(std::uint64_t low, std::size_t size) {
-  const std::uint64_t folded = low | EveryByte(0x20);
-  return static_cast<std::size_t>(((folded ^ size) * 0x9E3779B97F4A7C15ull) >> 58);
-}
-
 // How a key is compared with an upper-cased name, as types, so that each
 // probe has its own inline: a word of the key with a word of the name
 // (`kept`: the bits that must be the same), and a byte of the key past
@@ -156,7 +143,7 @@ S_FIND2Index::Found S_FIND2Index::Find(std::string_view key) const {
   return Probe<AsWritten>(UpperCase(key));
 }
 
-S_FIND2Index::Found S_FIND2Index::FindAscii(std::string_view key) const {
+S_FIND2Index::Found S_FIND2Index::FindAsciiAnyKey(std::string_view key) const {
   return Probe<IgnoringAsciiCase>(key);
 }
 

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <array>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/fatal_error.h"
@@ -252,6 +256,41 @@ TEST(FindIndexTest, AgreesWithFindOnRandomTables) {
                   S_FIND2(excluded, key, 1, last_excluded, true, true),
                   S_FIND2(boards, key, 1, last_board, true, true));
       if (testing::Test::HasFatalFailure() || testing::Test::HasNonfatalFailure()) return;
+    }
+  }
+}
+
+// An ASCII key is read from its own bytes wherever it stands: in a line
+// whose next bytes would make it another name, its 8 bytes within their
+// page or reaching into the next one, for names of 1 to 17 bytes (one
+// word, two, and past them), in either case.
+TEST(FindIndexTest, AnAsciiKeyIsItsOwnBytesWhereverItStands) {
+  constexpr std::size_t kPage = 4096;
+  struct Free {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+  };
+  std::unique_ptr<char[], Free> pages(static_cast<char*>(::operator new[](2 * kPage, std::align_val_t{kPage})));
+  const std::string letters = "ABCDEFGHIJKLMNOPQRST";
+  Excluded excluded{};
+  Boards boards{};
+  for (std::size_t length = 1; length <= 17; ++length) boards[length] = letters.substr(0, length);
+  excluded[1] = "ABC";
+  const S_FIND2Index index({FindSlice{excluded, 1, 1}, FindSlice{boards, 1, 17}});
+  for (std::size_t length = 1; length <= 18; ++length) {
+    for (const bool lower : {false, true}) {
+      std::string key = letters.substr(0, length);
+      if (lower) {
+        for (char& c : key) c = static_cast<char>(c | 0x20);
+      }
+      const S_FIND2Index::Found found{length == 3 ? 1 : -1, length <= 17 ? static_cast<int>(length) : -1};
+      for (std::size_t start = kPage - 24; start <= kPage; ++start) {
+        SCOPED_TRACE(key + " at " + std::to_string(start));
+        // The line goes on with the letters after the key's.
+        std::memcpy(pages.get() + start, (key + letters.substr(length)).data(), letters.size());
+        const std::string_view placed(pages.get() + start, length);
+        ASSERT_EQ(index.FindAscii(placed), found);
+        ASSERT_EQ(index.Find(placed), found);
+      }
     }
   }
 }

@@ -30,6 +30,13 @@ int S_SEPARA(std::span<TextLine> list, const TextLine& s, const TextLine& delims
 // looked at, 32 bytes a step while they are ASCII: the header of a message
 // is read so.
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field);
+// The same for a delimiter and a field known where it is called, so that
+// the step is made for them: built for a header's ";" and its fields 2
+// and 4 (the destination of DW and DR, and of DJ).
+template <char kDelimiter, int kField>
+SeparaField S_SEPARA(std::string_view s);
+extern template SeparaField S_SEPARA<';', 2>(std::string_view s);
+extern template SeparaField S_SEPARA<';', 4>(std::string_view s);
 // The same with the steps of MaskSeparaBlockByWords: the reference that
 // S_SEPARA is tested against.
 SeparaField S_SEPARAByWords(std::string_view s, char delimiter, int field);

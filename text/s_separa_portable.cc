@@ -17,7 +17,14 @@ SeparaField FieldBySteps(std::string_view s, char delimiter, int field) {
 }  // namespace
 
 SeparaField S_SEPARA(std::string_view s, char delimiter, int field) {
-  return separa::FieldAt(s, delimiter, field, separa::AnyStep, separa::StepByWords, FieldBySteps);
+  return separa::FieldByFirstStep(s, delimiter, field, separa::AnyStep, separa::StepByWords, FieldBySteps);
 }
+
+template <char kDelimiter, int kField>
+SeparaField S_SEPARA(std::string_view s) {
+  return separa::FieldByFirstStep(s, kDelimiter, kField, separa::AnyStep, separa::StepByWords, FieldBySteps);
+}
+template SeparaField S_SEPARA<';', 2>(std::string_view s);
+template SeparaField S_SEPARA<';', 4>(std::string_view s);
 
 }  // namespace korva

@@ -125,10 +125,12 @@ inline SplitEnd Split(std::string_view s, char delimiter, const Mask& mask,
 }
 
 // Field `field` of `s` as Split finds it, the delimiters of a step
-// counted off at once; only the line up to the field is looked at.
+// counted off at once; only the line up to the field is looked at. The
+// steps start at `pos`: the line's start, or the end of a step of ASCII
+// with no delimiter from the line's start.
 template <typename Mask>
-inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, const Mask& mask) {
-  std::size_t pos = 0;
+inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, const Mask& mask,
+                                std::size_t pos = 0) {
   std::size_t start = 0;  // of field `at`
   int at = 1;
   while (pos < s.size()) {
@@ -150,6 +152,81 @@ inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, c
                      : SeparaField{};
 }
 
+// The place of the lowest bit of a step's bits that are not all 0.
+inline std::size_t LowestBit(std::uint32_t bits) { return static_cast<unsigned>(std::countr_zero(bits)); }
+
+// What the line's first step tells of a field.
+enum class StepField { kFound, kMissing, kUndecided };
+
+// Field `field` of `s` as the step `block` of its first kWidth bytes (16
+// or 32) tells it: found when the field lies within the step, before any
+// byte above 0x7F, so that its bounds and its ASCII test come from that
+// one step (into `found`); missing when the whole line is in the step,
+// all ASCII, with too few fields. `block` may hold bits for bytes past a
+// shorter line: they are dropped, and the line's end is taken for a
+// delimiter, so that its last field ends like any other. The delimiters
+// before the field are dropped from the mask, and the two lowest left
+// bound it.
+template <std::size_t kWidth>
+[[gnu::always_inline]] inline StepField FieldInStep(std::string_view s, int field, SeparaBlock block,
+                                                    SeparaField& found) {
+  std::uint32_t delimiters = block.delimiters;
+  std::uint32_t end = 0;  // bit s.size() for a line shorter than the step
+  if (s.size() < kWidth) {
+    end = 1u << s.size();
+    delimiters = (delimiters & (end - 1)) | end;
+  }
+  // The bits up to the first byte above 0x7F, that one included (it may be
+  // the delimiter): the bytes before it are ASCII, so that no lead byte
+  // takes a delimiter for its second byte.
+  const std::uint32_t ascii = block.high ^ (block.high - 1);
+  std::uint32_t bounds = delimiters & ascii;
+  if (field <= 1) {
+    if (field < 1) return StepField::kMissing;
+    if (bounds == 0) return StepField::kUndecided;
+    found = FieldOf(s, 0, LowestBit(bounds), true);
+    return StepField::kFound;
+  }
+  // The delimiter before the field is the lowest left; a header's fields
+  // 2 and 4 take no loop.
+  if (field > 2) {
+    bounds &= bounds - 1;
+    if (field > 3) {
+      bounds &= bounds - 1;
+      for (int dropped = 4; dropped < field; ++dropped) bounds &= bounds - 1;
+    }
+  }
+  const std::uint32_t after = bounds & (bounds - 1);
+  if (after != 0) {
+    found = FieldOf(s, LowestBit(bounds) + 1, LowestBit(after), true);
+    return StepField::kFound;
+  }
+  return (end & ascii) != 0 ? StepField::kMissing : StepField::kUndecided;
+}
+
+// FieldBySteps, with a header's usual case first: the field lies within
+// the line's first step (FieldInStep). That step is taken only where
+// `can_mask` allows it at once; any other case takes the steps from the
+// start, out of line and as the last call, so that the first step needs
+// no registers kept. The build's S_SEPARA without vectors.
+template <typename CanMask, typename Mask, typename Steps>
+[[gnu::always_inline]] inline SeparaField FieldByFirstStep(std::string_view s, char delimiter, int field,
+                                                           const CanMask& can_mask, const Mask& mask,
+                                                           const Steps& steps) {
+  if (!s.empty() && can_mask(s.data(), s.size())) {
+    SeparaField found;
+    switch (FieldInStep<kSeparaBlock>(s, field, mask(s.data(), s.size(), delimiter), found)) {
+      case StepField::kFound:
+        return found;
+      case StepField::kMissing:
+        return SeparaField{};
+      case StepField::kUndecided:
+        break;
+    }
+  }
+  return steps(s, delimiter, field);
+}
+
 // FieldBySteps, with a header's usual case first: the field ends within
 // the line's first step, before any byte above 0x7F, so that its bounds
 // and its ASCII test come from that one step: the delimiters before it
@@ -157,6 +234,7 @@ inline SeparaField FieldBySteps(std::string_view s, char delimiter, int field, c
 // is taken only where `can_mask` allows it at once (no step at a page's
 // end, say); any other case takes the steps from the start, out of line
 // and as the last call, so that the first step needs no registers kept.
+// The reference's form (S_SEPARAByWords), apart from FieldInStep's.
 template <typename CanMask, typename Mask, typename Steps>
 [[gnu::always_inline]] inline SeparaField FieldAt(std::string_view s, char delimiter, int field,
                                                   const CanMask& can_mask, const Mask& mask,

@@ -121,12 +121,21 @@ bool AllAscii(std::string_view bytes) {
   return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Checks the field form (the build's steps and the word steps) against the
-// list form for fields 1 to 5 of `line`.
-void ExpectFieldsAsListed(const std::string& line) {
+// The field forms for field `field` of `line` at ";": the build's steps,
+// the word steps, and the form made for a header's field 2 or 4.
+std::vector<SeparaField> FieldForms(std::string_view line, int field) {
+  std::vector<SeparaField> forms = {S_SEPARA(line, ';', field), S_SEPARAByWords(line, ';', field)};
+  if (field == 2) forms.push_back(S_SEPARA<';', 2>(line));
+  if (field == 4) forms.push_back(S_SEPARA<';', 4>(line));
+  return forms;
+}
+
+// Checks the field forms against the list form for fields 1 to 5 of
+// `line`.
+void ExpectFieldsAsListed(std::string_view line) {
   for (int field = 1; field <= 5; ++field) {
-    const std::string listed = ListField(line, field);
-    for (const SeparaField found : {S_SEPARA(line, ';', field), S_SEPARAByWords(line, ';', field)}) {
+    const std::string listed = ListField(std::string(line), field);
+    for (const SeparaField found : FieldForms(line, field)) {
       ASSERT_EQ(std::string(found.bytes()), listed) << testing::PrintToString(line) << " field " << field;
       // The field stands in the line itself.
       if (!found.bytes().empty()) {
@@ -205,7 +214,7 @@ TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.line));
-    for (const SeparaField found : {S_SEPARA(c.line, ';', c.field), S_SEPARAByWords(c.line, ';', c.field)}) {
+    for (const SeparaField found : FieldForms(c.line, c.field)) {
       EXPECT_EQ(found.bytes(), c.bytes);
       if (!c.bytes.empty()) {
         EXPECT_EQ(found.ascii, c.ascii);
@@ -215,35 +224,84 @@ TEST(SeparaFieldTest, FindsFieldsAcrossTheSteps) {
   }
 }
 
+// A header's field 2 or 4 ending at every place around the ends of the
+// half and the whole first step (bytes 14 to 18 and 30 to 34 of the
+// line), at the line's end or before more of it, with a byte above 0x7F
+// at its first or last byte: ASCII, a half-width kana, or a double-byte
+// character, which takes a ";" after its lead byte for its second byte.
+TEST(SeparaFieldTest, FieldsEndingAroundTheStepEnds) {
+  const std::string firsts[] = {"x", "\xB1", "\x82\xA0", "\x81"};
+  const std::string lasts[] = {"x", "\xB1", "\x82\xA0", "\xFC"};
+  const std::string afters[] = {"", ";", ";tail;more", ";" + std::string(40, 'y'), "\x82", ";\x83;z;w"};
+  for (const int field : {2, 4}) {
+    const std::string before = field == 2 ? "DW;" : "dj;a;b;";
+    for (std::size_t end = 14; end <= 34; end += end == 18 ? 12 : 1) {
+      for (const std::string& first : firsts) {
+        for (const std::string& last : lasts) {
+          if (before.size() + first.size() + last.size() > end) continue;
+          const std::string middle(end - before.size() - first.size() - last.size(), 'm');
+          for (const std::string& after : afters) {
+            const std::string line = before + first + middle + last + after;
+            ExpectFieldsAsListed(line);
+            if (AllAscii(first + last) && (after.empty() || after[0] == ';')) {
+              // An ASCII field that a ";" or the line's end bounds at `end`.
+              for (const SeparaField found : FieldForms(line, field)) {
+                EXPECT_EQ(found.bytes(), first + middle + last) << testing::PrintToString(line);
+                EXPECT_EQ(found.bytes().data(), line.data() + before.size());
+                EXPECT_TRUE(found.ascii);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Lines that a first whole step of ASCII without a ";" opens: their
+// fields are found in the steps after it, at every length around them.
+TEST(SeparaFieldTest, FieldsAfterAFirstStepWithoutADelimiter) {
+  const std::string step(32, 'd');
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (const std::string& rest : {std::string(";a;b;c;d"), std::string(";\x82;x;y"), std::string("\xB1;p;q"),
+                                    std::string(";;"), std::string("")}) {
+      std::string line = step + rest;
+      line.resize(std::max(line.size(), length), 'r');
+      line.resize(length);
+      SCOPED_TRACE(testing::PrintToString(line));
+      ExpectFieldsAsListed(line);
+    }
+  }
+}
+
 // A line shorter than a step, or than half of one, that ends at the end
 // of a page: the step there takes no byte past the line, and every other
-// start in the page's last 64 bytes gives the same fields.
+// start in the page's last 64 bytes gives the same fields. The bytes
+// around the line are delimiters or bytes above 0x7F, never to be taken.
 TEST(SeparaFieldTest, LinesAtThePageEnd) {
   constexpr std::size_t kPage = 4096;
   struct Free {
     void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
   };
   std::unique_ptr<char[], Free> pages(static_cast<char*>(::operator new[](2 * kPage, std::align_val_t{kPage})));
-  std::memset(pages.get(), ';', 2 * kPage);  // delimiters around the line, never to be taken
-  const std::string line = "DJ;RY16;0;TEST;\x83;x";
-  for (std::size_t end = kPage - 64; end <= kPage; ++end) {
-    char* at = pages.get() + end - line.size();
-    std::memcpy(at, line.data(), line.size());
-    const std::string_view placed(at, line.size());
-    SCOPED_TRACE(end);
-    EXPECT_EQ(S_SEPARA(placed, ';', 4).bytes(), "TEST");
-    EXPECT_EQ(S_SEPARA(placed, ';', 5).bytes(), "\x83;x");
-    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 3).bytes(), "0");
-    EXPECT_EQ(S_SEPARA(placed.substr(0, 9), ';', 4).bytes(), "");
-    std::memset(at, ';', line.size());
-    // Shorter than half a step.
-    const std::string_view short_line("DW;AB;c");
-    char* short_at = pages.get() + end - short_line.size();
-    std::memcpy(short_at, short_line.data(), short_line.size());
-    EXPECT_EQ(S_SEPARA(std::string_view(short_at, short_line.size()), ';', 2).bytes(), "AB");
-    EXPECT_EQ(S_SEPARA(std::string_view(short_at, short_line.size()), ';', 3).bytes(), "c");
-    EXPECT_EQ(S_SEPARA(std::string_view(short_at, 5), ';', 2).bytes(), "AB");
-    std::memset(short_at, ';', short_line.size());
+  const std::string lines[] = {
+      "DJ;RY16;0;TEST;\x83;x", "DJ;RY16;0", "DW;AB;c", "DW;AB", "dw;a", "DR;;", "D", "DW;" + std::string(12, 'a'),
+      "DW;" + std::string(13, 'a'), "DW;" + std::string(14, 'a') + ";", "DJ;a;b;" + std::string(22, 'c'),
+      "DJ;a;b;" + std::string(24, 'c') + ";", "DJ;a;b;" + std::string(25, 'c') + ";e",
+      "DW;" + std::string(28, 'a'), "DJ;a;b;" + std::string(24, 'c'), std::string(32, 'd') + ";e;f",
+      "DW;" + std::string(12, 'a') + "\xB1",
+  };
+  for (const char filler : {';', '\x82'}) {
+    std::memset(pages.get(), filler, 2 * kPage);
+    for (const std::string& line : lines) {
+      for (std::size_t end = kPage - 64; end <= kPage; ++end) {
+        char* at = pages.get() + end - line.size();
+        std::memcpy(at, line.data(), line.size());
+        SCOPED_TRACE(testing::PrintToString(line) + " ending at " + std::to_string(end));
+        ExpectFieldsAsListed(std::string_view(at, line.size()));
+        std::memset(at, filler, line.size());
+      }
+    }
   }
 }
 
