@@ -79,12 +79,12 @@ class MessageGrammar {
     // one write.
     signs_.reserve(block.SignTable.size());
     for (const SignatureLines& row : block.SignTable) signs_.push_back(Written(row));
-    // Of a board's entries only those a draw can give (DrawSignature): 1
-    // to its last entry, 1 when it has none, of the boards from 1 on. The
-    // others are never read.
+    // Of a board's entries only those a draw can give (DrawSignature), of
+    // the boards from 1 on. The others are never read.
     const BoardSections& boards = block.BoardTable;
     for (std::size_t board = 1; board < board_signs_.size(); ++board) {
-      const auto drawn = static_cast<std::size_t>(std::clamp(boards.last_entry[board], 1, kBoardEntries));
+      const auto drawn =
+          static_cast<std::size_t>(std::min(RandomSource::HighestIndex(boards.last_entry[board]), kBoardEntries));
       for (std::size_t entry = 1; entry <= drawn; ++entry) {
         board_signs_[board][entry] = Written(boards.entries[board][entry]);
       }

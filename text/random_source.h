@@ -41,8 +41,8 @@ class RandomSource {
   // seed from the length and that draw.
   void ReseedFromLength(std::int32_t length);
 
-  // A draw scaled to 1 ... count (1 when count is 0). Inline, since the
-  // message pass draws one for every placeholder.
+  // A draw scaled to 1 ... HighestIndex(count). Inline, since the message
+  // pass draws one for every placeholder.
   int DrawIndex(int count) {
     Draw();
     return IndexOf(count);
@@ -59,6 +59,10 @@ class RandomSource {
     state_ = kJumps[draws].Apply(state_);
     return IndexOf(count);
   }
+
+  // The highest index a draw scaled to `count` (0 or more) gives: count,
+  // or 1 when count is 0.
+  static constexpr int HighestIndex(int count) { return count > 0 ? count : 1; }
 
   std::uint32_t state() const { return state_; }
 
