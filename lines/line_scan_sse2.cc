@@ -28,25 +28,32 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask64Avx2(const char* at) 
   return Mask32(at) | Mask32(at + 32) << 32;
 }
 
-// The whole blocks of bytes[0, size) at 32 bytes a step; how many. The
-// count is taken first, so that the loop tests one register.
-__attribute__((target("avx2"))) std::size_t MaskWholeBlocksAvx2(const char* bytes, std::size_t size,
-                                                                std::uint64_t* masks) {
+// The whole blocks of bytes[0, size), each masked by MaskBlock; how
+// many. The count is taken first, so that the loop tests one register, and
+// four blocks go a step, so that they share the loop's count and test.
+// Inlined into each caller, which is built for MaskBlock's instructions.
+template <std::uint64_t (*MaskBlock)(const char*)>
+[[gnu::always_inline]] inline std::size_t MaskWholeBlocks(const char* bytes, std::size_t size,
+                                                          std::uint64_t* masks) {
   const std::size_t blocks = size / kScanBlock;
   std::size_t block = 0;
-  // Four blocks a step: the loop's own count and test are shared.
   for (; block + 4 <= blocks; block += 4) {
     const char* at = bytes + block * kScanBlock;
-    masks[block] = Mask64Avx2(at);
-    masks[block + 1] = Mask64Avx2(at + 64);
-    masks[block + 2] = Mask64Avx2(at + 128);
-    masks[block + 3] = Mask64Avx2(at + 192);
+    masks[block] = MaskBlock(at);
+    masks[block + 1] = MaskBlock(at + 64);
+    masks[block + 2] = MaskBlock(at + 128);
+    masks[block + 3] = MaskBlock(at + 192);
   }
-  for (; block < blocks; ++block) masks[block] = Mask64Avx2(bytes + block * kScanBlock);
+  for (; block < blocks; ++block) masks[block] = MaskBlock(bytes + block * kScanBlock);
   return blocks;
 }
 
-// The same at 64 bytes a step: one comparison gives a block's mask.
+__attribute__((target("avx2"))) std::size_t MaskWholeBlocksAvx2(const char* bytes, std::size_t size,
+                                                                std::uint64_t* masks) {
+  return MaskWholeBlocks<Mask64Avx2>(bytes, size, masks);
+}
+
+// One comparison gives a block's mask.
 __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Mask64Avx512(const char* at) {
   const __m512i chunk = _mm512_loadu_si512(at);
   return _mm512_cmple_epu8_mask(chunk, _mm512_set1_epi8(kHighestLineByte));
@@ -54,17 +61,7 @@ __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Mask64Avx512(co
 
 __attribute__((target("avx512f,avx512bw"))) std::size_t MaskWholeBlocksAvx512(const char* bytes, std::size_t size,
                                                                             std::uint64_t* masks) {
-  const std::size_t blocks = size / kScanBlock;
-  std::size_t block = 0;
-  for (; block + 4 <= blocks; block += 4) {
-    const char* at = bytes + block * kScanBlock;
-    masks[block] = Mask64Avx512(at);
-    masks[block + 1] = Mask64Avx512(at + 64);
-    masks[block + 2] = Mask64Avx512(at + 128);
-    masks[block + 3] = Mask64Avx512(at + 192);
-  }
-  for (; block < blocks; ++block) masks[block] = Mask64Avx512(bytes + block * kScanBlock);
-  return blocks;
+  return MaskWholeBlocks<Mask64Avx512>(bytes, size, masks);
 }
 
 // The same at 16 bytes a step.
